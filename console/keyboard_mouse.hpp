@@ -1,0 +1,28 @@
+// Keyboard and mouse. Keys come as a KeyCode (character code, or minus the scan code) or as
+// a key string: "" none waiting, one character, or "\0" followed by the scan code's character.
+#pragma once
+
+#include <string>
+
+namespace qw {
+
+int ReadKey();        // discards type-ahead, then waits for one key
+std::string InKey();  // the next key string without waiting ("" when none: the machine idles)
+void NumLockOn();
+void NumLockOff();
+
+void MouseReset(int& present);
+bool MousePresent();
+void MouseShow();
+void MouseHide();
+void MouseState(int& x, int& y, int& buttons);
+void MousePresses(int button, int& status, int& count, int& x, int& y);
+void MouseSetPosition(int x, int y);
+void MouseWindow(int top, int left, int bottom, int right);
+void MouseSetPointerColours(int foreground, int background);
+int MouseStateSize();
+int MouseSaveState(std::string& buffer);
+int MouseRestoreState(const std::string& buffer);
+int MouseCellHeight();  // driver units per row: 8, or 7 on tall screens under the rule
+
+}  // namespace qw

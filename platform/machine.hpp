@@ -1,0 +1,196 @@
+// The virtual PC: one small model of each piece of the machine the program was written for.
+// Console services (console/) are the only code that reaches it; hosts (terminal/, headless/)
+// feed it input and show what it holds.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qw::pc {
+
+constexpr int kColumns = 80;
+constexpr int kRows = 25;
+constexpr int kPageBytes = 4096;
+constexpr int kPageCount = 8;
+
+// A keystroke as the BIOS keeps it: character code (0 for extended keys) and scan code.
+struct Keystroke {
+    std::uint8_t ch = 0;
+    std::uint8_t scan = 0;
+    friend bool operator==(const Keystroke&, const Keystroke&) = default;
+};
+
+struct Date {
+    int year = 2000;
+    int month = 1;
+    int day = 1;
+};
+
+// One step of a tune: a tone (frequency 0 is a rest) on for onSeconds, then silence offSeconds.
+struct ToneStep {
+    double frequency = 0;
+    double onSeconds = 0;
+    double offSeconds = 0;
+};
+
+// Turns the music notation (L, O, A-G with # + -, N, P, tempo 120, notes sounding 7/8 of
+// their length) into steps. Unknown characters are skipped; it never fails.
+std::vector<ToneStep> ParseTune(const std::string& tune);
+
+// Text video memory: kPageCount pages of kPageBytes, cells of (character, attribute).
+// Every access is bounds-checked: a store outside the model is dropped, a load gives 0.
+struct VideoMemory {
+    std::array<std::uint8_t, kPageBytes * kPageCount> bytes{};
+    int mode = 3;  // 80 x 25 colour text; 7 for monochrome text
+    int activePage = 0;
+    int columns = kColumns;
+    int rows = kRows;
+    struct Cursor {
+        int row = 0;  // 0-based, as the BIOS keeps it
+        int column = 0;
+    };
+    std::array<Cursor, kPageCount> cursor{};
+    int cursorStart = 6;  // first and last scan line of the cursor shape
+    int cursorEnd = 7;
+    bool cursorVisible = true;
+
+    std::uint8_t Load(int offset) const;
+    void Store(int offset, std::uint8_t value);
+    // Offset of (row, column), both 1-based, on a page; -1 for the active page.
+    int CellOffset(int page, int row, int column) const;
+    std::uint8_t CharAt(int page, int row, int column) const;
+    std::uint8_t AttrAt(int page, int row, int column) const;
+};
+
+// The bytes of the BIOS data area (segment 0040h) that the system reads.
+struct BiosDataArea {
+    static constexpr int kBase = 0x400;
+    std::array<std::uint8_t, 256> bytes{};
+    std::uint8_t Peek(int linearAddress) const;  // 0 outside the area
+    void Poke(int linearAddress, std::uint8_t value);
+    static constexpr int kKeyboardFlags = 0x417;  // bit 5: NumLock
+    static constexpr int kPageSize = 0x44C;       // word
+    static constexpr int kCrtPort = 0x463;        // 0xB4 monochrome, 0xD4 colour
+    static constexpr int kRowsMinusOne = 0x484;
+};
+
+// The mouse driver: position in driver units (8 x 8 per cell in 80 columns), buttons,
+// press counts per button, limits, visibility counter and the text pointer's masks.
+class MouseDriver {
+public:
+    bool installed = false;  // the host has a mouse to offer
+    int visibility = -1;     // visible only at 0; a reset hides the pointer
+    int x = 0, y = 0;
+    int buttons = 0;  // bit 0 left, bit 1 right, bit 2 middle
+    struct PressRecord {
+        int count = 0;
+        int x = 0, y = 0;
+    };
+    std::array<PressRecord, 3> presses{};
+    int minX = 0, maxX = 639, minY = 0, maxY = 199;
+    std::uint16_t keepMask = 0x77FF;  // default pointer: invert the cell's colours
+    std::uint16_t flipMask = 0x7700;
+    int cellHeight = 8;  // driver units per row
+
+    void Reset(int rows, int columns);
+    void Show();
+    void Hide();
+    bool PointerVisible() const { return installed && visibility == 0; }
+    void SetPosition(int newX, int newY);  // clamped to the limits
+    // Host side: the pointer moved to a cell (1-based) or a button changed.
+    void HostMoveToCell(int row, int column);
+    void HostButton(int button, bool down);  // button 1 left, 2 right, 3 middle
+    int PointerRow() const { return y / cellHeight + 1; }
+    int PointerColumn() const { return x / 8 + 1; }
+    // The opaque state the driver can save and restore.
+    static constexpr int kStateSize = 64;
+    std::string SaveState() const;
+    bool RestoreState(const std::string& state);
+};
+
+class Machine;
+
+// Output of the calculator's tape. Status in the BIOS printer-service form:
+// bit 0 time-out, 3 I/O error, 4 selected, 5 out of paper, 6 acknowledge, 7 not busy.
+class PrinterPort {
+public:
+    virtual ~PrinterPort() = default;
+    // Sends one byte and returns the status that follows it (BIOS print-character service).
+    virtual std::uint8_t Send(std::uint8_t byte) = 0;
+    // Sends bytes of the tape; on a fault returns the error number it maps to (0 = written).
+    virtual int Write(const std::string& bytes) = 0;
+};
+
+// What a host provides: showing the machine, waiting for input, time, sound and the printer.
+class Host {
+public:
+    virtual ~Host() = default;
+    // Show what changed, then wait for input (timeout < 0: for input alone). Input found is
+    // delivered into the machine's keyboard buffer and mouse driver.
+    virtual void Wait(Machine& machine, double timeoutSeconds) = 0;
+    // Show what changed without waiting (before a long operation, at the end).
+    virtual void Flush(Machine& machine) = 0;
+    virtual double SecondsSinceMidnight() = 0;
+    virtual Date Today() = 0;
+    virtual void Beep() = 0;
+    // Returns once the whole tune has sounded. The notation is given for hosts that record it.
+    virtual void PlayTune(const std::string& notation, const std::vector<ToneStep>& steps) = 0;
+    virtual PrinterPort& Printer() = 0;
+    // The program leaves the screen to a command that writes to it (false: keep the screen).
+    virtual void Suspend() {}
+    virtual void Resume(Machine&) {}
+};
+
+// DOS: the process environment and command line, as the program sees them.
+struct DosState {
+    std::map<std::string, std::string> environment;
+    std::string commandLine;  // the argument text after the program name
+    int version = 330;        // major * 100 + minor
+};
+
+class Machine {
+public:
+    explicit Machine(std::unique_ptr<Host> host);
+    Host& host() { return *host_; }
+
+    VideoMemory video;
+    BiosDataArea bios;
+    MouseDriver mouse;
+    DosState dos;
+    int adapterCode = 7;  // what the host reports for the display
+    std::deque<Keystroke> keyboard;
+
+    // Set up the BIOS data area for a colour or monochrome controller.
+    void SetMonochromeController(bool monochrome);
+
+    // Keyboard buffer. An empty poll idles the machine (the host renders and waits).
+    bool KeyWaiting();
+    std::optional<Keystroke> TakeKey();  // without idling
+    void PushKey(Keystroke key);
+
+    // The clock, read by the program: marks something timed as pending, so that the next
+    // idle wait is bounded by a clock tick.
+    double ReadClock();
+    Date ReadDate();
+    void MarkTimedPending() { timedPending_ = true; }
+    // Let the host render and wait: for input alone, or one tick when something is timed.
+    void Idle();
+    static constexpr double kTick = 0.0549254;
+
+private:
+    std::unique_ptr<Host> host_;
+    bool timedPending_ = false;
+};
+
+// The one machine of the process.
+Machine& TheMachine();
+bool MachineInstalled();
+void InstallMachine(std::unique_ptr<Machine> machine);
+
+}  // namespace qw::pc
