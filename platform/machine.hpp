@@ -116,6 +116,12 @@ public:
 
 class Machine;
 
+// Thrown out of a host wait when the process was told to stop (SIGTERM, SIGHUP, SIGINT):
+// the program then leaves by the ordinary way, which restores the terminal.
+struct StopRequested {
+    int signal = 0;
+};
+
 // Output of the calculator's tape. Status in the BIOS printer-service form:
 // bit 0 time-out, 3 I/O error, 4 selected, 5 out of paper, 6 acknowledge, 7 not busy.
 class PrinterPort {
@@ -132,8 +138,11 @@ class Host {
 public:
     virtual ~Host() = default;
     // Show what changed, then wait for input (timeout < 0: for input alone). Input found is
-    // delivered into the machine's keyboard buffer and mouse driver.
-    virtual void Wait(Machine& machine, double timeoutSeconds) = 0;
+    // delivered into the machine's keyboard buffer and mouse driver. With wakeFd >= 0 the
+    // wait also ends when that descriptor is readable (a running program's output); the
+    // headless host then waits on the descriptor in real time and leaves its script alone.
+    // Throws StopRequested when the process has been asked to stop.
+    virtual void Wait(Machine& machine, double timeoutSeconds, int wakeFd = -1) = 0;
     // Show what changed without waiting (before a long operation, at the end).
     virtual void Flush(Machine& machine) = 0;
     virtual double SecondsSinceMidnight() = 0;

@@ -72,7 +72,7 @@ public:
     int FlushCount() const { return flushes_; }
 
     // ---- Host ---------------------------------------------------------------------------
-    void Wait(Machine& machine, double timeoutSeconds) override;
+    void Wait(Machine& machine, double timeoutSeconds, int wakeFd = -1) override;
     void Flush(Machine& machine) override;
     double SecondsSinceMidnight() override { return now_; }
     Date Today() override { return date_; }
