@@ -1,0 +1,26 @@
+#include <cstdint>
+
+#include "CALENDAR/CALENDAR.hpp"
+
+namespace qw {
+namespace {
+
+// Division rounding toward minus infinity, as the formula's floor needs for years before 1.
+std::int64_t FloorDiv(std::int64_t numerator, std::int64_t denominator) {
+    std::int64_t quotient = numerator / denominator;
+    if ((numerator % denominator != 0) && ((numerator < 0) != (denominator < 0))) --quotient;
+    return quotient;
+}
+
+}  // namespace
+
+// 365.25 days a year and 30.6 a month, in whole numbers: floor(1461 yy / 4) and
+// floor(306 mm / 10) are exact where the decimal products would round.
+int DayNumber(int month, int year) {
+    const bool afterFebruary = month > 2;
+    const std::int64_t mm = afterFebruary ? month + 1 : month + 13;
+    const std::int64_t yy = afterFebruary ? year : std::int64_t{year} - 1;
+    return static_cast<int>(FloorDiv(1461 * yy, 4) - 693975 + FloorDiv(306 * mm, 10));
+}
+
+}  // namespace qw

@@ -1,0 +1,305 @@
+#include "TEXTIN2/TEXTIN2.hpp"
+
+#include <algorithm>
+
+#include "console/keyboard_mouse.hpp"
+#include "console/screen.hpp"
+#include "console/speaker.hpp"
+
+namespace qw {
+namespace {
+
+constexpr int kMonochromeCrtPort = 0xB4;
+constexpr const char* kRefusalTune = "L16O3EC";
+
+namespace scan {
+constexpr int ShiftTab = 15;
+constexpr int AltR = 19;
+constexpr int AltC = 46;
+constexpr int Home = 71;
+constexpr int Up = 72;
+constexpr int Left = 75;
+constexpr int Right = 77;
+constexpr int End = 79;
+constexpr int Down = 80;
+constexpr int Ins = 82;
+constexpr int Del = 83;
+constexpr int CtrlLeft = 115;
+constexpr int CtrlRight = 116;
+constexpr int CtrlEnd = 117;
+}  // namespace scan
+
+constexpr int kBackspace = 8;
+constexpr int kTab = 9;
+constexpr int kEnter = 13;
+constexpr int kEsc = 27;
+
+constexpr int kExitBack = 1;
+constexpr int kExitEscape = 2;
+
+bool IsFunctionKey(int scanCode) {
+    return (scanCode >= 59 && scanCode <= 68) || (scanCode >= 84 && scanCode <= 113);
+}
+
+enum class Outcome { Continue, Finish };
+
+// The working state of one edit. Positions are 1-based cells of the field; work always
+// holds exactly fieldLength characters, of which the first length are the text proper.
+class FieldEditor {
+  public:
+    FieldEditor(const std::string& original, int fieldLength, bool digitsOnly, bool upperCase,
+                int attribute)
+        : original_(original),
+          fieldLength_(fieldLength),
+          digitsOnly_(digitsOnly),
+          upperCase_(upperCase),
+          attribute_(attribute),
+          row_(CursorRow()),
+          firstColumn_(CursorColumn()) {
+        int mode = 0, page = 0, pageBytes = 0, rows = 0;
+        GetVideoState(mode, page, pageBytes, rows, lastColumn_);
+    }
+
+    void Begin() {
+        DetectController();
+        Restart(original_);
+    }
+
+    void Run() {
+        for (;;) {
+            if (insertMode_ && length_ < position_) SetInsertMode(false);
+            if (position_ > fieldLength_) break;
+            const std::string key = InKey();
+            if (key.empty()) continue;
+            if (Dispatch(key) == Outcome::Finish) break;
+        }
+        SetInsertMode(false);
+        HideCursor();
+    }
+
+    std::string Text() const { return work_.substr(0, static_cast<std::size_t>(length_)); }
+    int ExitKey() const { return exitKey_; }
+
+  private:
+    char& Cell(int position) { return work_[static_cast<std::size_t>(position - 1)]; }
+
+    void DetectController() { colourController_ = PeekByte(0, 0x463) != kMonochromeCrtPort; }
+
+    // Start with a text that fits: show it padded to the field, in overtype, from cell 1.
+    void Restart(const std::string& initial) {
+        work_ = initial;
+        exitKey_ = 0;
+        position_ = 1;
+        length_ = static_cast<int>(work_.size());
+        work_.resize(static_cast<std::size_t>(fieldLength_), ' ');
+        MoveCursor();
+        PrintFrom(1, fieldLength_);
+        ShowCursor();
+        SetInsertMode(false);
+    }
+
+    void SetInsertMode(bool on) {
+        insertMode_ = on;
+        const int last = colourController_ ? 7 : 13;
+        if (on) {
+            SetCursorShape(0, last);
+        } else {
+            SetCursorShape(last - 1, last);
+        }
+    }
+
+    // A field that reaches the last column leaves the cursor on that column, never past it.
+    void MoveCursor() { Locate(row_, std::min(firstColumn_ + position_ - 1, lastColumn_)); }
+
+    // Prints cells first..last of work; the cursor must stand on cell first.
+    void PrintFrom(int first, int last) {
+        if (last < first) return;
+        PrintColouredOnPage(work_.substr(static_cast<std::size_t>(first - 1),
+                                         static_cast<std::size_t>(last - first + 1)),
+                            attribute_, ActivePage);
+    }
+
+    Outcome Dispatch(const std::string& key) {
+        if (key.size() >= 2) return Extended(static_cast<unsigned char>(key[1]));
+        const int code = static_cast<unsigned char>(key[0]);
+        return code < ' ' ? Control(code) : Character(code);
+    }
+
+    Outcome Leave(int exitKey) {
+        exitKey_ = exitKey;
+        return Outcome::Finish;
+    }
+
+    Outcome Extended(int scanCode) {
+        if (IsFunctionKey(scanCode)) return Leave(scanCode);
+        switch (scanCode) {
+            case scan::ShiftTab:
+            case scan::Up:
+                return Leave(kExitBack);
+            case scan::Down:
+                return Outcome::Finish;
+            case scan::AltC:
+                SetInsertMode(false);
+                Restart("");
+                break;
+            case scan::AltR:
+                DetectController();
+                Restart(original_);
+                break;
+            case scan::Home:
+                MoveTo(1);
+                break;
+            case scan::Left:
+                if (position_ == 1) return Leave(kExitBack);
+                MoveTo(position_ - 1);
+                break;
+            case scan::Right:
+                MoveTo(position_ + 1);
+                break;
+            case scan::End:
+                MoveTo(length_ + 1);
+                break;
+            case scan::Ins:
+                ToggleInsert();
+                break;
+            case scan::Del:
+                DeleteAtCursor();
+                break;
+            case scan::CtrlLeft:
+                WordLeft();
+                break;
+            case scan::CtrlRight:
+                WordRight();
+                break;
+            case scan::CtrlEnd:
+                ClearToEnd();
+                break;
+            default:
+                break;
+        }
+        return Outcome::Continue;
+    }
+
+    Outcome Control(int code) {
+        switch (code) {
+            case kBackspace:
+                if (position_ > 1) {
+                    MoveTo(position_ - 1);
+                    DeleteAtCursor();
+                }
+                return Outcome::Continue;
+            case kTab:
+            case kEnter:
+                return Outcome::Finish;
+            case kEsc:
+                return Leave(kExitEscape);
+            default:
+                return Outcome::Continue;
+        }
+    }
+
+    Outcome Character(int code) {
+        if (upperCase_ && code >= 'a' && code <= 'z') code &= ~0x20;
+        if (digitsOnly_ && (code < '0' || code > '9')) {
+            PlayTune(kRefusalTune);
+            return Outcome::Continue;
+        }
+        const char typed = static_cast<char>(code);
+        PrintColouredOnPage(std::string(1, typed), attribute_, ActivePage);
+        MoveTo(position_ + 1);
+        return insertMode_ ? Insert(typed) : Overtype(typed);
+    }
+
+    // The cursor has already moved past the typed cell.
+    Outcome Overtype(char typed) {
+        Cell(position_ - 1) = typed;
+        length_ = std::max(length_, position_ - 1);
+        return (length_ == fieldLength_ && length_ < position_) ? Outcome::Finish
+                                                                : Outcome::Continue;
+    }
+
+    // Insert is only on while the text is shorter than the field, so the cell that drops
+    // off the end is always a padding blank.
+    Outcome Insert(char typed) {
+        ++length_;
+        work_.insert(static_cast<std::size_t>(position_ - 2), 1, typed);
+        work_.pop_back();
+        PrintFrom(position_, length_);
+        return length_ == fieldLength_ ? Outcome::Finish : Outcome::Continue;
+    }
+
+    void MoveTo(int position) {
+        position_ = position;
+        MoveCursor();
+    }
+
+    void ToggleInsert() {
+        if (insertMode_) {
+            SetInsertMode(false);
+        } else if (position_ <= length_ && length_ < fieldLength_) {
+            SetInsertMode(true);
+        }
+    }
+
+    void DeleteAtCursor() {
+        if (position_ > length_) return;
+        work_.erase(static_cast<std::size_t>(position_ - 1), 1);
+        work_.push_back(' ');
+        PrintFrom(position_, fieldLength_);
+        --length_;
+    }
+
+    void ClearToEnd() {
+        if (position_ > length_) return;
+        for (int p = position_; p <= length_; ++p) Cell(p) = ' ';
+        PrintFrom(position_, length_);
+        length_ = position_ - 1;
+    }
+
+    // Back over the blanks before the cursor, then over the word before them.
+    void WordLeft() {
+        int p = position_;
+        while (p > 1 && Cell(p - 1) == ' ') --p;
+        while (p > 1 && Cell(p - 1) != ' ') --p;
+        MoveTo(p);
+    }
+
+    // Past the rest of this word and the blanks after it; stays put when no word follows.
+    void WordRight() {
+        int p = position_;
+        while (p <= length_ && Cell(p) != ' ') ++p;
+        while (p <= length_ && Cell(p) == ' ') ++p;
+        if (p <= length_) MoveTo(p);
+    }
+
+    const std::string original_;
+    const int fieldLength_;
+    const bool digitsOnly_;
+    const bool upperCase_;
+    const int attribute_;
+    const int row_;
+    const int firstColumn_;
+    int lastColumn_ = 80;
+
+    std::string work_;
+    int position_ = 1;
+    int length_ = 0;
+    int exitKey_ = 0;
+    bool insertMode_ = false;
+    bool colourController_ = true;
+};
+
+}  // namespace
+
+void TEXTIN2(std::string& text, int fieldLength, int digitsOnly, int upperCase, int& exitKey,
+             int attribute) {
+    exitKey = 0;
+    if (static_cast<int>(text.size()) > fieldLength) return;  // no edit at all
+    FieldEditor editor(text, fieldLength, digitsOnly != 0, upperCase != 0, attribute);
+    editor.Begin();
+    editor.Run();
+    text = editor.Text();
+    exitKey = editor.ExitKey();
+}
+
+}  // namespace qw
