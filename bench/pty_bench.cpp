@@ -1,0 +1,93 @@
+// Runs Quillwire and the two checklist programs users know in the same pseudo-terminal, one
+// after the other, and prints what each costs side by side with Quillwire's ratios.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <string_view>
+
+#include "bench/figures.hpp"
+#include "bench/scenarios.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using qw::bench::Settings;
+
+void Usage() {
+    std::cerr << "usage: pty_bench [--quillwire PATH] [--driver PATH] [--fixtures DIR]\n"
+                 "                 [--idle-seconds N] [--downs N] [--marks N] [--quiet-ms N]\n"
+                 "Programs default to quillwire and picklist_driver beside this one; a path\n"
+                 "given as \"\" leaves that program out.\n";
+}
+
+std::string Sibling(const char* name) {
+    std::error_code error;
+    auto self = fs::read_symlink("/proc/self/exe", error);
+    if (error) return "";
+    auto path = self.parent_path() / name;
+    return access(path.c_str(), X_OK) == 0 ? path.string() : "";
+}
+
+bool ParseArguments(int argc, char** argv, Settings& settings) {
+    for (int i = 1; i < argc; ++i) {
+        std::string_view option = argv[i];
+        if (i + 1 >= argc) return false;
+        std::string value = argv[++i];
+        if (option == "--quillwire")
+            settings.quillwire = value;
+        else if (option == "--driver")
+            settings.listDriver = value;
+        else if (option == "--fixtures")
+            settings.fixtures = value;
+        else if (option == "--idle-seconds")
+            settings.idle = qw::bench::Millis(std::stoi(value) * 1000);
+        else if (option == "--downs")
+            settings.downs = std::stoi(value);
+        else if (option == "--marks")
+            settings.marks = std::stoi(value);
+        else if (option == "--quiet-ms")
+            settings.quiet = qw::bench::Millis(std::stoi(value));
+        else
+            return false;
+    }
+    return true;
+}
+
+void PrintConditions(const Settings& settings) {
+    std::cout << "pseudo-terminal " << settings.geometry.columns << " x " << settings.geometry.rows
+              << ", TERM=" << settings.term << ", LANG=" << settings.locale << "; "
+              << settings.entries << " entries; a frame has settled after "
+              << settings.quiet.count() << " ms of silence; " << settings.downs << " Down arrows, "
+              << settings.marks << " marks (space), " << settings.idle.count() / 1000
+              << " s idle per place\n"
+              << "quillwire: " << (settings.quillwire.empty() ? "(not built)" : settings.quillwire)
+              << "\n\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Settings settings;
+    settings.quillwire = Sibling("quillwire");
+    settings.listDriver = Sibling("picklist_driver");
+    settings.fixtures = QW_BENCH_FIXTURES;
+    if (!ParseArguments(argc, argv, settings)) {
+        Usage();
+        return 2;
+    }
+    settings.keys = qw::bench::TerminalKeys::For(settings.term);
+    PrintConditions(settings);
+
+    // One after the other in one run, so the ratios compare like with like on a shared machine.
+    std::vector<qw::bench::SubjectFigures> peers{qw::bench::MeasurePeer("dialog", settings),
+                                                 qw::bench::MeasurePeer("whiptail", settings)};
+    qw::bench::SubjectFigures quillwire;
+    if (!settings.quillwire.empty()) quillwire = qw::bench::MeasureQuillwire(settings);
+    auto growth = qw::bench::MeasureGrowth(settings);
+
+    qw::bench::PrintTable(std::cout, peers, quillwire, growth);
+    return 0;
+}

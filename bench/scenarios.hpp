@@ -1,0 +1,47 @@
+// The runs of the side-by-side benchmark: each starts a program in its own pseudo-terminal,
+// takes it to a place, and measures what it costs there.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "bench/figures.hpp"
+#include "bench/pty_session.hpp"
+
+namespace qw::bench {
+
+// The bytes the terminal sends for the keys used, from its terminfo entry.
+struct TerminalKeys {
+    std::string down = "\x1bOB";
+    std::string f3 = "\x1bOR";
+    std::string f5 = "\x1b[15~";
+    static TerminalKeys For(const std::string& term);
+};
+
+struct Settings {
+    Geometry geometry;
+    std::string term = "xterm-256color";
+    std::string locale = "C.UTF-8";
+    Millis quiet{150};         // silence that ends a frame
+    Millis keyLimit{2000};     // longest wait for the answer to one key
+    Millis startLimit{10000};  // longest wait for a first frame
+    Millis idle{5000};         // time spent idle at each place
+    int downs = 50;
+    int marks = 20;
+    int entries = 100;
+    std::string fixtures;    // directory with the userlist and SEND fixtures
+    std::string quillwire;   // the program; empty: not measured
+    std::string listDriver;  // the pick list alone; empty: not measured
+    std::vector<int> driverEntries{100, 10000};
+    std::vector<int> programEntries{10, 100};
+    TerminalKeys keys;
+};
+
+// dialog or whiptail, as "--checklist" on USER001 .. USERnnn.
+SubjectFigures MeasurePeer(const std::string& program, const Settings& settings);
+// Quillwire through its whole flow to the pick list, and idle at each place it waits.
+SubjectFigures MeasureQuillwire(const Settings& settings);
+// The Down-arrow measure through the program and through the pick list alone.
+std::vector<GrowthRow> MeasureGrowth(const Settings& settings);
+
+}  // namespace qw::bench
