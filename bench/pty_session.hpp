@@ -49,6 +49,8 @@ class PtySession {
     // Keeps reading (so the program never blocks on a full terminal) for the duration.
     std::size_t Drain(Millis duration);
     void Write(const std::string& bytes);
+    // The output since the last Press (or the start).
+    const std::string& Recent() const { return recent_; }
 
     bool Exited();
     // Ends the program: SIGTERM, then SIGKILL if it lingers.
