@@ -10,7 +10,8 @@ namespace qw {
 // Runs argv[0] (searched on the PATH of the program's environment) with argv. When
 // outputFd >= 0 the program's standard output goes there, else its output is shown on the
 // screen at the cursor through the console's ordinary output. Returns the exit status,
-// or -1 when it could not be started ("Bad command or file name" is then shown).
+// or -1 when it could not be started ("Bad command or file name" is then shown); a lack of
+// system resources (descriptors, processes) raises the matching run-time error instead.
 int RunProgram(const std::vector<std::string>& argv, int outputFd = -1);
 
 }  // namespace qw

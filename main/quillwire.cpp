@@ -1,0 +1,72 @@
+#include "main/quillwire.hpp"
+
+#include <new>
+
+#include "console/dos_services.hpp"
+#include "console/errors.hpp"
+#include "main/dialogue.hpp"
+#include "main/environment.hpp"
+#include "main/error_exit.hpp"
+#include "main/main_screen.hpp"
+#include "main/sending.hpp"
+#include "main/state.hpp"
+#include "main/user_list.hpp"
+
+namespace qw {
+
+namespace {
+
+// From start-up to the end; every way out throws ProgramExit or a run-time error.
+[[noreturn]] void RunStages(ProgramState& state) {
+    StartUp(state);
+    CheckEnvironment(state);
+    Pause(1);
+    SetUpMousePointer();
+    Stage stage = Stage::ServerForm;
+    for (;;) {
+        switch (stage) {
+            case Stage::ServerForm:
+                stage = RunServerForm(state);
+                break;
+            case Stage::MessageForm:
+                stage = RunMessageForm(state);
+                break;
+            case Stage::UserList:
+                FetchUserList(state);
+                stage = Stage::Selection;
+                break;
+            case Stage::Selection:
+                SendMessages(state, SelectRecipients(state));
+        }
+    }
+}
+
+// The report of a failure; a further failure while reporting or leaving ends at once.
+int EndAfterFailure(ProgramState& state, int number) {
+    if (state.leaving) return 0;
+    try {
+        HandleError(state, number);
+    } catch (const ProgramExit& exit) {
+        return exit.status;
+    } catch (const RuntimeError&) {
+    } catch (const std::bad_alloc&) {
+    }
+    return 0;
+}
+
+}  // namespace
+
+int QuillwireMain() {
+    ProgramState state;
+    try {
+        RunStages(state);
+    } catch (const ProgramExit& exit) {
+        return exit.status;
+    } catch (const RuntimeError& failure) {
+        return EndAfterFailure(state, failure.number);
+    } catch (const std::bad_alloc&) {
+        return EndAfterFailure(state, err::OutOfMemory);
+    }
+}
+
+}  // namespace qw

@@ -1,0 +1,127 @@
+#include "main/sending.hpp"
+
+#include <algorithm>
+#include <string_view>
+
+#include "console/dos_services.hpp"
+#include "console/errors.hpp"
+#include "console/keyboard_mouse.hpp"
+#include "console/programs.hpp"
+#include "console/screen.hpp"
+#include "console/speaker.hpp"
+#include "lists/PICKLIST.hpp"
+#include "main/main_screen.hpp"
+
+namespace qw {
+
+namespace {
+
+constexpr int kMostPicks = 20;
+constexpr double kReadSeconds = 4;
+constexpr double kAfterSendingSeconds = 5;
+constexpr const char* kSendCommand = "SEND";
+
+void ShowInstructions(int pickLimit) {
+    PrintColouredAt(2, 30, " Select users who will receive message with ", attr::Info);
+    PrintColouredAt(3, 30, " ENTER or SPACEBAR keys, and/or mouse. ", attr::Info);
+    PrintColouredAt(5, 30, " Choose up to  " + std::to_string(pickLimit) + " users. ", attr::Info);
+    PrintColouredAt(7, 30, "Press [ESC] when done.", attr::Info);
+}
+
+// The pick list opens at the cursor: row 4, column 1, the text cursor hidden.
+void PlaceListWindow() {
+    Locate(3, 2);
+    HideCursor();
+    ConsoleNewLine();
+}
+
+int RunPickList(std::vector<std::string>& items, std::vector<int>& picks,
+                const ProgramState& state) {
+    int pickCount = 0;
+    MouseSetPointerColours(-2, -2);
+    MouseShow();
+    PICKLIST(items, picks, pickCount, state.scheme);
+    MouseHide();
+    return pickCount;
+}
+
+void ShowSelectionWarning(std::string_view text) {
+    Beep();
+    Locate(20, 5);
+    ConsolePrint(std::string(75, ' '));
+    PrintColouredAt(20, 5, text, attr::Warning);
+    Pause(kReadSeconds);
+}
+
+bool EveryoneWithOthers(const std::vector<std::string>& chosen) {
+    return chosen.size() > 1 && std::find(chosen.begin(), chosen.end(), kEveryone) != chosen.end();
+}
+
+std::string Repeat(char c, int count) {
+    return std::string(static_cast<std::size_t>(count), c);
+}
+
+void ShowMessageFrame(const std::string& messageText) {
+    const std::string top = "\xDA" + Repeat('\xC4', 53) + "\xBF";
+    const std::string middle = "\xB3" + Repeat(' ', 53) + "\xB3 ";
+    const std::string bottom = "\xC0" + Repeat('\xC4', 53) + "\xD9";
+    PrintColouredAt(6, 18, middle, attr::Frame);
+    PrintColouredAt(8, 18, middle, attr::Frame);
+    PrintColouredAt(6, 20, "Current message reads  :", attr::Info);
+    PrintColouredAt(5, 18, top, attr::Frame);
+    PrintColouredAt(7, 18, middle, attr::Frame);
+    PrintColouredAt(9, 18, bottom, attr::Frame);
+    PrintColouredAt(8, 20, messageText, attr::Info);
+    PrintColouredAt(12, 20, "Sending message ...", attr::Info);
+}
+
+}  // namespace
+
+std::vector<std::string> MakePickItems(const ProgramState& state) {
+    std::vector<std::string> items(static_cast<std::size_t>(state.userCount) + 2);
+    for (int i = 1; i < state.userCount; ++i) items[i] = state.userNames[i];
+    items[state.userCount] = kEveryone;
+    return items;
+}
+
+std::vector<std::string> SelectRecipients(ProgramState& state) {
+    for (;;) {
+        std::vector<std::string> items = MakePickItems(state);
+        state.pickLimit = MinInt(kMostPicks, state.userCount);
+        std::vector<int> picks(static_cast<std::size_t>(state.pickLimit) + 1, 0);
+        ClearConsole();
+        ShowInstructions(state.pickLimit);
+        PlaceListWindow();
+        int pickCount = RunPickList(items, picks, state);
+        if (pickCount <= 0) {
+            ShowSelectionWarning(" No users selected ... exiting ");
+            throw ProgramExit{0};
+        }
+        DrawMainScreen(state);
+        std::vector<std::string> chosen;
+        for (int k = 1; k <= pickCount; ++k) chosen.push_back(items[picks[k]]);
+        if (!EveryoneWithOthers(chosen)) return chosen;
+        ShowSelectionWarning(" Do not select both individual users and the group EVERYONE! ");
+        DrawMainScreen(state);
+    }
+}
+
+std::vector<std::string> SendArguments(const std::string& messageText,
+                                       const std::string& serverName,
+                                       const std::string& recipient) {
+    return {kSendCommand, messageText, serverName + "/" + recipient};
+}
+
+void SendMessages(const ProgramState& state, const std::vector<std::string>& recipients) {
+    ShowMessageFrame(state.messageText);
+    Pause(kReadSeconds);
+    for (const std::string& recipient : recipients) {
+        ClearConsole();
+        RunProgram(SendArguments(state.messageText, state.serverName, recipient));
+    }
+    Pause(kAfterSendingSeconds);
+    ClearConsole();
+    throw ProgramExit{0};
+}
+
+}  // namespace qw

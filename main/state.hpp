@@ -1,0 +1,43 @@
+// The program-wide state of the main flow: set by the stages in turn and read by later
+// ones. All strings start empty and all numbers at 0.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "console/colour_scheme.hpp"
+
+namespace qw {
+
+struct ProgramState {
+    // start-up
+    ColourScheme scheme;
+    bool colourDisplay = false;
+    int inputAttr = 0;
+    // environment
+    std::string serverName;
+    std::string userName;
+    std::string fileDir;
+    // dialogue
+    std::string messageText;
+    int exitKey = 0;
+    // user list: userNames[1..userCount - 1] hold the names, element 0 is unused
+    std::string startDir;
+    std::string tempFile;
+    std::vector<std::string> userNames;
+    int userCount = 0;
+    // selection
+    int pickLimit = 0;
+    // hot keys
+    std::string answer;
+    int answerCode = 0;
+    std::string helpText;
+    // errors and exit
+    std::string errorMessage;
+    bool leaving = false;  // on the way out: a further failure ends the program at once
+};
+
+// The stages of the dialogue; the flow moves between them in a loop, back and forth.
+enum class Stage { ServerForm, MessageForm, UserList, Selection };
+
+}  // namespace qw

@@ -1,0 +1,50 @@
+// The temporary file the list command writes into: created only where no name exists yet,
+// readable by its owner alone, never through a link planted at its name.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace qw {
+
+// Owns one open file descriptor.
+class FileDescriptor {
+  public:
+    explicit FileDescriptor(int fd = -1) : fd_(fd) {}
+    ~FileDescriptor() { Close(); }
+    FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept;
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+    void Close();
+
+  private:
+    int fd_;
+};
+
+struct TemporaryFile {
+    std::string name;
+    FileDescriptor file;
+};
+
+// Where the temporary names go: "" for the current directory, else the directory with a
+// "/" between it and the name; a relative directory is taken from startDir, since the
+// current directory moves into it before the file is made.
+std::string TempFilePrefix(const std::string& fileDir, const std::string& startDir);
+
+// The first free prefix + "usertemp.N" (N from 1), created for reading and writing.
+// A name found taken at creation moves on to the next number; other failures raise the
+// run-time error they stand for.
+TemporaryFile CreateTemporaryFile(const std::string& prefix);
+
+// Everything in the file from its start, fed piece by piece to consume; stops when consume
+// returns false. A read failure raises its run-time error.
+void ReadFromStart(const FileDescriptor& file,
+                   const std::function<bool(std::string_view)>& consume);
+
+// Removes the file; a failure leaves it as it was.
+void RemoveFile(const std::string& name);
+
+}  // namespace qw
