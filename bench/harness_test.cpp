@@ -39,11 +39,36 @@ TEST(ProcText, SchedstatGivesNanoseconds) {
     EXPECT_EQ(SchedstatCpuSeconds(""), std::nullopt);
 }
 
-TEST(ProcSampling, OwnProcessIsSeen) {
-    auto sample = SampleProcess(getpid());
-    EXPECT_TRUE(sample.ok);
-    EXPECT_GT(sample.peakRssKb, 0);
-    EXPECT_GT(sample.cpuSeconds, 0);
+std::vector<std::string> ShellEnvironment() {
+    const char* path = std::getenv("PATH");
+    return {std::string("PATH=") + (path ? path : ""), "GREETING=hello"};
+}
+
+TEST(ProcSampling, SleepingProcessIsStillAndBusyOneIsNot) {
+    // A shell waiting for its sleep: no CPU, no wake-ups. A shell in an endless loop: CPU.
+    PtySession sleeper({"sh", "-c", "printf go; sleep 5"}, ShellEnvironment(), Geometry{});
+    PtySession spinner({"sh", "-c", "printf go; while :; do :; done"}, ShellEnvironment(),
+                       Geometry{});
+    sleeper.Settle(sleeper.Started(), Millis(100), Millis(3000));
+    spinner.Settle(spinner.Started(), Millis(100), Millis(3000));
+    auto sleeperBefore = SampleProcess(sleeper.Pid());
+    auto spinnerBefore = SampleProcess(spinner.Pid());
+    sleeper.Drain(Millis(300));
+    auto still = IdleBetween(sleeperBefore, SampleProcess(sleeper.Pid()), 0.3);
+    auto busy = IdleBetween(spinnerBefore, SampleProcess(spinner.Pid()), 0.3);
+
+    EXPECT_TRUE(sleeperBefore.ok);
+    EXPECT_GT(sleeperBefore.peakRssKb, 0);
+    EXPECT_GT(sleeperBefore.cpuSeconds, 0);
+    EXPECT_GT(sleeperBefore.wakeups, 0);
+    EXPECT_TRUE(IdleQuiet(still)) << still.cpuPercent << " % " << still.wakeups << " wake-ups";
+    EXPECT_GT(busy.cpuPercent, 20);
+}
+
+TEST(ProcSampling, GoneProcessIsNotOk) {
+    PtySession session({"sh", "-c", "exit 0"}, ShellEnvironment(), Geometry{});
+    session.Stop();
+    EXPECT_FALSE(SampleProcess(session.Pid()).ok);
 }
 
 TEST(IdleTarget, StrictBelowATenthOfAPercentAndNoWakeup) {
@@ -99,10 +124,6 @@ TEST(Summaries, RatioIsToTheBetterPeer) {
     EXPECT_LT(RatioToBetter(10, -1, 228), 0);  // a peer not measured: no ratio
     EXPECT_DOUBLE_EQ(RatioToBetter(0, 0, 5), 1.0);
     EXPECT_LT(RatioToBetter(3, 0, 5), 0);  // nothing to divide by
-}
-
-std::vector<std::string> ShellEnvironment() {
-    return {"PATH=/usr/bin:/bin", "GREETING=hello"};
 }
 
 TEST(PtySessionRun, FirstFrameWaitsPastALateStartAndEndsOnSilence) {
