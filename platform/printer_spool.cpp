@@ -1,0 +1,163 @@
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/pidfd.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/printer_devices.hpp"
+
+extern char** environ;
+
+namespace qw::pc {
+namespace {
+
+// How long the end of the program waits for the spooler to take the job.
+constexpr int kFinishMilliseconds = 5000;
+
+// The child's standard input is our socket (a socket, so a write to a command that has
+// ended fails with EPIPE instead of raising SIGPIPE); its output goes nowhere, so it cannot
+// scribble over the screen.
+class SpoolFileActions {
+  public:
+    explicit SpoolFileActions(int inputFd) {
+        posix_spawn_file_actions_init(&actions_);
+        posix_spawn_file_actions_adddup2(&actions_, inputFd, 0);
+        posix_spawn_file_actions_addopen(&actions_, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions_, 2, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addclosefrom_np(&actions_, 3);
+    }
+    ~SpoolFileActions() { posix_spawn_file_actions_destroy(&actions_); }
+    SpoolFileActions(const SpoolFileActions&) = delete;
+    SpoolFileActions& operator=(const SpoolFileActions&) = delete;
+    const posix_spawn_file_actions_t* get() const { return &actions_; }
+
+  private:
+    posix_spawn_file_actions_t actions_;
+};
+
+// Default signal handling and no blocked signals in the child, whatever the host set.
+class SpoolAttributes {
+  public:
+    SpoolAttributes() {
+        posix_spawnattr_init(&attr_);
+        sigset_t none;
+        sigemptyset(&none);
+        posix_spawnattr_setsigmask(&attr_, &none);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        for (int signal : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD, SIGTSTP})
+            sigaddset(&defaults, signal);
+        posix_spawnattr_setsigdefault(&attr_, &defaults);
+        posix_spawnattr_setflags(&attr_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    }
+    ~SpoolAttributes() { posix_spawnattr_destroy(&attr_); }
+    SpoolAttributes(const SpoolAttributes&) = delete;
+    SpoolAttributes& operator=(const SpoolAttributes&) = delete;
+    const posix_spawnattr_t* get() const { return &attr_; }
+
+  private:
+    posix_spawnattr_t attr_;
+};
+
+bool Exited(pid_t pid) {
+    int status = 0;
+    pid_t done;
+    do done = waitpid(pid, &status, WNOHANG);
+    while (done < 0 && errno == EINTR);
+    return done != 0;
+}
+
+}  // namespace
+
+std::vector<std::string> SplitOnBlanks(const std::string& commandLine) {
+    std::vector<std::string> words;
+    std::size_t at = 0;
+    for (;;) {
+        at = commandLine.find_first_not_of(" \t", at);
+        if (at == std::string::npos) return words;
+        const std::size_t end = commandLine.find_first_of(" \t", at);
+        words.push_back(commandLine.substr(at, end - at));
+        at = end;
+    }
+}
+
+SpoolPrinter::SpoolPrinter(std::vector<std::string> argv, WritePatience patience)
+    : argv_(std::move(argv)), patience_(patience) {}
+
+SpoolPrinter::~SpoolPrinter() {
+    EndInput();
+}
+
+// The spooler takes the job once its input ends; it is given a little time, then left to
+// finish on its own.
+void SpoolPrinter::EndInput() {
+    if (pid_ < 0) return;
+    close(socket_);
+    socket_ = -1;
+    const int exitFd = pidfd_open(pid_, 0);
+    if (exitFd >= 0) {
+        pollfd wait{exitFd, POLLIN, 0};
+        while (poll(&wait, 1, kFinishMilliseconds) < 0 && errno == EINTR) {
+        }
+        close(exitFd);
+    }
+    Exited(pid_);
+    pid_ = -1;
+}
+
+bool SpoolPrinter::Start() {
+    if (argv_.empty()) return false;
+    int fds[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return false;
+    std::vector<char*> arguments;
+    for (auto& word : argv_) arguments.push_back(word.data());
+    arguments.push_back(nullptr);
+    int result;
+    {
+        SpoolFileActions actions(fds[1]);
+        SpoolAttributes attributes;
+        result = posix_spawnp(&pid_, arguments[0], actions.get(), attributes.get(),
+                              arguments.data(), environ);
+    }
+    close(fds[1]);
+    if (result != 0) {
+        close(fds[0]);
+        pid_ = -1;
+        return false;
+    }
+    socket_ = fds[0];
+    return true;
+}
+
+// A command that has ended is started again at the next use: a new job.
+bool SpoolPrinter::EnsureRunning() {
+    if (pid_ >= 0 && Exited(pid_)) {
+        close(socket_);
+        socket_ = -1;
+        pid_ = -1;
+    }
+    return pid_ >= 0 || Start();
+}
+
+std::uint8_t SpoolPrinter::Send(std::uint8_t) {
+    return EnsureRunning() ? kPrinterSelected : kPrinterAbsent;
+}
+
+int SpoolPrinter::Write(const std::string& bytes) {
+    if (pid_ < 0 && !EnsureRunning()) return PrinterErrorFromErrno(ENODEV);
+    const std::string text = filter_.Convert(bytes);
+    const int error = WriteFully(
+        [this](const char* data, std::size_t size) -> long {
+            const ssize_t sent = send(socket_, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+            return sent >= 0 ? sent : -errno;
+        },
+        text, patience_);
+    return error == 0 ? 0 : PrinterErrorFromErrno(error);
+}
+
+}  // namespace qw::pc
