@@ -33,7 +33,8 @@ struct IdlePlace {
 struct SubjectFigures {
     std::string name;
     std::string failure;  // empty when every step went through
-    Response firstFrame;
+    Response firstFrame;  // medians over `starts` starts when those were timed
+    int starts = 1;
     KeyFigures down;
     KeyFigures mark;
     std::vector<IdlePlace> idle;

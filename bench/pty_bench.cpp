@@ -18,7 +18,8 @@ using qw::bench::Settings;
 
 void Usage() {
     std::cerr << "usage: pty_bench [--quillwire PATH] [--driver PATH] [--fixtures DIR]\n"
-                 "                 [--idle-seconds N] [--downs N] [--marks N] [--quiet-ms N]\n"
+                 "                 [--idle-seconds N] [--downs N] [--marks N] [--starts N]\n"
+                 "                 [--quiet-ms N]\n"
                  "Programs default to quillwire and picklist_driver beside this one; a path\n"
                  "given as \"\" leaves that program out.\n";
 }
@@ -62,7 +63,8 @@ void PrintConditions(const Settings& settings) {
               << settings.entries << " entries; a frame has settled after "
               << settings.quiet.count() << " ms of silence; " << settings.downs << " Down arrows, "
               << settings.marks << " marks (space), " << settings.idle.count() / 1000
-              << " s idle per place\n"
+              << " s idle per place; first frame: median of " << settings.starts
+              << " starts each, taken in turn\n"
               << "quillwire: " << (settings.quillwire.empty() ? "(not built)" : settings.quillwire)
               << "\n\n";
 }
@@ -86,6 +88,7 @@ int main(int argc, char** argv) {
                                                  qw::bench::MeasurePeer("whiptail", settings)};
     qw::bench::SubjectFigures quillwire;
     if (!settings.quillwire.empty()) quillwire = qw::bench::MeasureQuillwire(settings);
+    qw::bench::MeasureStartups({&peers[0], &peers[1], &quillwire}, settings);
     auto growth = qw::bench::MeasureGrowth(settings);
 
     qw::bench::PrintTable(std::cout, peers, quillwire, growth);

@@ -165,6 +165,33 @@ TerminalKeys TerminalKeys::For(const std::string& term) {
     return keys;
 }
 
+void MeasureStartups(std::vector<SubjectFigures*> subjects, const Settings& settings) {
+    std::vector<std::vector<double>> lastMs(subjects.size()), bytes(subjects.size());
+    for (int round = 0; round < settings.starts; ++round) {
+        for (std::size_t i = 0; i < subjects.size(); ++i) {
+            SubjectFigures& subject = *subjects[i];
+            if (!subject.failure.empty() || subject.name.empty()) continue;
+            ScratchDir dir;
+            bool peer = subject.name != "Quillwire";
+            PtySession session(peer ? ChecklistArguments(subject.name, settings.entries)
+                                    : std::vector<std::string>{settings.quillwire},
+                               peer ? BaseEnvironment(settings)
+                                    : QuillwireEnvironment(settings, dir, settings.entries, true),
+                               settings.geometry);
+            Response frame;
+            if (!FirstFrame(session, settings, &frame)) continue;
+            lastMs[i].push_back(frame.lastMs);
+            bytes[i].push_back(static_cast<double>(frame.bytes));
+        }
+    }
+    for (std::size_t i = 0; i < subjects.size(); ++i) {
+        if (lastMs[i].empty()) continue;
+        subjects[i]->firstFrame.lastMs = Median(lastMs[i]);
+        subjects[i]->firstFrame.bytes = static_cast<std::size_t>(Median(bytes[i]));
+        subjects[i]->starts = static_cast<int>(lastMs[i].size());
+    }
+}
+
 SubjectFigures MeasurePeer(const std::string& program, const Settings& settings) {
     SubjectFigures figures;
     figures.name = program;

@@ -29,6 +29,7 @@ struct Settings {
     int downs = 50;
     int marks = 20;
     int entries = 100;
+    int starts = 5;          // first frames timed per program, interleaved
     std::string fixtures;    // directory with the userlist and SEND fixtures
     std::string quillwire;   // the program; empty: not measured
     std::string listDriver;  // the pick list alone; empty: not measured
@@ -41,6 +42,9 @@ struct Settings {
 SubjectFigures MeasurePeer(const std::string& program, const Settings& settings);
 // Quillwire through its whole flow to the pick list, and idle at each place it waits.
 SubjectFigures MeasureQuillwire(const Settings& settings);
+// Times the first frame of each measured subject over settings.starts fresh starts, taken in
+// turn, and keeps the medians.
+void MeasureStartups(std::vector<SubjectFigures*> subjects, const Settings& settings);
 // The Down-arrow measure through the program and through the pick list alone.
 std::vector<GrowthRow> MeasureGrowth(const Settings& settings);
 
