@@ -1,0 +1,14 @@
+// Code page 437 characters as Unicode, and UTF-8 encoding, for text bound for a terminal.
+#pragma once
+
+#include <string>
+
+namespace qw::netware {
+
+// The character a code page 437 byte from 0x20 up stands for (0x7F is the house sign,
+// not DEL). The bytes below 0x20 are control characters on a command line: 0 for them.
+char32_t Cp437ToUnicode(unsigned char byte);
+
+void AppendUtf8(std::string& out, char32_t codePoint);
+
+}  // namespace qw::netware

@@ -1,0 +1,19 @@
+// This host as the one server the stand-ins know.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace qw::netware {
+
+std::string HostName();  // as the system has it, short or full
+std::string ShortName(std::string_view hostName);
+
+// A server name given by the user names hostName: the same name or its first label,
+// in any case.
+bool ServerMatches(std::string_view server, std::string_view hostName);
+
+// Against the host name, and for a dotted server name also the host's canonical name.
+bool NamesThisHost(std::string_view server);
+
+}  // namespace qw::netware

@@ -1,0 +1,36 @@
+// Putting bytes on a user's terminal the careful way: the device must be a terminal under
+// /dev owned by that user and open to messages, and a stopped terminal does not stall us.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <string_view>
+
+namespace qw::netware {
+
+enum class DeliveryOutcome {
+    kDelivered,
+    kBadLine,         // the record's terminal line is no plain device name
+    kNoSuchTerminal,  // nothing of that name under /dev
+    kNotTerminal,     // something other than a terminal device
+    kNotOwner,        // the terminal belongs to someone else
+    kRefused,         // the owner refuses messages (no group write permission)
+    kBusy,            // the terminal did not take the bytes in time
+    kFailed,          // the system refused; see errnoValue
+};
+
+struct Delivery {
+    DeliveryOutcome outcome = DeliveryOutcome::kFailed;
+    int errnoValue = 0;
+};
+
+// How long a terminal whose output is stopped may hold up the delivery.
+inline constexpr int kWriteTimeoutMs = 2000;
+
+Delivery DeliverToTerminal(std::string_view line, uid_t recipient, std::string_view bytes);
+
+// Why a delivery did not happen, for the report ("messages refused", ...).
+std::string DescribeFailure(const Delivery& delivery);
+
+}  // namespace qw::netware

@@ -1,0 +1,28 @@
+// Reaching the terminal a login record names, without letting the record lead anywhere
+// else: only a character device under /dev, reached without following any symbolic link.
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "netware/unique_fd.hpp"
+
+namespace qw::netware {
+
+// The path components under /dev of a record's terminal line ("pts/3", or "/dev/pts/3"):
+// nothing when the line is empty or holds anything but letters, digits, ".", "_" and "-"
+// between single slashes, or a "." or ".." component.
+std::optional<std::vector<std::string>> DeviceComponents(std::string_view line);
+
+// The directory that holds the last component, each step refusing symbolic links; an
+// invalid descriptor (errno set) when that fails.
+UniqueFd OpenDeviceDirectory(const std::vector<std::string>& components);
+
+// The device number of the character device the line names, looked at without opening it.
+std::optional<dev_t> TerminalDeviceNumber(std::string_view line);
+
+}  // namespace qw::netware
