@@ -83,7 +83,7 @@ struct BiosDataArea {
 // The mouse driver: position in driver units (8 x 8 per cell in 80 columns), buttons,
 // press counts per button, limits, visibility counter and the text pointer's masks.
 class MouseDriver {
-public:
+  public:
     bool installed = false;  // the host has a mouse to offer
     int visibility = -1;     // visible only at 0; a reset hides the pointer
     int x = 0, y = 0;
@@ -125,7 +125,7 @@ struct StopRequested {
 // Output of the calculator's tape. Status in the BIOS printer-service form:
 // bit 0 time-out, 3 I/O error, 4 selected, 5 out of paper, 6 acknowledge, 7 not busy.
 class PrinterPort {
-public:
+  public:
     virtual ~PrinterPort() = default;
     // Sends one byte and returns the status that follows it (BIOS print-character service).
     virtual std::uint8_t Send(std::uint8_t byte) = 0;
@@ -135,7 +135,7 @@ public:
 
 // What a host provides: showing the machine, waiting for input, time, sound and the printer.
 class Host {
-public:
+  public:
     virtual ~Host() = default;
     // Show what changed, then wait for input (timeout < 0: for input alone). Input found is
     // delivered into the machine's keyboard buffer and mouse driver. With wakeFd >= 0 the
@@ -164,9 +164,12 @@ struct DosState {
 };
 
 class Machine {
-public:
+  public:
     explicit Machine(std::unique_ptr<Host> host);
     Host& host() { return *host_; }
+    // Unique per machine in the process: state kept for "this run" (the detected adapter,
+    // the mouse reset) starts afresh when a new machine is installed.
+    std::uint64_t serial() const { return serial_; }
 
     VideoMemory video;
     BiosDataArea bios;
@@ -192,8 +195,9 @@ public:
     void Idle();
     static constexpr double kTick = 0.0549254;
 
-private:
+  private:
     std::unique_ptr<Host> host_;
+    std::uint64_t serial_ = 0;
     bool timedPending_ = false;
 };
 

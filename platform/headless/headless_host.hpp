@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/display.hpp"
 #include "platform/machine.hpp"
 
 namespace qw::pc {
@@ -20,7 +21,7 @@ struct ScriptExhausted : std::runtime_error {
 
 // A file-like printer that records what it is sent; its status can be set by the test.
 class RecordingPrinter : public PrinterPort {
-public:
+  public:
     std::uint8_t status = 0x90;  // ready: selected, not busy
     int faultNumber = 0;         // nonzero: Write fails with this error number
     std::string received;        // every byte sent, test characters included
@@ -40,7 +41,7 @@ struct HeadlessOptions {
 };
 
 class HeadlessHost : public Host {
-public:
+  public:
     explicit HeadlessHost(const HeadlessOptions& options = {});
 
     // ---- the script, consumed one step per idle wait -----------------------------------
@@ -70,6 +71,9 @@ public:
     double Now() const { return now_; }
     int Waits() const { return waits_; }  // how often the machine idled
     int FlushCount() const { return flushes_; }
+    // The frame last composed (at a wait or a flush) and the runs that changed in it.
+    const Frame& LastFrame() const { return display_.Last(); }
+    const std::vector<Damage>& LastDamage() const { return lastDamage_; }
 
     // ---- Host ---------------------------------------------------------------------------
     void Wait(Machine& machine, double timeoutSeconds, int wakeFd = -1) override;
@@ -80,24 +84,31 @@ public:
     // Records the notation; the virtual clock moves on by the tune's length.
     void PlayTune(const std::string& notation, const std::vector<ToneStep>& steps) override;
 
-private:
+  private:
     struct Step {
         enum class Kind { Key, TypeAhead, Move, Press, Release, Idle, Then } kind;
         Keystroke key{};
         int row = 0, column = 0, button = 1;
         double seconds = 0;
-        std::function<void(Machine&)> action;
+        std::function<void(Machine&)> action{};
     };
+    void Push(Step step);
+    bool RunStep(Machine& machine);
+    void Advance(double seconds);
+    void Render(Machine& machine);
+
     std::deque<Step> script_;
     Machine* machine_ = nullptr;
     double now_;
-    double idleLeft_ = 0;
+    double emptyWaitSeconds_ = 0;  // virtual time waited with nothing left in the script
     Date date_;
     int beeps_ = 0;
     int waits_ = 0;
     int flushes_ = 0;
     std::vector<std::string> tunes_;
     RecordingPrinter printer_;
+    DisplayBuffer display_;
+    std::vector<Damage> lastDamage_;
     friend HeadlessHost& InstallHeadless(const HeadlessOptions&);
 };
 

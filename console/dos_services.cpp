@@ -1,0 +1,134 @@
+// DOS services on POSIX: guarded file routines that never fail or prompt, the clock, the
+// environment and small utilities.
+#include "console/dos_services.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/machine.hpp"
+
+namespace qw {
+
+namespace {
+
+// A name the system may be asked about: not empty, no NUL inside (the system would see a
+// shorter name than the caller meant), and within the platform's path limit.
+bool AcceptableName(const std::string& name) {
+    return !name.empty() && name.size() < PATH_MAX && name.find('\0') == std::string::npos;
+}
+
+char LowerLetter(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+std::string TwoDigits(long long value) {
+    return {static_cast<char>('0' + value / 10 % 10), static_cast<char>('0' + value % 10)};
+}
+
+}  // namespace
+
+void ChangeDirectory(const std::string& path) {
+    if (!AcceptableName(path)) return;
+    if (chdir(path.c_str()) != 0) return;  // the directory stays as it was
+}
+
+int FileExists(const std::string& name) {
+    if (!AcceptableName(name)) return 0;
+    struct stat info {};
+    if (stat(name.c_str(), &info) != 0) return 0;
+    return S_ISDIR(info.st_mode) ? 0 : -1;
+}
+
+void DeleteFile(const std::string& name) {
+    if (FileExists(name) == 0) return;
+    // A read-only file is kept, as the system it was written for keeps it.
+    if (access(name.c_str(), W_OK) != 0) return;
+    if (unlink(name.c_str()) != 0) return;  // nothing changed: nothing to report
+}
+
+int DosVersion() {
+    return pc::TheMachine().dos.version;
+}
+
+void TimeString(std::string& buffer) {
+    if (buffer.size() < 11) return;
+    // The time of day alone: reading it for a clock display times nothing.
+    const double seconds = pc::TheMachine().host().SecondsSinceMidnight();
+    const long long hundredths = static_cast<long long>(std::floor(seconds * 100 + 1e-6));
+    const std::string text = TwoDigits(hundredths / 360000 % 24) + ":" +
+                             TwoDigits(hundredths / 6000 % 60) + ":" +
+                             TwoDigits(hundredths / 100 % 60) + ":" + TwoDigits(hundredths % 100);
+    buffer.replace(0, text.size(), text);
+}
+
+int MinInt(int a, int b) {
+    return a <= b ? a : b;
+}
+
+int LastNonEmpty(const std::vector<std::string>& elements, int n) {
+    const int last = static_cast<int>(elements.size()) - 1;
+    for (int k = MinInt(n, last); k >= 1; --k) {
+        if (!elements[static_cast<std::size_t>(k)].empty()) return k;
+    }
+    return 0;
+}
+
+void ReplaceChar(std::string& text, const std::string& find, const std::string& with) {
+    if (text.empty() || find.empty() || with.empty()) return;
+    const char target = LowerLetter(find[0]);
+    for (char& c : text) {
+        if (LowerLetter(c) == target) c = with[0];
+    }
+}
+
+std::string Environ(const std::string& name) {
+    const auto& environment = pc::TheMachine().dos.environment;
+    const auto found = environment.find(name);
+    return found == environment.end() ? std::string() : found->second;
+}
+
+std::string CommandLine() {
+    return pc::TheMachine().dos.commandLine;
+}
+
+std::string CurrentDirectory() {
+    std::string path(256, '\0');
+    while (getcwd(path.data(), path.size()) == nullptr) {
+        if (errno != ERANGE || path.size() > 1 << 20) return {};
+        path.resize(path.size() * 2);
+    }
+    path.resize(path.find('\0'));
+    return path;
+}
+
+std::string DateString() {
+    const pc::Date date = pc::TheMachine().ReadDate();
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d-%02d-%04d", date.month % 100, date.day % 100,
+                  date.year % 10000);
+    return text;
+}
+
+double Timer() {
+    return std::floor(pc::TheMachine().ReadClock() * 100) / 100;
+}
+
+void Pause(double seconds) {
+    pc::Machine& machine = pc::TheMachine();
+    const double start = Timer();
+    while (true) {
+        if (machine.TakeKey()) return;  // a key ends the pause and is used up
+        double elapsed = Timer() - start;
+        if (elapsed < 0) elapsed += 86400;  // the clock went past midnight
+        if (elapsed >= seconds) return;
+        machine.Idle();
+    }
+}
+
+}  // namespace qw
