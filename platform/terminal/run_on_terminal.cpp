@@ -1,0 +1,73 @@
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+#include <string>
+
+#include "platform/terminal/terminal_host.hpp"
+
+extern char** environ;
+
+namespace qw::pc {
+
+namespace {
+
+std::map<std::string, std::string> EnvironmentOf(char** entries) {
+    std::map<std::string, std::string> environment;
+    for (char** entry = entries; entry && *entry; ++entry) {
+        std::string text = *entry;
+        auto equals = text.find('=');
+        if (equals == std::string::npos || equals == 0) continue;
+        environment.emplace(text.substr(0, equals), text.substr(equals + 1));
+    }
+    return environment;
+}
+
+// What DOS would hand the program: the arguments after its name, separated by blanks.
+std::string CommandLineOf(int argc, char** argv) {
+    std::string line;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) line += ' ';
+        line += argv[i];
+    }
+    return line;
+}
+
+}  // namespace
+
+int RunOnTerminal(int argc, char** argv, const std::function<int()>& program) {
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+        std::fputs("quillwire: needs a terminal\n", stderr);
+        return 1;
+    }
+    // Only the character set follows the locale: numbers keep their "." everywhere.
+    std::setlocale(LC_CTYPE, "");
+    std::string error;
+    auto host = TerminalHost::Open(error);
+    if (!host) {
+        std::fprintf(stderr, "quillwire: %s\n", error.c_str());
+        return 1;
+    }
+    TerminalHost& terminal = *host;
+    auto machine = std::make_unique<Machine>(std::move(host));
+    machine->dos.environment = EnvironmentOf(environ);
+    machine->dos.commandLine = CommandLineOf(argc, argv);
+    machine->adapterCode = terminal.AdapterCode();
+    if (machine->adapterCode == 1) machine->SetMonochromeController(true);
+    machine->mouse.installed = terminal.MouseAvailable();
+    InstallMachine(std::move(machine));
+
+    int status = 0;
+    try {
+        status = program();
+    } catch (const StopRequested& stop) {
+        status = 128 + stop.signal;
+    } catch (...) {
+        terminal.Close();
+        throw;
+    }
+    terminal.Close();
+    return status;
+}
+
+}  // namespace qw::pc

@@ -1,0 +1,208 @@
+#include "platform/terminal/terminal_host.hpp"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <stdexcept>
+
+#include "platform/printer.hpp"
+#include "platform/terminal/terminal_screen.hpp"
+#include "platform/terminal/terminal_signals.hpp"
+#include "platform/terminal/terminfo_keys.hpp"
+
+namespace qw::pc {
+
+namespace {
+
+double MonotonicSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// Milliseconds for poll until a deadline, rounded up so the deadline has passed on waking.
+int PollTimeout(std::optional<double> deadline, double now) {
+    if (!deadline) return -1;
+    double ms = std::ceil((*deadline - now) * 1000.0);
+    return static_cast<int>(std::clamp(ms, 0.0, 1e9));
+}
+
+std::optional<double> Earliest(std::optional<double> a, std::optional<double> b) {
+    if (!a) return b;
+    if (!b) return a;
+    return std::min(*a, *b);
+}
+
+}  // namespace
+
+std::unique_ptr<TerminalHost> TerminalHost::Open(std::string& error) {
+    auto screen = TerminalScreen::Open(error);
+    if (!screen) return nullptr;
+    KeyDecoder::Options options;
+    options.utf8 = screen->capabilities().utf8;
+    KeyDecoder decoder(options);
+    LoadTerminfoKeys(decoder);
+    if (!terminal_signals::Install(STDOUT_FILENO, screen->SavedModes(), screen->ResetSequence())) {
+        error = "cannot set up signal handling";
+        return nullptr;
+    }
+    return std::unique_ptr<TerminalHost>(new TerminalHost(std::move(screen), std::move(decoder)));
+}
+
+TerminalHost::TerminalHost(std::unique_ptr<TerminalScreen> screen, KeyDecoder decoder)
+    : screen_(std::move(screen)),
+      decoder_(std::move(decoder)),
+      tones_(STDOUT_FILENO, [this] { screen_->Bell(); }) {}
+
+TerminalHost::~TerminalHost() {
+    Close();
+}
+
+void TerminalHost::Close() {
+    if (closed_) return;
+    closed_ = true;
+    screen_->Close();
+    terminal_signals::Uninstall();
+}
+
+int TerminalHost::AdapterCode() const {
+    return screen_->capabilities().colour ? 7 : 1;
+}
+
+bool TerminalHost::MouseAvailable() const {
+    return screen_->capabilities().mouse;
+}
+
+void TerminalHost::Render(Machine& machine) {
+    machine_ = &machine;
+    Frame frame = DisplayBuffer::Compose(machine);
+    if (screen_->Render(frame, display_.Diff(frame)))
+        display_.Commit(frame);
+    else
+        display_.Invalidate();  // the notice covers the frame: repaint it all later
+}
+
+void TerminalHost::Flush(Machine& machine) {
+    Render(machine);
+}
+
+void TerminalHost::ActOnSignals(Machine& machine) {
+    auto arrived = terminal_signals::Take();
+    if (arrived.stop != 0) throw StopRequested{arrived.stop};
+    if (arrived.suspend) {
+        screen_->Leave();
+        terminal_signals::StopSelf();
+        screen_->Enter();
+        arrived.resized = true;  // the size may have changed while stopped
+    }
+    if (arrived.resized) {
+        screen_->Resize();
+        display_.Invalidate();
+    } else if (arrived.resumed) {
+        screen_->RedrawAll();
+    }
+    if (arrived.suspend || arrived.resized || arrived.resumed) Render(machine);
+}
+
+void TerminalHost::Wait(Machine& machine, double timeoutSeconds, int wakeFd) {
+    ActOnSignals(machine);
+    Render(machine);
+    double now = MonotonicSeconds();
+    std::optional<double> end;
+    if (timeoutSeconds >= 0) end = now + timeoutSeconds;
+    for (;;) {
+        pollfd fds[3] = {{STDIN_FILENO, POLLIN, 0},
+                         {terminal_signals::WakeFd(), POLLIN, 0},
+                         {wakeFd, POLLIN, 0}};
+        nfds_t count = wakeFd >= 0 ? 3 : 2;
+        int timeout = PollTimeout(Earliest(end, decoder_.Deadline()), now);
+        int ready = poll(fds, count, timeout);
+        if (ready < 0 && errno != EINTR) throw StopRequested{SIGHUP};
+        now = MonotonicSeconds();
+        if (fds[1].revents != 0) ActOnSignals(machine);
+        bool delivered = false;
+        if (fds[0].revents != 0) delivered = ReadInput(machine, now);
+        delivered = Deliver(machine, decoder_.Expire(now)) || delivered;
+        if (delivered || (wakeFd >= 0 && fds[2].revents != 0)) return;
+        if (end && now >= *end) return;
+    }
+}
+
+bool TerminalHost::ReadInput(Machine& machine, double now) {
+    char buffer[512];
+    ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n > 0) return Deliver(machine, decoder_.Feed({buffer, static_cast<std::size_t>(n)}, now));
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return false;
+    throw StopRequested{SIGHUP};  // the terminal has gone
+}
+
+bool TerminalHost::Deliver(Machine& machine, const std::vector<InputEvent>& events) {
+    // While only the size notice shows, the user cannot see what a key would do.
+    if (events.empty() || !screen_->LargeEnough()) return false;
+    for (const auto& event : events) {
+        if (const auto* key = std::get_if<Keystroke>(&event)) {
+            machine.PushKey(*key);
+            continue;
+        }
+        const auto& mouse = std::get<MouseEvent>(event);
+        if (!machine.mouse.installed) continue;
+        machine.mouse.HostMoveToCell(std::clamp(mouse.row, 1, kRows),
+                                     std::clamp(mouse.column, 1, kColumns));
+        if (mouse.kind != MouseEvent::Kind::Move)
+            machine.mouse.HostButton(mouse.button, mouse.kind == MouseEvent::Kind::Press);
+    }
+    return true;
+}
+
+double TerminalHost::SecondsSinceMidnight() {
+    timespec t{};
+    clock_gettime(CLOCK_REALTIME, &t);
+    tm local{};
+    localtime_r(&t.tv_sec, &local);
+    double hundredths = std::floor(static_cast<double>(t.tv_nsec) / 1e7) / 100.0;
+    return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + hundredths;
+}
+
+Date TerminalHost::Today() {
+    time_t t = time(nullptr);
+    tm local{};
+    localtime_r(&t, &local);
+    return Date{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+void TerminalHost::Beep() {
+    if (machine_) Render(*machine_);
+    screen_->Bell();
+}
+
+void TerminalHost::PlayTune(const std::string&, const std::vector<ToneStep>& steps) {
+    if (machine_) Render(*machine_);
+    tones_.Play(steps);
+}
+
+PrinterPort& TerminalHost::Printer() {
+    if (!printer_) {
+        const char* setting = std::getenv(kPrinterSetting);
+        printer_ = OpenPrinter(setting ? setting : "");
+        if (!printer_) throw std::runtime_error("no printer could be set up");
+    }
+    return *printer_;
+}
+
+void TerminalHost::Suspend() {
+    screen_->Leave();
+}
+
+void TerminalHost::Resume(Machine& machine) {
+    screen_->Enter();
+    display_.Invalidate();
+    Render(machine);
+}
+
+}  // namespace qw::pc

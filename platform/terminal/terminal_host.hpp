@@ -1,0 +1,63 @@
+// The host that runs the virtual PC on a real terminal (ncursesw): it shows the frame, turns
+// terminal input into keystrokes and mouse events, keeps time from the local clock, sounds
+// the bell or the console's speaker, and gives the terminal back on every way out.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/display.hpp"
+#include "platform/machine.hpp"
+#include "platform/terminal/console_tones.hpp"
+#include "platform/terminal/key_decoder.hpp"
+
+namespace qw::pc {
+
+class TerminalScreen;
+
+class TerminalHost : public Host {
+  public:
+    // Takes the terminal of standard input and output; null with a reason when it cannot.
+    static std::unique_ptr<TerminalHost> Open(std::string& error);
+    ~TerminalHost() override;
+
+    // 7 (VGA colour) on a colour terminal; 1 (monochrome) without colours or with NO_COLOR.
+    int AdapterCode() const;
+    bool MouseAvailable() const;
+    // Gives the terminal back for good. Also done by the destructor.
+    void Close();
+
+    void Wait(Machine& machine, double timeoutSeconds, int wakeFd = -1) override;
+    void Flush(Machine& machine) override;
+    double SecondsSinceMidnight() override;
+    Date Today() override;
+    void Beep() override;
+    void PlayTune(const std::string& notation, const std::vector<ToneStep>& steps) override;
+    PrinterPort& Printer() override;
+    void Suspend() override;
+    void Resume(Machine& machine) override;
+
+  private:
+    TerminalHost(std::unique_ptr<TerminalScreen> screen, KeyDecoder decoder);
+    void Render(Machine& machine);
+    void ActOnSignals(Machine& machine);
+    bool ReadInput(Machine& machine, double now);
+    bool Deliver(Machine& machine, const std::vector<InputEvent>& events);
+
+    std::unique_ptr<TerminalScreen> screen_;
+    KeyDecoder decoder_;
+    DisplayBuffer display_;
+    ConsoleTones tones_;
+    std::unique_ptr<PrinterPort> printer_;
+    Machine* machine_ = nullptr;  // the machine last shown, to show it before a sound
+    bool closed_ = false;
+};
+
+// Runs program on the terminal: refuses without one (a line on stderr, status 1), installs
+// the process's machine on a terminal host with the DOS environment and command line taken
+// from the process, and gives the terminal back however program ends. A stop signal ends
+// with status 128 + the signal's number.
+int RunOnTerminal(int argc, char** argv, const std::function<int()>& program);
+
+}  // namespace qw::pc

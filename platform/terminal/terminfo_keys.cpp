@@ -1,0 +1,42 @@
+#define NCURSES_NOMACROS
+#include "platform/terminal/terminfo_keys.hpp"
+
+#include <curses.h>
+
+#include "platform/keys.hpp"
+
+namespace qw::pc {
+
+namespace {
+
+struct NamedKey {
+    const char* capability;
+    Keystroke key;
+};
+
+// Only keys whose meaning does not depend on how many function keys the terminal has:
+// kf13 and up are Shift-F1 on some terminals and Shift-F3 on others.
+constexpr NamedKey kTerminfoKeys[] = {
+    {"kf1", keys::F(1)},        {"kf2", keys::F(2)},       {"kf3", keys::F(3)},
+    {"kf4", keys::F(4)},        {"kf5", keys::F(5)},       {"kf6", keys::F(6)},
+    {"kf7", keys::F(7)},        {"kf8", keys::F(8)},       {"kf9", keys::F(9)},
+    {"kf10", keys::F(10)},      {"kf11", keys::F11},       {"kf12", keys::F12},
+    {"khome", keys::Home},      {"kend", keys::End},       {"kpp", keys::PgUp},
+    {"knp", keys::PgDn},        {"kich1", keys::Ins},      {"kdch1", keys::Del},
+    {"kcuu1", keys::Up},        {"kcud1", keys::Down},     {"kcub1", keys::Left},
+    {"kcuf1", keys::Right},     {"kcbt", keys::ShiftTab},  {"kLFT5", keys::CtrlLeft},
+    {"kRIT5", keys::CtrlRight}, {"kEND5", keys::CtrlEnd},  {"kNXT5", keys::CtrlPgDn},
+    {"kHOM5", keys::CtrlHome},  {"kPRV5", keys::CtrlPgUp},
+};
+
+}  // namespace
+
+void LoadTerminfoKeys(KeyDecoder& decoder) {
+    for (const auto& [capability, key] : kTerminfoKeys) {
+        const char* value = tigetstr(capability);
+        if (value == nullptr || value == reinterpret_cast<char*>(-1)) continue;
+        decoder.AddSequence(value, key);
+    }
+}
+
+}  // namespace qw::pc
