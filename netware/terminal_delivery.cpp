@@ -26,13 +26,14 @@ Delivery FromErrno() {
     return Outcome(DeliveryOutcome::kFailed, error);
 }
 
-// /dev/tty is whoever opens it: writing there would reach the sender, not the recipient.
-bool IsOwnControllingTerminal(dev_t device) {
-    return device == makedev(5, 0);
+// /dev/tty is the opener's own terminal and /dev/ptmx makes a new one: neither is the
+// terminal of anyone logged in.
+bool IsNoOnesTerminal(dev_t device) {
+    return device == makedev(5, 0) || device == makedev(5, 2);
 }
 
 Delivery CheckDevice(const struct stat& info, uid_t recipient) {
-    if (!S_ISCHR(info.st_mode) || IsOwnControllingTerminal(info.st_rdev)) {
+    if (!S_ISCHR(info.st_mode) || IsNoOnesTerminal(info.st_rdev)) {
         return Outcome(DeliveryOutcome::kNotTerminal);
     }
     if (info.st_uid != recipient) return Outcome(DeliveryOutcome::kNotOwner);

@@ -1,0 +1,34 @@
+// A real pseudo-terminal for a test: the slave stands for a user's terminal, the master
+// shows what reached it.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace qw::netware::testing {
+
+class PtyPair {
+  public:
+    PtyPair();  // the slave raw (so bytes arrive as written) and open to messages
+    PtyPair(const PtyPair&) = delete;
+    PtyPair& operator=(const PtyPair&) = delete;
+    ~PtyPair();
+
+    const std::string& Path() const { return slavePath_; }  // "/dev/pts/N"
+    std::string Line() const;                               // "pts/N", as login records have it
+
+    void AllowMessages(bool allow);  // mesg y / mesg n: the group write bit
+    void GiveTo(uid_t owner);        // needs root
+
+    // Everything written to the terminal so far. A marker is written behind it and read
+    // up to, so output still under way in the terminal layer is not missed.
+    std::string Received();
+
+  private:
+    int master_ = -1;
+    int slave_ = -1;
+    std::string slavePath_;
+};
+
+}  // namespace qw::netware::testing

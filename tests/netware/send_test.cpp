@@ -1,0 +1,278 @@
+// SEND run as a child process against real pseudo-terminals described in a records file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "stand_in_fixture.hpp"
+
+namespace qw::netware::testing {
+namespace {
+
+class SendTest : public StandInTest {
+  protected:
+    // The target argument for this host, written in capitals as a user might.
+    static std::string Here(const std::string& name) {
+        std::string server = ShortHost();
+        for (char& c : server) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return server + "/" + name;
+    }
+    static std::string SentLine(const std::string& user, const PtyPair& terminal) {
+        return "Message sent to " + user + " on " + terminal.Line() + "\n";
+    }
+    // Report lines in a steady order, whatever order the terminals' numbers give.
+    static std::vector<std::string> SortedLines(const std::string& report) {
+        std::vector<std::string> lines;
+        std::size_t start = 0;
+        for (std::size_t end; (end = report.find('\n', start)) != std::string::npos;
+             start = end + 1) {
+            lines.push_back(report.substr(start, end + 1 - start));
+        }
+        if (start < report.size()) lines.push_back(report.substr(start));
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    }
+    static std::string NotSentLine(const std::string& user, const std::string& line,
+                                   const std::string& why) {
+        return "Message not sent to " + user + " on " + line + ": " + why + "\n";
+    }
+};
+
+struct TextCase {
+    const char* label;
+    std::string message;  // as the program passes it: code page 437
+    std::string shown;    // what the terminal gets, UTF-8
+};
+
+TEST_F(SendTest, MessageArrivesAsOneCleanLine) {
+    const std::vector<TextCase> cases = {
+        {"plain", "Hello there", "Hello there"},
+        {"255 stands for a blank",
+         "Lunch\xFF"
+         "at\xFF"
+         "noon",
+         "Lunch at noon"},
+        {"code page 437 letters and frames",
+         "Caf\x82 \x9C"
+         "5 \xC4\xB3",
+         "Café £5 ─│"},
+        {"escape sequences vanish whole",
+         "\x1b[2J\x1b]0;owned\x07Hi\x1b[1;31m there\x1b(B\x1bP+q\x1b\\!\x1b[?1049h", "Hi there!"},
+        {"control characters", "a\bb\rc\nd\te\x01\x7f", "ab c d e⌂"},
+        {"a direction override given as UTF-8 stays inert",
+         "abc\xE2\x80\xAE"
+         "def",
+         "abcΓÇ«def"},
+        {"a leading dash is text, not an option", "-n hello", "-n hello"},
+    };
+    PtyPair& terminal = NewTerminal();
+    DescribeLogins({{Me().name, terminal.Line()}});
+    for (const TextCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        const ChildResult result = Send({c.message, Here(Me().name)});
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.out, SentLine(Me().name, terminal));
+        EXPECT_EQ(MessageText(terminal.Received()), c.shown);
+    }
+}
+
+TEST_F(SendTest, ReachesEveryTerminalOfTheNamedUserOnly) {
+    PtyPair& first = NewTerminal();
+    PtyPair& second = NewTerminal();
+    PtyPair& elsewhere = NewTerminal();
+    DescribeLogins(
+        {{Me().name, first.Line()}, {"someone", elsewhere.Line()}, {Me().name, second.Line()}});
+    const ChildResult result = Send({"Staff meeting", Here(Me().name)});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(SortedLines(result.out),
+              SortedLines(SentLine(Me().name, first) + SentLine(Me().name, second)));
+    EXPECT_EQ(MessageText(first.Received()), "Staff meeting");
+    EXPECT_EQ(MessageText(second.Received()), "Staff meeting");
+    EXPECT_EQ(elsewhere.Received(), "");
+}
+
+TEST_F(SendTest, EveryoneInAnyCaseReachesAllLoggedIn) {
+    PtyPair& first = NewTerminal();
+    PtyPair& second = NewTerminal();
+    std::vector<TestLogin> logins = {{Me().name, first.Line()}, {Me().name, second.Line()}};
+    PtyPair* other = nullptr;
+    if (CanGiveAwayTerminals()) {  // another account's terminal as well
+        other = &NewTerminal();
+        other->GiveTo(SomeoneElse()->uid);
+        logins.push_back({SomeoneElse()->name, other->Line()});
+    }
+    DescribeLogins(logins);
+    const ChildResult result = Send({"Fire drill", Here("EveryOne")});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(MessageText(first.Received()), "Fire drill");
+    EXPECT_EQ(MessageText(second.Received()), "Fire drill");
+    if (other != nullptr) {
+        EXPECT_EQ(MessageText(other->Received()), "Fire drill");
+        EXPECT_NE(result.out.find(SentLine(SomeoneElse()->name, *other)), std::string::npos);
+    }
+}
+
+TEST_F(SendTest, RefusingTerminalIsSkippedAndReported) {
+    PtyPair& refusing = NewTerminal();
+    PtyPair& open = NewTerminal();
+    refusing.AllowMessages(false);
+    DescribeLogins({{Me().name, refusing.Line()}, {Me().name, open.Line()}});
+    const ChildResult result = Send({"Hello", Here(Me().name)});
+    EXPECT_EQ(result.status, 0);
+    const std::string refusedLine = NotSentLine(Me().name, refusing.Line(), "messages refused");
+    EXPECT_EQ(SortedLines(result.out), SortedLines(refusedLine + SentLine(Me().name, open)));
+    EXPECT_EQ(refusing.Received(), "");
+    EXPECT_EQ(MessageText(open.Received()), "Hello");
+}
+
+struct UndeliveredCase {
+    const char* label;
+    std::vector<TestLogin> logins;  // "@" as a line stands for the test's terminal
+    std::string target;             // after the server and "/"; "" for the test's own name
+    std::string report;             // standard output; "@" again the terminal's line
+    bool messagesAllowed = true;
+};
+
+std::string WithLine(std::string text, const std::string& line) {
+    for (std::size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at)) {
+        text.replace(at, 1, line);
+        at += line.size();
+    }
+    return text;
+}
+
+TEST_F(SendTest, NothingReachedMeansNothingWrittenAndFailure) {
+    const std::string me = Me().name;
+    const std::string other = SomeoneElse() ? SomeoneElse()->name : "nobody";
+    const std::vector<UndeliveredCase> cases = {
+        {"terminal refusing messages",
+         {{me, "@"}},
+         "",
+         "Message not sent to " + me + " on @: messages refused\n",
+         false},
+        {"records naming a terminal of someone else",
+         {{other, "@"}},
+         other,
+         "Message not sent to " + other + " on @: terminal belongs to someone else\n"},
+        {"a user nobody is logged in as",
+         {{me, "@"}},
+         "nosuchuser",
+         "User nosuchuser is not logged in on " + ShortHost() + "\n"},
+        {"a logged-in name without an account",
+         {{"ghost-user", "@"}},
+         "ghost-user",
+         "Message not sent to ghost-user on @: no such account\n"},
+        {"a directory",
+         {{me, "shm"}},
+         "",
+         "Message not sent to " + me + " on shm: not a terminal\n"},
+        {"a symbolic link as the device",
+         {{me, "stdout"}},
+         "",
+         "Message not sent to " + me + " on stdout: not a terminal\n"},
+        {"a symbolic link on the way",
+         {{me, "fd/1"}},
+         "",
+         "Message not sent to " + me + " on fd/1: not a terminal\n"},
+        {"the opener's own terminal",
+         {{"root", "tty"}},
+         "root",
+         "Message not sent to root on tty: not a terminal\n"},
+        {"a way out of /dev",
+         {{me, "pts/../../etc/passwd"}},
+         "",
+         "Message not sent to " + me + " on pts/../../etc/passwd: not a terminal name\n"},
+        {"nobody logged in at all", {}, "EVERYONE", "Nobody is logged in on " + ShortHost() + "\n"},
+    };
+    for (const UndeliveredCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        PtyPair& terminal = NewTerminal();
+        terminal.AllowMessages(c.messagesAllowed);
+        std::vector<TestLogin> logins = c.logins;
+        for (TestLogin& login : logins) login.line = WithLine(login.line, terminal.Line());
+        DescribeLogins(logins);
+        const std::string target = ShortHost() + "/" + (c.target.empty() ? me : c.target);
+        const ChildResult result = Send({"Hello", target});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, WithLine(c.report, terminal.Line()));
+        EXPECT_EQ(terminal.Received(), "");
+    }
+}
+
+TEST_F(SendTest, AnotherServerIsNotAttachedAndGetsNothing) {
+    PtyPair& terminal = NewTerminal();
+    DescribeLogins({{Me().name, terminal.Line()}});
+    const ChildResult result = Send({"Hello", "MARS/EVERYONE"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "Server MARS is not attached\n");
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(terminal.Received(), "");
+}
+
+TEST_F(SendTest, BadArgumentsGetTheUsageLine) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"Hello"},
+        {"Hello", Here("EVERYONE"), "extra"},
+        {"Hello", "no-slash"},
+        {"Hello", ShortHost() + "/"},
+        {"Hello", "/EVERYONE"},
+    };
+    PtyPair& terminal = NewTerminal();
+    DescribeLogins({{Me().name, terminal.Line()}});
+    for (const auto& arguments : cases) {
+        SCOPED_TRACE(::testing::PrintToString(arguments));
+        const ChildResult result = Send(arguments);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.err, "usage: SEND MESSAGE SERVER/NAME\n");
+        EXPECT_EQ(result.out, "");
+    }
+    EXPECT_EQ(terminal.Received(), "");
+}
+
+TEST_F(SendTest, EmptyAfterCleaningIsNotSent) {
+    PtyPair& terminal = NewTerminal();
+    DescribeLogins({{Me().name, terminal.Line()}});
+    const ChildResult result = Send({"\x1b[2J\x07", Here(Me().name)});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "SEND: the message is empty; nothing sent\n");
+    EXPECT_EQ(terminal.Received(), "");
+}
+
+TEST_F(SendTest, LongMessageIsCutAndSaidSo) {
+    PtyPair& terminal = NewTerminal();
+    DescribeLogins({{Me().name, terminal.Line()}});
+    const ChildResult result = Send({std::string(200, 'x'), Here(Me().name)});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "SEND: message cut to 160 characters\n");
+    EXPECT_EQ(MessageText(terminal.Received()), std::string(160, 'x'));
+}
+
+TEST_F(SendTest, HeaderNamesTheSendersTerminal) {
+    PtyPair& recipient = NewTerminal();
+    PtyPair& sender = NewTerminal();
+    DescribeLogins({{Me().name, recipient.Line()}, {"someone", sender.Line()}});
+    struct HowSeated {
+        const char* label;
+        ChildOptions options;
+    };
+    ChildOptions onStandardInput;
+    onStandardInput.standardInput = sender.Path();
+    ChildOptions onlyControlling;
+    onlyControlling.controllingTerminal = sender.Path();
+    const std::vector<HowSeated> cases = {
+        {"standard input is the terminal", onStandardInput},
+        {"only the controlling terminal, as when the program runs SEND", onlyControlling},
+    };
+    for (const HowSeated& c : cases) {
+        SCOPED_TRACE(c.label);
+        const ChildResult result = Send({"Hi", Here(Me().name)}, c.options);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(MessageText(recipient.Received(), sender.Line()), "Hi");
+    }
+}
+
+}  // namespace
+}  // namespace qw::netware::testing

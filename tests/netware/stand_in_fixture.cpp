@@ -1,0 +1,94 @@
+#include "stand_in_fixture.hpp"
+
+#include <pwd.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <climits>
+#include <filesystem>
+#include <regex>
+
+namespace qw::netware::testing {
+
+void StandInTest::SetUp() {
+    std::string pattern = ::testing::TempDir() + "qw_netware_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    scratch_ = pattern;
+    recordsPath_ = scratch_ + "/utmp";
+    DescribeLogins({});
+}
+
+void StandInTest::TearDown() {
+    terminals_.clear();
+    std::filesystem::remove_all(scratch_);
+}
+
+void StandInTest::DescribeLogins(const std::vector<TestLogin>& logins) {
+    WriteRecordsFile(recordsPath_, logins);
+}
+
+PtyPair& StandInTest::NewTerminal() {
+    terminals_.push_back(std::make_unique<PtyPair>());
+    return *terminals_.back();
+}
+
+ChildResult StandInTest::Run(const std::string& program, const std::vector<std::string>& arguments,
+                             ChildOptions options) {
+    options.argv = {program};
+    options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
+    options.environment.push_back("QUILLWIRE_UTMP=" + recordsPath_);
+    options.environment.push_back("TZ=UTC");
+    return RunChild(options, scratch_);
+}
+
+ChildResult StandInTest::Send(const std::vector<std::string>& arguments, ChildOptions options) {
+    return Run(QW_SEND_PROGRAM, arguments, std::move(options));
+}
+
+ChildResult StandInTest::UserList(ChildOptions options) {
+    return Run(QW_USERLIST_PROGRAM, {}, std::move(options));
+}
+
+Account Me() {
+    const passwd* account = getpwuid(getuid());
+    if (account == nullptr) return {std::to_string(getuid()), getuid()};
+    return {account->pw_name, account->pw_uid};
+}
+
+std::optional<Account> SomeoneElse() {
+    for (const char* name : {"nobody", "daemon", "root"}) {
+        const passwd* account = getpwnam(name);
+        if (account != nullptr && account->pw_uid != getuid()) {
+            return Account{account->pw_name, account->pw_uid};
+        }
+    }
+    return std::nullopt;
+}
+
+std::string ShortHost() {
+    char name[HOST_NAME_MAX + 1] = {};
+    gethostname(name, sizeof name - 1);
+    const std::string host = name;
+    return host.substr(0, host.find('.'));
+}
+
+bool CanGiveAwayTerminals() {
+    return geteuid() == 0 && SomeoneElse().has_value();
+}
+
+std::optional<std::string> MessageText(const std::string& received,
+                                       const std::string& senderTerminal) {
+    std::string header = "\a\r\nMessage from " + Me().name + "@" + ShortHost();
+    if (!senderTerminal.empty()) header += " on " + senderTerminal;
+    header += " at ";
+    static const std::regex kClockAndColon("^[0-2][0-9]:[0-5][0-9]: ");
+    constexpr std::size_t kClockAndColonSize = 7;
+    if (!received.starts_with(header) || !received.ends_with("\r\n")) return std::nullopt;
+    const std::string rest = received.substr(header.size(), received.size() - header.size() - 2);
+    if (!std::regex_search(rest, kClockAndColon)) return std::nullopt;
+    const std::string text = rest.substr(kClockAndColonSize);
+    if (text.find_first_of("\r\n") != std::string::npos) return std::nullopt;
+    return text;
+}
+
+}  // namespace qw::netware::testing

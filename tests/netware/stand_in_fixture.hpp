@@ -1,0 +1,56 @@
+// A scratch directory with a login-records file of the test's own, real terminals to
+// describe in it, and the built stand-ins run against them.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/types.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "child_run.hpp"
+#include "pty_pair.hpp"
+#include "records_file.hpp"
+
+namespace qw::netware::testing {
+
+struct Account {
+    std::string name;
+    uid_t uid = 0;
+};
+
+Account Me();
+std::optional<Account> SomeoneElse();  // an account other than Me()
+std::string ShortHost();
+bool CanGiveAwayTerminals();  // root can hand a terminal to another account
+
+class StandInTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    void DescribeLogins(const std::vector<TestLogin>& logins);
+    const std::string& RecordsPath() const { return recordsPath_; }
+
+    PtyPair& NewTerminal();
+
+    // Runs program with the records setting pointing at this test's file and TZ=UTC.
+    ChildResult Run(const std::string& program, const std::vector<std::string>& arguments,
+                    ChildOptions options = {});
+    ChildResult Send(const std::vector<std::string>& arguments, ChildOptions options = {});
+    ChildResult UserList(ChildOptions options = {});
+
+  private:
+    std::string scratch_;
+    std::string recordsPath_;
+    std::vector<std::unique_ptr<PtyPair>> terminals_;
+};
+
+// The text of the one message line that received holds, when the line has the header's form
+// (bell, CR LF, "Message from ME@HOST[ on TERMINAL] at HH:MM: ", text, CR LF).
+std::optional<std::string> MessageText(const std::string& received,
+                                       const std::string& senderTerminal = "");
+
+}  // namespace qw::netware::testing
