@@ -213,21 +213,22 @@ class Calculator {
     }
 
     // Off at once; on only once the printer is ready. A key ends the wait, is dropped and
-    // leaves the tape off. The printer is tested before each poll so that the poll's idle
-    // wait is bounded by a clock tick.
+    // leaves the tape off. Between two tests of a printer that is not ready the machine idles
+    // until a key or the next clock tick.
     void SwitchTape() {
         if (tapeOn_) {
             tapeOn_ = false;
             WriteAt(bottom_, left_ + 2, kTapeOffLabel);
             return;
         }
+        std::string pressed = TypedAheadKey();
         for (;;) {
             const bool ready = PrinterReady(kFirstPrinter) != 0;
-            const bool keyTaken = !InKey().empty();
             HideCursor();
             WriteAt(bottom_, left_ + 2, kWaitingLabel);
-            if (keyTaken) return;
+            if (!pressed.empty()) return;
             if (ready) break;
+            pressed = InKey();
         }
         tapeOn_ = true;
         WriteAt(bottom_, left_ + 2, kTapeOnLabel);
@@ -237,7 +238,7 @@ class Calculator {
     bool AnotherWanted() {
         HideCursor();
         WriteAt(bottom_, left_ + 1, kPromptLabel);
-        if (!InKey().empty()) return false;
+        if (!TypedAheadKey().empty()) return false;
         for (;;) {
             const std::string pressed = InKey();
             if (pressed.size() != 1) continue;

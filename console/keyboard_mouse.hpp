@@ -8,6 +8,8 @@ namespace qw {
 
 int ReadKey();        // discards type-ahead, then waits for one key
 std::string InKey();  // the next key string without waiting ("" when none: the machine idles)
+// The next key string only when one is already waiting: "" at once otherwise, no idling.
+std::string TypedAheadKey();
 void NumLockOn();
 void NumLockOff();
 

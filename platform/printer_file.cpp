@@ -9,9 +9,12 @@ namespace qw::pc {
 namespace {
 
 constexpr int kDiskFull = 61;
+constexpr int kPathNotFound = 76;
 
+// A file is not a device: a full disk and a missing folder say so.
 int FileErrorFromErrno(int errnoValue) {
     if (errnoValue == ENOSPC || errnoValue == EDQUOT) return kDiskFull;
+    if (errnoValue == ENOENT || errnoValue == ENOTDIR) return kPathNotFound;
     return PrinterErrorFromErrno(errnoValue);
 }
 

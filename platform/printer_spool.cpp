@@ -2,8 +2,8 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/pidfd.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -99,7 +99,8 @@ void SpoolPrinter::EndInput() {
     if (pid_ < 0) return;
     close(socket_);
     socket_ = -1;
-    const int exitFd = pidfd_open(pid_, 0);
+    // Through syscall(): the C library's header lacks C linkage for C++ in some versions.
+    const int exitFd = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
     if (exitFd >= 0) {
         pollfd wait{exitFd, POLLIN, 0};
         while (poll(&wait, 1, kFinishMilliseconds) < 0 && errno == EINTR) {
