@@ -5,8 +5,8 @@
 #include <string>
 
 #include "console/screen.hpp"
-#include "platform/headless/headless_host.hpp"
 #include "screen_snapshot.hpp"
+#include "tests/support/headless_fixture.hpp"
 
 namespace qw {
 namespace {
@@ -60,12 +60,12 @@ constexpr int kFrameAttr = 1;
 constexpr int kTextAttr = 14;
 constexpr int kTodayAttr = 96;  // black on brown: 14 with its colours exchanged
 
-class CalendarTest : public ::testing::Test {
+class CalendarTest : public test::HeadlessTest {
   protected:
     void SetUp() override {
-        host_ = &pc::InstallHeadless();
-        test::FillScreenWithPattern(pc::TheMachine());
-        before_ = test::TakeSnapshot(*host_);
+        HeadlessTest::SetUp();
+        test::FillScreenWithPattern(machine());
+        before_ = test::TakeSnapshot(host());
     }
     void TearDown() override { Close(); }  // never leave a window for the next test
 
@@ -74,7 +74,7 @@ class CalendarTest : public ::testing::Test {
     }
     void Close() { CALENDAR(1, 1, 2000, kTop, kLeft, kFrameAttr, kTextAttr, 0); }
 
-    std::string Title() const { return host_->Text(kTop + 1, kLeft + 3, 20); }
+    std::string Title() { return host().Text(kTop + 1, kLeft + 3, 20); }
 
     // The two digits of a day as the window shows them, found from its weekday: rows of
     // Sunday to Saturday from top + 5, three columns a day.
@@ -86,7 +86,6 @@ class CalendarTest : public ::testing::Test {
         return {kTop + 5 + slot / 7, kLeft + 1 + 3 * (slot % 7)};
     }
 
-    pc::HeadlessHost* host_ = nullptr;
     test::ScreenSnapshot before_;
 };
 
@@ -109,23 +108,23 @@ TEST_P(CalendarMonthTest, DaysStandUnderTheirWeekdays) {
     Open(c.month, c.markedDay, c.year);
     for (int day = 1; day <= c.days; ++day) {
         const DayCell cell = CellOf(c.firstWeekday, day);
-        EXPECT_EQ(host_->Text(cell.row, cell.column, 3), " " + TwoDigits(day)) << "day " << day;
-        EXPECT_EQ(host_->Attr(cell.row, cell.column), kTextAttr) << "blank before " << day;
+        EXPECT_EQ(host().Text(cell.row, cell.column, 3), " " + TwoDigits(day)) << "day " << day;
+        EXPECT_EQ(host().Attr(cell.row, cell.column), kTextAttr) << "blank before " << day;
         const int digitsAttr = day == c.markedDay ? kTodayAttr : kTextAttr;
-        EXPECT_EQ(host_->Attr(cell.row, cell.column + 1), digitsAttr) << "day " << day;
-        EXPECT_EQ(host_->Attr(cell.row, cell.column + 2), digitsAttr) << "day " << day;
+        EXPECT_EQ(host().Attr(cell.row, cell.column + 1), digitsAttr) << "day " << day;
+        EXPECT_EQ(host().Attr(cell.row, cell.column + 2), digitsAttr) << "day " << day;
     }
     // The cells before the first day are blanks in the frame's colour, and so is every
     // cell after the last day: the month has exactly its length.
     for (int column = kLeft + 1; column < CellOf(c.firstWeekday, 1).column; ++column) {
-        EXPECT_EQ(host_->Char(kTop + 5, column), ' ');
-        EXPECT_EQ(host_->Attr(kTop + 5, column), kFrameAttr) << "column " << column;
+        EXPECT_EQ(host().Char(kTop + 5, column), ' ');
+        EXPECT_EQ(host().Attr(kTop + 5, column), kFrameAttr) << "column " << column;
     }
     for (int slot = c.firstWeekday + c.days; slot < 42; ++slot) {
         const int row = kTop + 5 + slot / 7;
         const int column = kLeft + 1 + 3 * (slot % 7);
-        EXPECT_EQ(host_->Text(row, column, 3), "   ") << "slot " << slot;
-        EXPECT_EQ(host_->Attr(row, column + 1), kFrameAttr) << "slot " << slot;
+        EXPECT_EQ(host().Text(row, column, 3), "   ") << "slot " << slot;
+        EXPECT_EQ(host().Attr(row, column + 1), kFrameAttr) << "slot " << slot;
     }
 }
 
@@ -154,20 +153,20 @@ TEST_F(CalendarTest, FrameTitleAndHeader) {
         frame(c[3], ' ', c[3]),  frame(c[3], ' ', c[3]),  frame(c[3], ' ', c[3]),
         frame(c[3], ' ', c[3]),  frame(c[3], ' ', c[3]),  frame(c[6], c[1], c[7])};
     for (int i : {0, 2, 4, 11}) {
-        EXPECT_EQ(host_->Text(kTop + i, kLeft, 24), expected[i]) << "row " << kTop + i;
-        for (int k = 0; k < 24; ++k) EXPECT_EQ(host_->Attr(kTop + i, kLeft + k), kFrameAttr);
+        EXPECT_EQ(host().Text(kTop + i, kLeft, 24), expected[i]) << "row " << kTop + i;
+        for (int k = 0; k < 24; ++k) EXPECT_EQ(host().Attr(kTop + i, kLeft + k), kFrameAttr);
     }
-    for (int i = 1; i <= 10; ++i) {
-        EXPECT_EQ(host_->Char(kTop + i, kLeft), 0xBA) << "row " << kTop + i;
-        EXPECT_EQ(host_->Char(kTop + i, kLeft + 23), 0xBA) << "row " << kTop + i;
-        EXPECT_EQ(host_->Attr(kTop + i, kLeft + 23), kFrameAttr);
+    for (int i : {1, 3, 5, 6, 7, 8, 9, 10}) {
+        EXPECT_EQ(host().Char(kTop + i, kLeft), 0xBA) << "row " << kTop + i;
+        EXPECT_EQ(host().Char(kTop + i, kLeft + 23), 0xBA) << "row " << kTop + i;
+        EXPECT_EQ(host().Attr(kTop + i, kLeft + 23), kFrameAttr);
     }
-    EXPECT_EQ(host_->Text(kTop + 1, kLeft + 1, 2), "  ");
+    EXPECT_EQ(host().Text(kTop + 1, kLeft + 1, 2), "  ");
     EXPECT_EQ(Title(), " March      2000    ");
-    for (int k = 3; k <= 22; ++k) EXPECT_EQ(host_->Attr(kTop + 1, kLeft + k), kTextAttr);
-    EXPECT_EQ(host_->Text(kTop + 3, kLeft + 1, 21), " Su Mo Tu We Th Fr Sa");
-    EXPECT_EQ(host_->Attr(kTop + 3, kLeft + 1), kTextAttr);
-    EXPECT_EQ(host_->Attr(kTop + 3, kLeft + 22), kFrameAttr);
+    for (int k = 3; k <= 22; ++k) EXPECT_EQ(host().Attr(kTop + 1, kLeft + k), kTextAttr);
+    EXPECT_EQ(host().Text(kTop + 3, kLeft + 1, 21), " Su Mo Tu We Th Fr Sa");
+    EXPECT_EQ(host().Attr(kTop + 3, kLeft + 1), kTextAttr);
+    EXPECT_EQ(host().Attr(kTop + 3, kLeft + 22), kFrameAttr);
 }
 
 struct TitleCase {
@@ -181,7 +180,7 @@ class CalendarTitleTest : public CalendarTest, public ::testing::WithParamInterf
 TEST_P(CalendarTitleTest, NameAndYear) {
     Open(GetParam().month, 1, GetParam().year);
     EXPECT_EQ(Title(), GetParam().title);
-    EXPECT_EQ(host_->Char(kTop + 1, kLeft + 23), 0xBA) << "the title stays inside the frame";
+    EXPECT_EQ(host().Char(kTop + 1, kLeft + 23), 0xBA) << "the title stays inside the frame";
 }
 
 INSTANTIATE_TEST_SUITE_P(Titles, CalendarTitleTest,
@@ -200,9 +199,9 @@ TEST_F(CalendarTest, MarkedDayInExchangedColours) {
     for (const Case c : {Case{14, 96}, Case{15, 112}, Case{0x9E, 0x61}}) {
         Open(3, 1, 2000, 2, c.textAttr);
         const DayCell cell = CellOf(3, 1);
-        EXPECT_EQ(host_->Attr(cell.row, cell.column), c.textAttr);
-        EXPECT_EQ(host_->Attr(cell.row, cell.column + 1), c.todayAttr) << c.textAttr;
-        EXPECT_EQ(host_->Attr(cell.row, cell.column + 2), c.todayAttr) << c.textAttr;
+        EXPECT_EQ(host().Attr(cell.row, cell.column), c.textAttr);
+        EXPECT_EQ(host().Attr(cell.row, cell.column + 1), c.todayAttr) << c.textAttr;
+        EXPECT_EQ(host().Attr(cell.row, cell.column + 2), c.todayAttr) << c.textAttr;
         Close();
     }
 }
@@ -211,43 +210,43 @@ TEST_F(CalendarTest, CursorComesBackHiddenAfterEachCall) {
     Locate(17, 9);
     ShowCursor();
     Open(12, 31, 1999);
-    EXPECT_EQ(host_->CursorRow(), 17);
-    EXPECT_EQ(host_->CursorColumn(), 9);
-    EXPECT_FALSE(host_->CursorVisible());
+    EXPECT_EQ(host().CursorRow(), 17);
+    EXPECT_EQ(host().CursorColumn(), 9);
+    EXPECT_FALSE(host().CursorVisible());
     Locate(20, 4);
     ShowCursor();
     Close();
-    EXPECT_EQ(host_->CursorRow(), 20);
-    EXPECT_EQ(host_->CursorColumn(), 4);
-    EXPECT_FALSE(host_->CursorVisible());
+    EXPECT_EQ(host().CursorRow(), 20);
+    EXPECT_EQ(host().CursorColumn(), 4);
+    EXPECT_FALSE(host().CursorVisible());
 }
 
 TEST_F(CalendarTest, CloseGivesBackEveryCell) {
     Open(1, 1, 2000);
     Close();
-    test::ExpectSameScreen(before_, test::TakeSnapshot(*host_));
+    test::ExpectSameScreen(before_, test::TakeSnapshot(host()));
 }
 
 TEST_F(CalendarTest, SecondOpenStillGivesBackTheFirstScreen) {
     Open(1, 1, 2000);
     CALENDAR(2, 1, 2000, 10, 30, kFrameAttr, kTextAttr, 1);
     Close();
-    test::ExpectSameScreen(before_, test::TakeSnapshot(*host_));
+    test::ExpectSameScreen(before_, test::TakeSnapshot(host()));
 }
 
 TEST_F(CalendarTest, CloseWithoutOpenLeavesScreen) {
     Close();
-    test::ExpectSameScreen(before_, test::TakeSnapshot(*host_));
+    test::ExpectSameScreen(before_, test::TakeSnapshot(host()));
 }
 
 TEST_F(CalendarTest, WindowOffTheScreenIsNotDrawn) {
     for (int top : {0, 15}) {
         CALENDAR(3, 1, 2000, top, kLeft, kFrameAttr, kTextAttr, 1);
-        test::ExpectSameScreen(before_, test::TakeSnapshot(*host_));
+        test::ExpectSameScreen(before_, test::TakeSnapshot(host()));
         Close();
     }
     CALENDAR(3, 1, 2000, kTop, 58, kFrameAttr, kTextAttr, 1);
-    test::ExpectSameScreen(before_, test::TakeSnapshot(*host_));
+    test::ExpectSameScreen(before_, test::TakeSnapshot(host()));
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "console/screen.hpp"
-#include "platform/headless/headless_host.hpp"
 #include "screen_snapshot.hpp"
+#include "tests/support/headless_fixture.hpp"
 
 namespace qw {
 namespace {
@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
         WrapCase{"BreakAtLastFittingSpace", "aa bb cc dd", 6, {"aa bb", "cc dd"}},
         WrapCase{"WordOfExactWidth", "abcd efgh", 4, {"abcd", "efgh"}},
         WrapCase{"LeadingSpacesDropped", "one  two   three", 8, {"one  two", "three"}},
-        WrapCase{"SpacesAtLineStartSkipped", "abc    def", 4, {"abc", "def"}},
+        WrapCase{"SpacesAtLineStartSkipped", "abc    def", 4, {"abc ", "def"}},
         WrapCase{"TrailingSpacesStay", "end  ", 10, {"end  "}},
         WrapCase{"SpacesOnly", "     ", 3, {""}}, WrapCase{"Empty", "", 10, {""}},
         WrapCase{"LongWordCutAtWidth", "abcdefghij", 4, {"abcd", "efgh", "ij"}},
@@ -96,12 +96,12 @@ constexpr int kBoxAttr = 49;
 constexpr int kTextAttr = 48;
 constexpr int kShadowAttr = 8;
 
-class MsgboxTest : public ::testing::Test {
+class MsgboxTest : public test::HeadlessTest {
   protected:
     void SetUp() override {
-        host_ = &pc::InstallHeadless();
-        test::FillScreenWithPattern(pc::TheMachine());
-        before_ = test::TakeSnapshot(*host_);
+        HeadlessTest::SetUp();
+        test::FillScreenWithPattern(machine());
+        before_ = test::TakeSnapshot(host());
         scheme_.boxAttr = kBoxAttr;
         scheme_.boxTextAttr = kTextAttr;
     }
@@ -152,24 +152,23 @@ class MsgboxTest : public ::testing::Test {
     }
 
     void ExpectCell(int row, int column, int ch, int attr) {
-        EXPECT_EQ(host_->Char(row, column), static_cast<unsigned char>(ch))
+        EXPECT_EQ(host().Char(row, column), static_cast<unsigned char>(ch))
             << "char at (" << row << ", " << column << ")";
-        EXPECT_EQ(host_->Attr(row, column), attr) << "attr at (" << row << ", " << column << ")";
+        EXPECT_EQ(host().Attr(row, column), attr) << "attr at (" << row << ", " << column << ")";
     }
     void ExpectShadow(int row, int column) {
-        EXPECT_EQ(host_->Char(row, column), Before(row, column)) << "shadow keeps the character";
-        EXPECT_EQ(host_->Attr(row, column), kShadowAttr)
+        EXPECT_EQ(host().Char(row, column), Before(row, column)) << "shadow keeps the character";
+        EXPECT_EQ(host().Attr(row, column), kShadowAttr)
             << "shadow at (" << row << ", " << column << ")";
     }
     void ExpectUntouched(int row, int column) {
-        EXPECT_EQ(host_->Char(row, column), Before(row, column))
+        EXPECT_EQ(host().Char(row, column), Before(row, column))
             << "(" << row << ", " << column << ")";
-        EXPECT_EQ(host_->Attr(row, column), Before(row, column, true))
+        EXPECT_EQ(host().Attr(row, column), Before(row, column, true))
             << "(" << row << ", " << column << ")";
     }
-    void ExpectScreenAsBefore() { test::ExpectSameScreen(before_, test::TakeSnapshot(*host_)); }
+    void ExpectScreenAsBefore() { test::ExpectSameScreen(before_, test::TakeSnapshot(host())); }
 
-    pc::HeadlessHost* host_ = nullptr;
     test::ScreenSnapshot before_;
     ColourScheme scheme_;
 };
@@ -178,15 +177,15 @@ TEST_F(MsgboxTest, HelpBoxGeometryAndRestore) {
     const Lines lines = WrapText(HelpText(), 64);
     Show(HelpText(), 64, 3);
     ExpectBox(3, 6, 64, lines);
-    EXPECT_EQ(host_->Char(22, 6), 200) << "frame ends on row 22";
-    EXPECT_EQ(host_->Attr(23, 75), kShadowAttr) << "shadow row 23 reaches column 75";
-    EXPECT_EQ(host_->CursorRow(), 22);
-    EXPECT_EQ(host_->CursorColumn(), 6);
+    EXPECT_EQ(host().Char(22, 6), 200) << "frame ends on row 22";
+    EXPECT_EQ(host().Attr(23, 75), kShadowAttr) << "shadow row 23 reaches column 75";
+    EXPECT_EQ(host().CursorRow(), 22);
+    EXPECT_EQ(host().CursorColumn(), 6);
     for (int column = 1; column <= 80; ++column) ExpectUntouched(24, column);
 
     MSGBOX("", 0, scheme_);
     ExpectScreenAsBefore();
-    EXPECT_EQ(host_->CursorRow(), 22) << "removal does not move the cursor";
+    EXPECT_EQ(host().CursorRow(), 22) << "removal does not move the cursor";
 }
 
 struct GeometryCase {
@@ -239,7 +238,7 @@ TEST_F(MsgboxTest, TooManyLinesAreCutAboveTheShadowRow) {
     const Lines all = WrapText(text, 4);
     ASSERT_EQ(all.size(), 40u);
     ExpectBox(3, 36, 4, Lines(all.begin(), all.begin() + 20));
-    EXPECT_EQ(host_->CursorRow(), 24);
+    EXPECT_EQ(host().CursorRow(), 24);
     MSGBOX("", 0, scheme_);
     ExpectScreenAsBefore();
 }

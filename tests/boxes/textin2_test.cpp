@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "console/screen.hpp"
-#include "platform/headless/headless_host.hpp"
 #include "platform/keys.hpp"
+#include "tests/support/headless_fixture.hpp"
 
 namespace qw {
 namespace {
@@ -36,19 +36,18 @@ struct EditResult {
     int exitKey = -1;
 };
 
-class Textin2Test : public ::testing::Test {
+class Textin2Test : public test::HeadlessTest {
   protected:
-    void Install(bool monochrome = false) {
+    void Install(bool monochrome) {
         pc::HeadlessOptions options;
+        options.adapterCode = monochrome ? 1 : 7;
         options.monochromeController = monochrome;
-        host_ = &pc::InstallHeadless(options);
+        Reinstall(options);
     }
-
-    void SetUp() override { Install(); }
 
     EditResult Edit(const std::string& initial, int fieldLength,
                     const std::vector<Keystroke>& strokes, int digitsOnly = 0, int upperCase = 0) {
-        for (const Keystroke& k : strokes) host_->Key(k);
+        for (const Keystroke& k : strokes) host().Key(k);
         Locate(kRow, kColumn);
         EditResult result{initial, -1};
         TEXTIN2(result.text, fieldLength, digitsOnly, upperCase, result.exitKey, kAttr);
@@ -56,9 +55,7 @@ class Textin2Test : public ::testing::Test {
     }
 
     // The cursor's place in the field, 1 = the first cell.
-    int Position() const { return host_->CursorColumn() - kColumn + 1; }
-
-    pc::HeadlessHost* host_ = nullptr;
+    int Position() { return host().CursorColumn() - kColumn + 1; }
 };
 
 struct KeyCase {
@@ -80,10 +77,10 @@ TEST_P(Textin2KeysTest, GivesTextExitKeyAndCursor) {
     EXPECT_EQ(result.text, c.text);
     EXPECT_EQ(result.exitKey, c.exitKey);
     EXPECT_EQ(Position(), c.position);
-    EXPECT_EQ(host_->CursorRow(), kRow);
-    EXPECT_FALSE(host_->CursorVisible());
-    EXPECT_TRUE(host_->ScriptDone()) << "keys left unread";
-    EXPECT_TRUE(host_->Tunes().empty());
+    EXPECT_EQ(host().CursorRow(), kRow);
+    EXPECT_FALSE(host().CursorVisible());
+    EXPECT_TRUE(host().ScriptDone()) << "keys left unread";
+    EXPECT_TRUE(host().Tunes().empty());
 }
 
 const std::string kUpper132(1, static_cast<char>(132));
@@ -255,29 +252,29 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Textin2Test, FieldShowsTextPaddedInAttribute) {
     Edit("ABC", 15, {keys::Enter});
-    EXPECT_EQ(host_->Text(kRow, kColumn, 15), "ABC            ");
+    EXPECT_EQ(host().Text(kRow, kColumn, 15), "ABC            ");
     for (int column = kColumn; column < kColumn + 15; ++column) {
-        EXPECT_EQ(host_->Attr(kRow, column), kAttr) << "column " << column;
+        EXPECT_EQ(host().Attr(kRow, column), kAttr) << "column " << column;
     }
-    EXPECT_NE(host_->Attr(kRow, kColumn + 15), kAttr) << "drawn past the field";
+    EXPECT_NE(host().Attr(kRow, kColumn + 15), kAttr) << "drawn past the field";
 }
 
 TEST_F(Textin2Test, ScreenFollowsEdits) {
     Edit("ABCDEF", 10,
          {keys::Right, keys::Del, keys::Ins, keys::Char('x'), keys::Right, keys::Right,
           keys::CtrlEnd, keys::Enter});
-    EXPECT_EQ(host_->Text(kRow, kColumn, 10), "AxCD      ");
+    EXPECT_EQ(host().Text(kRow, kColumn, 10), "AxCD      ");
 }
 
 TEST_F(Textin2Test, AltCBlanksTheFieldAndAltRRedrawsIt) {
     std::vector<std::string> shown;
-    host_->Key(keys::Alt('c')).Then([&](pc::Machine&) {
-        shown.push_back(host_->Text(kRow, kColumn, 6));
+    host().Key(keys::Alt('c')).Then([&](pc::Machine&) {
+        shown.push_back(host().Text(kRow, kColumn, 6));
     });
-    host_->Key(keys::Alt('r')).Then([&](pc::Machine&) {
-        shown.push_back(host_->Text(kRow, kColumn, 6));
+    host().Key(keys::Alt('r')).Then([&](pc::Machine&) {
+        shown.push_back(host().Text(kRow, kColumn, 6));
     });
-    host_->Key(keys::Enter);
+    host().Key(keys::Enter);
     Locate(kRow, kColumn);
     std::string text = "HELLO";
     int exitKey = -1;
@@ -286,29 +283,29 @@ TEST_F(Textin2Test, AltCBlanksTheFieldAndAltRRedrawsIt) {
 }
 
 TEST_F(Textin2Test, TextLongerThanFieldIsLeftAlone) {
-    host_->Key(keys::Enter);
-    const int attrBefore = host_->Attr(kRow, kColumn);
-    const int charBefore = host_->Char(kRow, kColumn);
+    host().Key(keys::Enter);
+    const int attrBefore = host().Attr(kRow, kColumn);
+    const int charBefore = host().Char(kRow, kColumn);
     Locate(kRow, kColumn);
     std::string text = "ABCDEF";
     int exitKey = -1;
     TEXTIN2(text, 5, 0, 0, exitKey, kAttr);
     EXPECT_EQ(text, "ABCDEF");
     EXPECT_EQ(exitKey, 0);
-    EXPECT_EQ(host_->Char(kRow, kColumn), charBefore);
-    EXPECT_EQ(host_->Attr(kRow, kColumn), attrBefore);
-    EXPECT_FALSE(host_->ScriptDone()) << "no key may be read";
+    EXPECT_EQ(host().Char(kRow, kColumn), charBefore);
+    EXPECT_EQ(host().Attr(kRow, kColumn), attrBefore);
+    EXPECT_FALSE(host().ScriptDone()) << "no key may be read";
 }
 
 TEST_F(Textin2Test, DigitsOnlyRefusesWithOneTunePerCharacter) {
     EditResult one = Edit("", 15, Typed("7x\r"), 1);
     EXPECT_EQ(one.text, "7");
-    EXPECT_EQ(host_->Tunes(), std::vector<std::string>{kRefusalTune});
+    EXPECT_EQ(host().Tunes(), std::vector<std::string>{kRefusalTune});
 
-    Install();
+    Reinstall();
     EditResult two = Edit("", 15, Typed("a5b\r"), 1, 1);
     EXPECT_EQ(two.text, "5");
-    EXPECT_EQ(host_->Tunes(), (std::vector<std::string>{kRefusalTune, kRefusalTune}));
+    EXPECT_EQ(host().Tunes(), (std::vector<std::string>{kRefusalTune, kRefusalTune}));
     EXPECT_EQ(Position(), 2);
 }
 
@@ -331,8 +328,8 @@ TEST_P(Textin2ShapeTest, CursorFollowsMode) {
     auto look = [&seen](pc::Machine& m) {
         seen.push_back({m.video.cursorStart, m.video.cursorEnd, m.video.cursorVisible});
     };
-    host_->Then(look).Key(keys::Right).Key(keys::Ins).Then(look);
-    host_->Key(keys::Char('x')).Then(look).Key(keys::End).Then(look).Key(keys::Enter);
+    host().Then(look).Key(keys::Right).Key(keys::Ins).Then(look);
+    host().Key(keys::Char('x')).Then(look).Key(keys::End).Then(look).Key(keys::Enter);
     Locate(kRow, kColumn);
     std::string text = "ABCD";
     int exitKey = -1;
@@ -348,9 +345,9 @@ TEST_P(Textin2ShapeTest, CursorFollowsMode) {
     }
     EXPECT_EQ(seen[3].first, c.overtypeFirst) << "past the text: overtype again";
     EXPECT_EQ(text, "AxBCD");
-    EXPECT_EQ(pc::TheMachine().video.cursorStart, c.overtypeFirst);
-    EXPECT_EQ(pc::TheMachine().video.cursorEnd, c.overtypeLast);
-    EXPECT_FALSE(host_->CursorVisible());
+    EXPECT_EQ(machine().video.cursorStart, c.overtypeFirst);
+    EXPECT_EQ(machine().video.cursorEnd, c.overtypeLast);
+    EXPECT_FALSE(host().CursorVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P(Controllers, Textin2ShapeTest,
@@ -359,15 +356,15 @@ INSTANTIATE_TEST_SUITE_P(Controllers, Textin2ShapeTest,
 
 // A field that reaches the last column leaves the cursor on that column.
 TEST_F(Textin2Test, CursorStaysOnScreenAtLastColumn) {
-    host_->Keys("abc");
+    host().Keys("abc");
     Locate(kRow, 78);
     std::string text;
     int exitKey = -1;
     TEXTIN2(text, 3, 0, 0, exitKey, kAttr);
     EXPECT_EQ(text, "abc");
     EXPECT_EQ(exitKey, 0);
-    EXPECT_EQ(host_->CursorRow(), kRow);
-    EXPECT_EQ(host_->CursorColumn(), 80);
+    EXPECT_EQ(host().CursorRow(), kRow);
+    EXPECT_EQ(host().CursorColumn(), 80);
 }
 
 }  // namespace
