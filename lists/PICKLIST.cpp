@@ -1,0 +1,52 @@
+#include "lists/PICKLIST.hpp"
+
+#include "console/screen.hpp"
+#include "lists/VERTMENU.hpp"
+#include "lists/pick_entries.hpp"
+
+namespace qw {
+
+namespace {
+
+// The highlighted entry outlives one call: the next list opens where the last one was left.
+int& RememberedCurrent() {
+    static int current = 0;
+    return current;
+}
+
+bool MarksTheEntry(const std::string& key) {
+    return key == "\r" || key == " ";
+}
+
+}  // namespace
+
+void PICKLIST(std::vector<std::string>& items, std::vector<int>& picks, int& count,
+              const ColourScheme& scheme) {
+    const int limit = picks.empty() ? 0 : static_cast<int>(picks.size()) - 1;
+    const lists::PreparedList list = lists::PrepareEntries(items, picks, limit, count);
+    if (list.entries == 0) {
+        count = 0;
+        return;
+    }
+    int& current = RememberedCurrent();
+    int lastRow = 0;
+    std::string key;
+    int mode = 1;
+    for (;;) {
+        VERTMENU(items, current, list.width, lastRow, key, mode, scheme);
+        if (key == "\x1b") break;
+        if (MarksTheEntry(key)) {
+            // Only the entries prepared above carry a mark position.
+            if (current >= 1 && current <= list.entries) {
+                lists::ToggleMark(items[static_cast<std::size_t>(current)], count, limit);
+            }
+            mode = 2;  // redraw the texts on the next call, in the same window
+            HideCursor();
+        }
+    }
+    mode = 5;
+    VERTMENU(items, current, list.width, lastRow, key, mode, scheme);
+    lists::CollectPicks(items, list.entries, picks, count);
+}
+
+}  // namespace qw

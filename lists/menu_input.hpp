@@ -1,0 +1,21 @@
+// What one poll of a list window does with a key string and with the mouse.
+#pragma once
+
+#include "lists/menu_window.hpp"
+
+namespace qw::lists {
+
+// Key strings that stand for the keys a list window acts on.
+std::string ScanKey(int scanCode);
+inline const std::string kEnterKey(1, '\r');
+inline const std::string kEscKey(1, '\x1b');
+
+// Reads the mouse once and turns what it finds into a key string (call.key) or a move of
+// the current item.
+void PollMouse(MenuWindow& window, MenuCall& call);
+
+// Acts on call.key: first-letter search (the key comes back upper-cased), Up, Down, PgUp,
+// PgDn, Home and End. Everything else is left to the caller.
+void HandleKey(MenuWindow& window, MenuCall& call);
+
+}  // namespace qw::lists

@@ -1,0 +1,224 @@
+// The mouse in a list window: clicks, double clicks, drags, the scroll bar and its arrows.
+#include <algorithm>
+#include <cmath>
+
+#include "console/dos_services.hpp"
+#include "console/keyboard_mouse.hpp"
+#include "lists/menu_input.hpp"
+
+namespace qw::lists {
+
+namespace {
+
+constexpr double kDoubleClickSeconds = 0.5;
+constexpr double kRepeatSeconds = 0.05;
+constexpr double kFirstRepeatExtra = 0.2;  // a fresh press waits 0.25 s before repeating
+constexpr double kSecondsPerDay = 24 * 3600;
+
+// Seconds from then to now on a clock that starts again at midnight.
+double SecondsSince(double now, double then) {
+    double elapsed = now - then;
+    if (elapsed < -kSecondsPerDay / 2) elapsed += kSecondsPerDay;
+    return elapsed;
+}
+
+struct Pointer {
+    int status = 0;  // button bits
+    int count = 0;   // left presses since the last poll
+    int row = 0;
+    int column = 0;
+    bool ButtonDown() const { return status != 0; }
+};
+
+Pointer ReadPointer(int cellHeight) {
+    Pointer pointer;
+    int x = 0, y = 0;
+    MousePresses(1, pointer.status, pointer.count, x, y);
+    if (pointer.count == 0) {
+        int buttons = 0;
+        MouseState(x, y, buttons);
+    }
+    pointer.row = y / cellHeight + 1;
+    pointer.column = x / 8 + 1;
+    return pointer;
+}
+
+void ReleaseConfinement(const MenuGeometry& geo) {
+    MouseWindow(1, 1, geo.screenRows, 80);
+}
+
+bool PressInside(const MenuGeometry& geo, const Pointer& pointer) {
+    const int rightLimit = geo.scrolling ? geo.right + 1 : geo.right;
+    return pointer.row >= geo.first - 1 && pointer.row <= geo.bottom + 1 &&
+           pointer.column > geo.left && pointer.column < rightLimit;
+}
+
+// The item under the pointer becomes current, unless it is a separator.
+void SelectUnderPointer(MenuWindow& window, MenuCall& call, const Pointer& pointer) {
+    const MenuGeometry& geo = window.Geometry();
+    if (pointer.row < geo.first || pointer.row > geo.bottom) return;
+    const int item = geo.ItemAt(pointer.row, window.TopItems());
+    if (!IsSeparator(call.items[static_cast<std::size_t>(item)])) call.current = item;
+}
+
+void DragThumb(MenuWindow& window, MenuCall& call, int row) {
+    const MenuGeometry& geo = window.Geometry();
+    if (geo.visible <= 3) return;  // a track of one row has nowhere to drag to
+    int p = row;
+    if (p >= geo.bottom) p = geo.bottom - 1;
+    if (p <= geo.first) p = geo.first + 1;
+    const double fraction = static_cast<double>(p - geo.first - 1) / (geo.visible - 3);
+    call.current = static_cast<int>(std::floor((geo.n - 1) * fraction)) + 1;
+    window.TopItems() = std::min(call.current - 1, geo.n - geo.visible);
+}
+
+void OnTrack(MenuWindow& window, MenuCall& call, const Pointer& pointer) {
+    MouseTracking& mouse = window.Mouse();
+    if (pointer.ButtonDown()) {
+        if (mouse.draggingThumb && pointer.row != mouse.previousRow) {
+            DragThumb(window, call, pointer.row);
+        }
+        return;
+    }
+    if (mouse.draggingThumb) {
+        // The end of a drag, not a click on the track: no page moves.
+        if (pointer.row != mouse.previousRow) DragThumb(window, call, pointer.row);
+    } else if (window.ThumbRow() < pointer.row) {
+        call.key = ScanKey(81);  // PgDn
+    } else if (window.ThumbRow() > pointer.row) {
+        call.key = ScanKey(73);  // PgUp
+    }
+    mouse.onTrack = mouse.draggingThumb = mouse.clickPending = false;
+    ReleaseConfinement(window.Geometry());
+}
+
+// Held on an arrow or on the frame row past the items: one step at once, then repeats.
+bool RepeatDue(MouseTracking& mouse, const Pointer& pointer) {
+    const double now = Timer();
+    if (pointer.count == 0 && SecondsSince(now, mouse.autoRepeatTime) <= kRepeatSeconds) {
+        return false;
+    }
+    mouse.autoRepeatTime = pointer.count > 0 ? now + kFirstRepeatExtra : now;
+    return true;
+}
+
+void OnArrow(MenuWindow& window, MenuCall& call, const Pointer& pointer) {
+    const MenuGeometry& geo = window.Geometry();
+    const int top = window.TopItems();
+    const bool upArrow = pointer.row == geo.first;
+    if (!upArrow && pointer.row != geo.bottom) return;
+    if (!RepeatDue(window.Mouse(), pointer)) return;
+    // The bar first goes to the edge row, then the view scrolls.
+    if (upArrow) {
+        if (call.current > top + 1) call.current = top + 2;
+        call.key = ScanKey(72);
+    } else {
+        if (call.current < top + geo.visible - 1) call.current = top + geo.visible - 1;
+        call.key = ScanKey(80);
+    }
+}
+
+void OnEdge(MenuWindow& window, MenuCall& call, const Pointer& pointer) {
+    if (RepeatDue(window.Mouse(), pointer)) {
+        call.key = ScanKey(pointer.row < window.Geometry().first ? 72 : 80);
+    }
+}
+
+void OnRelease(MenuWindow& window, MenuCall& call, const Pointer& pointer) {
+    const MenuGeometry& geo = window.Geometry();
+    MouseTracking& mouse = window.Mouse();
+    const bool onItem = pointer.row >= geo.first && pointer.row <= geo.bottom &&
+                        pointer.column > geo.left && pointer.column < geo.right;
+    if (onItem) {
+        // Press and release may arrive together: the press selects first.
+        if (pointer.count > 0) SelectUnderPointer(window, call, pointer);
+        const int item = geo.ItemAt(pointer.row, window.TopItems());
+        const double now = Timer();
+        const double since = SecondsSince(now, mouse.clickTime);
+        if (mouse.haveClick && item == mouse.clickItem && since >= 0 &&
+            since < kDoubleClickSeconds) {
+            if (!IsSeparator(call.items[static_cast<std::size_t>(item)])) {
+                call.key = kEnterKey;
+                call.current = item;
+            }
+            mouse.haveClick = false;  // a third click starts afresh
+        } else {
+            mouse.haveClick = true;
+            mouse.clickTime = now;
+            mouse.clickItem = item;
+        }
+    }
+    mouse.clickPending = false;
+    ReleaseConfinement(geo);
+}
+
+void NotePress(MenuWindow& window, const Pointer& pointer) {
+    const MenuGeometry& geo = window.Geometry();
+    MouseTracking& mouse = window.Mouse();
+    mouse.clickPending = true;
+    const bool onTrackRow = pointer.row > geo.first && pointer.row < geo.bottom;
+    if (geo.scrolling && pointer.column == geo.right && onTrackRow) {
+        mouse.onTrack = true;
+        if (pointer.row == window.ThumbRow()) {
+            mouse.draggingThumb = true;
+            MouseWindow(geo.first + 1, geo.right, geo.bottom - 1, geo.right);
+        }
+    }
+}
+
+void InsideWindow(MenuWindow& window, MenuCall& call, const Pointer& pointer) {
+    const MenuGeometry& geo = window.Geometry();
+    MouseTracking& mouse = window.Mouse();
+    if (pointer.count > 0) NotePress(window, pointer);
+    const bool pressedNow = pointer.ButtonDown() || pointer.count > 0;
+    if (mouse.onTrack) {
+        OnTrack(window, call, pointer);
+    } else if (pointer.column == geo.right && geo.scrolling && pressedNow) {
+        OnArrow(window, call, pointer);
+    } else if (pointer.status == 1 && geo.scrolling &&
+               (pointer.row < geo.first || pointer.row > geo.bottom)) {
+        OnEdge(window, call, pointer);
+    } else if (pointer.ButtonDown()) {
+        const bool moved =
+            pointer.row != mouse.previousRow || pointer.column != mouse.previousColumn;
+        if (moved || pointer.count > 0) SelectUnderPointer(window, call, pointer);
+    } else if (mouse.clickPending) {
+        OnRelease(window, call, pointer);
+    }
+    mouse.previousRow = pointer.row;
+    mouse.previousColumn = pointer.column;
+}
+
+}  // namespace
+
+void PollMouse(MenuWindow& window, MenuCall& call) {
+    const MenuGeometry& geo = window.Geometry();
+    MouseTracking& mouse = window.Mouse();
+    std::string driverState(static_cast<std::size_t>(MouseStateSize()), ' ');
+    MouseSaveState(driverState);
+    const Pointer pointer = ReadPointer(geo.cellHeight);
+    if (pointer.count > 0) {
+        mouse.inside = PressInside(geo, pointer);
+        if (mouse.inside) {
+            MouseWindow(geo.first - 1, geo.left + 1, geo.bottom + 1,
+                        geo.scrolling ? geo.right : geo.right - 1);
+        }
+    }
+    if ((pointer.status & 2) != 0) {
+        call.key = kEscKey;
+        return;
+    }
+    if (pointer.count > 0 && !mouse.inside) {
+        // Not ours: put it back once for whoever reads the mouse next.
+        if (mouse.putBack) {
+            mouse.putBack = false;
+        } else {
+            MouseRestoreState(driverState);
+            mouse.putBack = true;
+        }
+        return;
+    }
+    if (mouse.inside) InsideWindow(window, call, pointer);
+}
+
+}  // namespace qw::lists
