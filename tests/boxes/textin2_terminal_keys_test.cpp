@@ -1,0 +1,91 @@
+// The input box fed with the keys as the terminal host decodes them from the bytes that
+// xterm-like terminals send.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+
+#include "TEXTIN2/TEXTIN2.hpp"
+#include "console/screen.hpp"
+#include "platform/terminal/key_decoder.hpp"
+#include "tests/support/headless_fixture.hpp"
+
+namespace qw {
+namespace {
+
+struct TerminalCase {
+    const char* name;
+    std::string initial;
+    std::string bytes;
+    std::string text;
+    int exitKey;
+    int upperCase = 0;
+};
+
+class Textin2TerminalKeysTest : public test::HeadlessTest,
+                                public ::testing::WithParamInterface<TerminalCase> {
+  protected:
+    // Everything arrives at once; a trailing lone Esc resolves when its wait runs out.
+    void TypeOnTerminal(const std::string& bytes) {
+        pc::KeyDecoder decoder;
+        auto events = decoder.Feed(bytes, 0.0);
+        auto late = decoder.Expire(1.0);
+        events.insert(events.end(), late.begin(), late.end());
+        for (const pc::InputEvent& event : events) {
+            ASSERT_TRUE(std::holds_alternative<pc::Keystroke>(event)) << "not a key";
+            host().Key(std::get<pc::Keystroke>(event));
+        }
+    }
+};
+
+TEST_P(Textin2TerminalKeysTest, EditsAsOnThePc) {
+    const TerminalCase& c = GetParam();
+    TypeOnTerminal(c.bytes);
+    Locate(4, 20);
+    std::string text = c.initial;
+    int exitKey = -1;
+    TEXTIN2(text, 15, 0, c.upperCase, exitKey, 0x70);
+    EXPECT_EQ(text, c.text);
+    EXPECT_EQ(exitKey, c.exitKey);
+    EXPECT_TRUE(host().ScriptDone()) << "keys left unread";
+}
+
+const std::string kRight = "\x1b[C";
+
+INSTANTIATE_TEST_SUITE_P(
+    Xterm, Textin2TerminalKeysTest,
+    ::testing::Values(
+        TerminalCase{"AltCClears", "HELLO",
+                     "\x1b"
+                     "c\r",
+                     "", 0},
+        TerminalCase{"AltRRestores", "HELLO",
+                     "\x1b"
+                     "cxy\x1br\r",
+                     "HELLO", 0},
+        TerminalCase{"CtrlEndCuts", "HELLO", kRight + kRight + "\x1b[1;5F\r", "HE", 0},
+        TerminalCase{"CtrlRightThenType", "one two", "\x1b[1;5CX\r", "one Xwo", 0},
+        TerminalCase{"CtrlLeftThenType", "one two", "\x1b[F\x1b[1;5DX\r", "one Xwo", 0},
+        TerminalCase{"HomeAndEnd", "ab", "\x1b[Fc\x1b[Hd\r", "dbc", 0},
+        TerminalCase{"Vt220HomeAndEnd", "ab", "\x1b[4~c\x1b[1~d\r", "dbc", 0},
+        TerminalCase{"InsertAndDelete", "abc", kRight + "\x1b[2~x\x1b[3~\r", "axc", 0},
+        TerminalCase{"BackspaceByte127", "AB", kRight + "\x7f\r", "B", 0},
+        TerminalCase{"ShiftTab", "AB", "\x1b[Z", "AB", 1},
+        TerminalCase{"UpArrow", "AB", "x\x1b[A", "xB", 1},
+        TerminalCase{"DownArrow", "AB", "\x1b[B", "AB", 0},
+        TerminalCase{"LeftOnFirstCell", "AB", "\x1b[D", "AB", 1},
+        TerminalCase{"LoneEscape", "AB", "x\x1b", "xB", 2},
+        TerminalCase{"F1", "AB", "\x1bOP", "AB", 59},
+        TerminalCase{"F5", "AB", "\x1b[15~", "AB", 63},
+        TerminalCase{"ShiftF1", "AB", "\x1b[1;2P", "AB", 84},
+        TerminalCase{"CtrlF10", "AB", "\x1b[21;5~", "AB", 103},
+        TerminalCase{"AltF1", "AB", "\x1b[1;3P", "AB", 104},
+        TerminalCase{"PgUpIgnored", "AB", "\x1b[5~\r", "AB", 0},
+        TerminalCase{"TabAccepts", "AB", "\t", "AB", 0},
+        TerminalCase{"UpperCaseKeepsAccent", "", "net\xc3\xa9\r", "NET\x82", 0, 1}),
+    [](const ::testing::TestParamInfo<TerminalCase>& tested) {
+        return std::string(tested.param.name);
+    });
+
+}  // namespace
+}  // namespace qw
