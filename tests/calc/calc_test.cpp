@@ -16,6 +16,7 @@
 #include "platform/headless/headless_host.hpp"
 #include "platform/keys.hpp"
 #include "platform/printer_devices.hpp"
+#include "tests/support/headless_fixture.hpp"
 
 namespace qw {
 namespace {
@@ -62,10 +63,10 @@ struct Screen {
     std::array<int, pc::kRows * pc::kColumns> attrs{};
 };
 
-class CalcTest : public ::testing::Test {
+class CalcTest : public test::HeadlessTest {
   protected:
     void SetUp() override {
-        host_ = &pc::InstallHeadless();
+        HeadlessTest::SetUp();
         FillScreen();
         Locate(kCallerRow, kCallerColumn);
         before_ = Take();
@@ -83,37 +84,37 @@ class CalcTest : public ::testing::Test {
             }
     }
 
-    Screen Take() const {
+    Screen Take() {
         Screen screen;
         for (int row = 1; row <= pc::kRows; ++row)
             for (int column = 1; column <= pc::kColumns; ++column) {
                 const auto i = static_cast<std::size_t>((row - 1) * pc::kColumns + column - 1);
-                screen.chars[i] = host_->Char(row, column);
-                screen.attrs[i] = host_->Attr(row, column);
+                screen.chars[i] = host().Char(row, column);
+                screen.attrs[i] = host().Attr(row, column);
             }
         return screen;
     }
 
     void Run() {
         CALC(kTop, kLeft, kForeground, kBackground);
-        EXPECT_TRUE(host_->ScriptDone()) << host_->StepsLeft() << " steps left";
+        EXPECT_TRUE(host().ScriptDone()) << host().StepsLeft() << " steps left";
     }
 
-    void ExpectScreenGivenBack() const {
+    void ExpectScreenGivenBack() {
         const Screen after = Take();
         EXPECT_EQ(after.chars, before_.chars);
         EXPECT_EQ(after.attrs, before_.attrs);
-        EXPECT_EQ(host_->CursorRow(), kCallerRow);
-        EXPECT_EQ(host_->CursorColumn(), kCallerColumn);
+        EXPECT_EQ(host().CursorRow(), kCallerRow);
+        EXPECT_EQ(host().CursorColumn(), kCallerColumn);
     }
 
     // Records the tape area's rows (operator column onwards) when the script gets there.
     std::vector<std::string>& RecordRows() {
         recorded_.emplace_back();
         const std::size_t index = recorded_.size() - 1;
-        host_->Then([this, index](pc::Machine&) {
+        host().Then([this, index](pc::Machine&) {
             for (int row = kTop + 1; row <= kBottom; ++row)
-                recorded_[index].push_back(host_->Text(row, kLeft + 3, 15));
+                recorded_[index].push_back(host().Text(row, kLeft + 3, 15));
         });
         return recorded_[index];
     }
@@ -122,9 +123,8 @@ class CalcTest : public ::testing::Test {
         return rows.at(static_cast<std::size_t>(row - kTop - 1));
     }
 
-    std::string RecordLabel(int column, int length) { return host_->Text(kBottom, column, length); }
+    std::string RecordLabel(int column, int length) { return host().Text(kBottom, column, length); }
 
-    pc::HeadlessHost* host_ = nullptr;
     Screen before_;
     std::deque<std::vector<std::string>> recorded_;  // references stay valid as it grows
 };
@@ -134,19 +134,19 @@ TEST_F(CalcTest, OpensFramedWithTitleLabelAndAnEmptyField) {
     std::string title, label;
     int fieldAttr = 0, interiorAttr = 0, cursorRow = 0, cursorColumn = 0;
     bool cursorShown = false;
-    host_->Then([&](pc::Machine&) {
-        frame = {host_->Char(kTop, kLeft),     host_->Char(kTop, kRight),
-                 host_->Char(kBottom, kLeft),  host_->Char(kBottom, kRight),
-                 host_->Char(kTop + 5, kLeft), host_->Char(kTop + 5, kRight)};
-        title = host_->Text(kTop, kLeft + 4, 14);
-        label = host_->Text(kBottom, kLeft + 2, 18);
-        fieldAttr = host_->Attr(kFirstRow, kLeft + 5);
-        interiorAttr = host_->Attr(kTop + 1, kLeft + 1);
-        cursorRow = host_->CursorRow();
-        cursorColumn = host_->CursorColumn();
-        cursorShown = host_->CursorVisible();
+    host().Then([&](pc::Machine&) {
+        frame = {host().Char(kTop, kLeft),     host().Char(kTop, kRight),
+                 host().Char(kBottom, kLeft),  host().Char(kBottom, kRight),
+                 host().Char(kTop + 5, kLeft), host().Char(kTop + 5, kRight)};
+        title = host().Text(kTop, kLeft + 4, 14);
+        label = host().Text(kBottom, kLeft + 2, 18);
+        fieldAttr = host().Attr(kFirstRow, kLeft + 5);
+        interiorAttr = host().Attr(kTop + 1, kLeft + 1);
+        cursorRow = host().CursorRow();
+        cursorColumn = host().CursorColumn();
+        cursorShown = host().CursorVisible();
     });
-    host_->Key(keys::Esc);
+    host().Key(keys::Esc);
     Run();
     EXPECT_EQ(frame, (std::vector<int>{0xC9, 0xBB, 0xC8, 0xBC, 0xBA, 0xBA}));
     EXPECT_EQ(title, "\xB5 Calculator \xC6");
@@ -157,20 +157,20 @@ TEST_F(CalcTest, OpensFramedWithTitleLabelAndAnEmptyField) {
     EXPECT_EQ(cursorColumn, kLeft + 5);
     EXPECT_TRUE(cursorShown);
     ExpectScreenGivenBack();
-    EXPECT_TRUE(host_->CursorVisible());  // Esc in the field leaves it as the field set it
+    EXPECT_TRUE(host().CursorVisible());  // Esc in the field leaves it as the field set it
 }
 
 TEST_F(CalcTest, TwelvePlusFiveEnter) {
-    host_->Keys("12+5").Key(keys::Enter);
+    host().Keys("12+5").Key(keys::Enter);
     auto& rows = RecordRows();
     std::string prompt;
     std::vector<int> attrs;
-    host_->Then([&](pc::Machine&) {
+    host().Then([&](pc::Machine&) {
         prompt = RecordLabel(kLeft + 1, 20);
         for (int column = kLeft + 2; column <= kLeft + 19; ++column)
-            attrs.push_back(host_->Attr(kFirstRow + 1, column));
+            attrs.push_back(host().Attr(kFirstRow + 1, column));
     });
-    host_->Keys("q");
+    host().Keys("q");
     Run();
     EXPECT_EQ(At(rows, kFirstRow), Shown(" ", "12.00"));
     EXPECT_EQ(At(rows, kFirstRow + 1), Shown("+", "5.00"));
@@ -178,23 +178,23 @@ TEST_F(CalcTest, TwelvePlusFiveEnter) {
     EXPECT_EQ(At(rows, kFirstRow + 3), Blanks(15));  // Enter ends at once
     EXPECT_EQ(prompt, kPromptLabel);
     EXPECT_EQ(attrs, std::vector<int>(18, kWindowAttr));
-    EXPECT_EQ(host_->Printer().tape, "");
+    EXPECT_EQ(host().Printer().tape, "");
     ExpectScreenGivenBack();
 }
 
 TEST_F(CalcTest, TwelvePlusFiveOnTheTape) {
     std::string label;
-    host_->Key(keys::F(7));
-    host_->Then([&](pc::Machine&) { label = RecordLabel(kLeft + 2, 19); });
-    host_->Keys("12+5").Key(keys::Enter).Keys("Q");
+    host().Key(keys::F(7));
+    host().Then([&](pc::Machine&) { label = RecordLabel(kLeft + 2, 19); });
+    host().Keys("12+5").Key(keys::Enter).Keys("Q");
     Run();
     EXPECT_EQ(label, kTapeOnLabel);
     const std::string expected = Blanks(11) + "        12.00\r\n" +         // columns 12-24
                                  Blanks(10) + "         12.00 *\r\n" +      // columns 11-24, " *"
                                  Blanks(8) + "+" + "           5.00\r\n" +  // "+" in column 9
                                  Blanks(8) + "= " + "         17.00 *\r\n";
-    EXPECT_EQ(host_->Printer().tape, expected);
-    EXPECT_EQ(host_->Printer().received.substr(0, 2), " \b");
+    EXPECT_EQ(host().Printer().tape, expected);
+    EXPECT_EQ(host().Printer().received.substr(0, 2), " \b");
 }
 
 class FirstNumberEndTest : public CalcTest, public ::testing::WithParamInterface<pc::Keystroke> {};
@@ -202,11 +202,11 @@ class FirstNumberEndTest : public CalcTest, public ::testing::WithParamInterface
 // The first number becomes the total and "=" the pending operator: the next number is
 // shown but takes no part.
 TEST_P(FirstNumberEndTest, OpensAnEqualsRowWhoseNumberIsIgnored) {
-    host_->Keys("12").Key(GetParam()).Keys("7").Key(keys::Enter);
+    host().Keys("12").Key(GetParam()).Keys("7").Key(keys::Enter);
     auto& rows = RecordRows();
     std::string prompt;
-    host_->Then([&](pc::Machine&) { prompt = RecordLabel(kLeft + 1, 20); });
-    host_->Keys("q");
+    host().Then([&](pc::Machine&) { prompt = RecordLabel(kLeft + 1, 20); });
+    host().Keys("q");
     Run();
     EXPECT_EQ(At(rows, kFirstRow), Shown(" ", "12.00"));
     EXPECT_EQ(At(rows, kFirstRow + 1), Shown("=", "7.00"));
@@ -217,9 +217,9 @@ TEST_P(FirstNumberEndTest, OpensAnEqualsRowWhoseNumberIsIgnored) {
 INSTANTIATE_TEST_SUITE_P(Keys, FirstNumberEndTest, ::testing::Values(keys::Char('='), keys::Enter));
 
 TEST_F(CalcTest, EqualsAfterALaterNumberShowsTheTotalTwice) {
-    host_->Keys("12+5=9").Key(keys::Enter);
+    host().Keys("12+5=9").Key(keys::Enter);
     auto& rows = RecordRows();
-    host_->Keys("q");
+    host().Keys("q");
     Run();
     EXPECT_EQ(At(rows, kFirstRow + 2), Shown("=", "17.00"));
     EXPECT_EQ(At(rows, kFirstRow + 3), Shown("=", "9.00"));
@@ -228,49 +228,49 @@ TEST_F(CalcTest, EqualsAfterALaterNumberShowsTheTotalTwice) {
 }
 
 TEST_F(CalcTest, DivisionByZeroShowsInfinityAndGoesOnFromZero) {
-    host_->Key(keys::F(7)).Keys("7/0+5").Key(keys::Enter);
+    host().Key(keys::F(7)).Keys("7/0+5").Key(keys::Enter);
     auto& rows = RecordRows();
-    host_->Keys("q");
+    host().Keys("q");
     Run();
     EXPECT_EQ(At(rows, kFirstRow + 1), Shown("/", "0.00"));
     EXPECT_EQ(At(rows, kFirstRow + 2), Shown("=", "\xEC"));
     EXPECT_EQ(At(rows, kFirstRow + 3), Shown("+", "5.00"));
     EXPECT_EQ(At(rows, kFirstRow + 4), Shown("=", "5.00"));
-    EXPECT_NE(host_->Printer().tape.find(Blanks(8) + "= " + Blanks(13) + "\xEC\r\n"),
+    EXPECT_NE(host().Printer().tape.find(Blanks(8) + "= " + Blanks(13) + "\xEC\r\n"),
               std::string::npos);
-    EXPECT_TRUE(host_->Tunes().empty());
+    EXPECT_TRUE(host().Tunes().empty());
 }
 
 // 9.99e10 held in single precision is 99 899 998 208: that still shows, 99 900 000 000
 // does not; the total keeps its value either way.
 TEST_F(CalcTest, TooLargeTotalSoundsTheTuneAndKeepsItsValue) {
-    host_->Key(keys::F(7)).Keys("9000000000*10+9900000000-100000000").Key(keys::Enter);
+    host().Key(keys::F(7)).Keys("9000000000*10+9900000000-100000000").Key(keys::Enter);
     auto& rows = RecordRows();
-    host_->Keys("q");
+    host().Keys("q");
     Run();
     EXPECT_EQ(At(rows, kFirstRow + 2), Shown("=", "90000000000.00"));
     EXPECT_EQ(At(rows, kFirstRow + 4), Shown("=", "%%%%%%%%%%%%%%"));
     EXPECT_EQ(At(rows, kFirstRow + 6), Shown("=", "99800000000.00"));
-    EXPECT_EQ(host_->Tunes(), std::vector<std::string>{kErrorTune});
+    EXPECT_EQ(host().Tunes(), std::vector<std::string>{kErrorTune});
     // The tape gets the number itself.
-    EXPECT_NE(host_->Printer().tape.find(ResultLine("= ", "99900000000.00")), std::string::npos);
+    EXPECT_NE(host().Printer().tape.find(ResultLine("= ", "99900000000.00")), std::string::npos);
 }
 
 TEST_F(CalcTest, LargestTotalThatShows) {
-    host_->Keys("9000000000*10+9899998208").Key(keys::Enter);
+    host().Keys("9000000000*10+9899998208").Key(keys::Enter);
     auto& rows = RecordRows();
-    host_->Keys("q");
+    host().Keys("q");
     Run();
     EXPECT_EQ(At(rows, kFirstRow + 4), Shown("=", "99899998208.00"));
-    EXPECT_TRUE(host_->Tunes().empty());
+    EXPECT_TRUE(host().Tunes().empty());
 }
 
 // Entry rows run top + 3 .. top + 15; after that the tape area moves up two rows a step.
 TEST_F(CalcTest, TapeAreaScrollsByTwoRows) {
-    for (int step = 0; step < 9; ++step) host_->Keys("1+");
-    host_->Keys("1").Key(keys::Enter);
+    for (int step = 0; step < 9; ++step) host().Keys("1+");
+    host().Keys("1").Key(keys::Enter);
     auto& rows = RecordRows();
-    host_->Keys("q");
+    host().Keys("q");
     Run();
     for (int row = kFirstRow; row <= kBottom - 1; row += 2)
         EXPECT_EQ(At(rows, row), Shown("=", std::to_string(row / 2) + ".00")) << "row " << row;
@@ -280,73 +280,73 @@ TEST_F(CalcTest, TapeAreaScrollsByTwoRows) {
 }
 
 TEST_F(CalcTest, ScrollLeavesTheFrameAlone) {
-    for (int step = 0; step < 8; ++step) host_->Keys("1+");
+    for (int step = 0; step < 8; ++step) host().Keys("1+");
     std::vector<int> sides;
-    host_->Then([&](pc::Machine&) {
+    host().Then([&](pc::Machine&) {
         for (int row = kTop + 1; row <= kBottom - 1; ++row) {
-            sides.push_back(host_->Char(row, kLeft));
-            sides.push_back(host_->Char(row, kRight));
+            sides.push_back(host().Char(row, kLeft));
+            sides.push_back(host().Char(row, kRight));
         }
     });
-    host_->Key(keys::Esc);
+    host().Key(keys::Esc);
     Run();
     EXPECT_EQ(sides, std::vector<int>(2 * (kBottom - kTop - 1), 0xBA));
 }
 
 TEST_F(CalcTest, PrinterNotReadyThenAKeyLeavesTheTapeOff) {
-    host_->Printer().status = 0x80;  // not selected
+    host().Printer().status = 0x80;  // not selected
     std::string waiting, afterKey, afterSecondF7;
-    host_->Key(keys::F(7)).Idle(0.5);
-    host_->Then([&](pc::Machine&) { waiting = RecordLabel(kLeft + 2, 19); });
-    host_->Keys("x");
-    host_->Then([&](pc::Machine&) { afterKey = RecordLabel(kLeft + 2, 19); });
-    host_->Keys("12+5").Key(keys::Enter);
-    host_->Then([&](pc::Machine&) {
-        EXPECT_EQ(host_->Printer().tape, "");
-        const std::string& sent = host_->Printer().received;
+    host().Key(keys::F(7)).Idle(0.5);
+    host().Then([&](pc::Machine&) { waiting = RecordLabel(kLeft + 2, 19); });
+    host().Keys("x");
+    host().Then([&](pc::Machine&) { afterKey = RecordLabel(kLeft + 2, 19); });
+    host().Keys("12+5").Key(keys::Enter);
+    host().Then([&](pc::Machine&) {
+        EXPECT_EQ(host().Printer().tape, "");
+        const std::string& sent = host().Printer().received;
         EXPECT_GT(sent.size(), 2u);  // tested again and again while it waited
         EXPECT_EQ(sent.find_first_not_of(' '), std::string::npos);
     });
     // A second F7 tests the printer again, which is now ready.
-    host_->Keys("a");
-    host_->Then([&](pc::Machine&) { host_->Printer().status = 0x90; });
-    host_->Key(keys::F(7));
-    host_->Then([&](pc::Machine&) { afterSecondF7 = RecordLabel(kLeft + 2, 19); });
-    host_->Keys("3").Key(keys::Enter).Keys("0").Key(keys::Enter).Keys("q");
+    host().Keys("a");
+    host().Then([&](pc::Machine&) { host().Printer().status = 0x90; });
+    host().Key(keys::F(7));
+    host().Then([&](pc::Machine&) { afterSecondF7 = RecordLabel(kLeft + 2, 19); });
+    host().Keys("3").Key(keys::Enter).Keys("0").Key(keys::Enter).Keys("q");
     Run();
     EXPECT_EQ(waiting, kWaitingLabel);
     EXPECT_EQ(afterKey, kWaitingLabel);
     EXPECT_EQ(afterSecondF7, kTapeOnLabel);
-    EXPECT_EQ(host_->Printer().tape, NumberLine("3.00") + ResultLine("  ", "3.00") +
+    EXPECT_EQ(host().Printer().tape, NumberLine("3.00") + ResultLine("  ", "3.00") +
                                          OperatorThenNumber('=', "0.00") +
                                          ResultLine("= ", "3.00"));
 }
 
 TEST_F(CalcTest, F7WhileTheTapeIsOnSwitchesItOff) {
     std::string label;
-    host_->Key(keys::F(7)).Keys("1+").Key(keys::F(7));
-    host_->Then([&](pc::Machine&) { label = RecordLabel(kLeft + 2, 19); });
-    host_->Keys("2").Key(keys::Enter).Keys("q");
+    host().Key(keys::F(7)).Keys("1+").Key(keys::F(7));
+    host().Then([&](pc::Machine&) { label = RecordLabel(kLeft + 2, 19); });
+    host().Keys("2").Key(keys::Enter).Keys("q");
     Run();
     EXPECT_EQ(label, std::string(kTapeOffLabel) + "\xCD");
-    EXPECT_EQ(host_->Printer().tape,
+    EXPECT_EQ(host().Printer().tape,
               NumberLine("1.00") + ResultLine("  ", "1.00") + Blanks(8) + "+");
 }
 
 TEST_F(CalcTest, F7WithANumberHalfTypedStartsTheFieldAgain) {
     std::string field;
     std::vector<int> attrs;
-    host_->Keys("12").Key(keys::F(7));
-    host_->Then([&](pc::Machine&) {
-        field = host_->Text(kFirstRow, kLeft + 5, 13);
+    host().Keys("12").Key(keys::F(7));
+    host().Then([&](pc::Machine&) {
+        field = host().Text(kFirstRow, kLeft + 5, 13);
         for (int column = kLeft + 5; column <= kLeft + 17; ++column)
-            attrs.push_back(host_->Attr(kFirstRow, column));
+            attrs.push_back(host().Attr(kFirstRow, column));
     });
-    host_->Keys("5+1").Key(keys::Enter).Keys("q");
+    host().Keys("5+1").Key(keys::Enter).Keys("q");
     Run();
     EXPECT_EQ(field, Blanks(13));
     EXPECT_EQ(attrs, std::vector<int>(13, kFieldAttr));
-    EXPECT_EQ(host_->Printer().tape, NumberLine("5.00") + ResultLine("  ", "5.00") +
+    EXPECT_EQ(host().Printer().tape, NumberLine("5.00") + ResultLine("  ", "5.00") +
                                          OperatorThenNumber('+', "1.00") +
                                          ResultLine("= ", "6.00"));
 }
@@ -354,33 +354,33 @@ TEST_F(CalcTest, F7WithANumberHalfTypedStartsTheFieldAgain) {
 // Escape mid-calculation with the tape on ends the operator's line, so the next tape starts
 // on a fresh line.
 TEST_F(CalcTest, EscWithAnOpenTapeLineEndsIt) {
-    host_->Key(keys::F(7)).Keys("1+").Key(keys::Esc);
+    host().Key(keys::F(7)).Keys("1+").Key(keys::Esc);
     Run();
-    EXPECT_EQ(host_->Printer().tape,
+    EXPECT_EQ(host().Printer().tape,
               NumberLine("1.00") + ResultLine("  ", "1.00") + Blanks(8) + "+\r\n");
     ExpectScreenGivenBack();
 }
 
 TEST_F(CalcTest, KeyTypedAheadOfThePromptCloses) {
-    host_->Keys("12+5");
-    host_->Then([](pc::Machine& machine) {
+    host().Keys("12+5");
+    host().Then([](pc::Machine& machine) {
         machine.PushKey(keys::Enter);
         machine.PushKey(keys::Char('x'));
     });
-    host_->Idle(0.01);
+    host().Idle(0.01);
     Run();
     ExpectScreenGivenBack();
-    EXPECT_FALSE(host_->CursorVisible());
+    EXPECT_FALSE(host().CursorVisible());
 }
 
 TEST_F(CalcTest, AnotherStartsAFreshCalculation) {
-    host_->Keys("12+5").Key(keys::Enter).Keys("x").Key(keys::F(1)).Keys("a");
+    host().Keys("12+5").Key(keys::Enter).Keys("x").Key(keys::F(1)).Keys("a");
     auto& fresh = RecordRows();
     std::string label;
-    host_->Then([&](pc::Machine&) { label = RecordLabel(kLeft + 1, 20); });
-    host_->Keys("3+4").Key(keys::Enter);
+    host().Then([&](pc::Machine&) { label = RecordLabel(kLeft + 1, 20); });
+    host().Keys("3+4").Key(keys::Enter);
     auto& second = RecordRows();
-    host_->Key(keys::Esc);
+    host().Key(keys::Esc);
     Run();
     for (int row = kTop + 1; row < kFirstRow; ++row) EXPECT_EQ(At(fresh, row), Blanks(15));
     EXPECT_EQ(At(fresh, kFirstRow + 1), Blanks(15));
@@ -392,22 +392,22 @@ TEST_F(CalcTest, AnotherStartsAFreshCalculation) {
 }
 
 TEST_F(CalcTest, AnotherWithTheTapeOnKeepsPrinting) {
-    host_->Key(keys::F(7)).Keys("1").Key(keys::Enter).Keys("0").Key(keys::Enter).Keys("A");
+    host().Key(keys::F(7)).Keys("1").Key(keys::Enter).Keys("0").Key(keys::Enter).Keys("A");
     std::string label;
-    host_->Then([&](pc::Machine&) { label = RecordLabel(kLeft + 1, 20); });
-    host_->Keys("2").Key(keys::Enter).Keys("0").Key(keys::Enter).Key(keys::Esc);
+    host().Then([&](pc::Machine&) { label = RecordLabel(kLeft + 1, 20); });
+    host().Keys("2").Key(keys::Enter).Keys("0").Key(keys::Enter).Key(keys::Esc);
     Run();
     EXPECT_EQ(label, "\xCD" + std::string(kTapeOnLabel));
-    EXPECT_EQ(host_->Printer().tape,
+    EXPECT_EQ(host().Printer().tape,
               NumberLine("1.00") + ResultLine("  ", "1.00") + OperatorThenNumber('=', "0.00") +
                   ResultLine("= ", "1.00") + NumberLine("2.00") + ResultLine("  ", "2.00") +
                   OperatorThenNumber('=', "0.00") + ResultLine("= ", "2.00"));
 }
 
 TEST_F(CalcTest, PrinterFaultWhilePrintingRaisesItsError) {
-    host_->Key(keys::F(7));
-    host_->Then([&](pc::Machine&) { host_->Printer().faultNumber = 27; });
-    host_->Keys("12+");
+    host().Key(keys::F(7));
+    host().Then([&](pc::Machine&) { host().Printer().faultNumber = 27; });
+    host().Keys("12+");
     try {
         CALC(kTop, kLeft, kForeground, kBackground);
         FAIL() << "the printer fault did not reach the error handler";

@@ -7,6 +7,7 @@
 
 #include "platform/headless/headless_host.hpp"
 #include "platform/keys.hpp"
+#include "tests/support/headless_fixture.hpp"
 
 namespace qw {
 namespace {
@@ -41,20 +42,17 @@ struct FieldResult {
     int column = 0;
 };
 
-class NumberFieldTest : public ::testing::Test {
+class NumberFieldTest : public test::HeadlessTest {
   protected:
-    void SetUp() override { host_ = &pc::InstallHeadless(); }
 
     FieldResult Edit(const Script& script) {
-        for (const pc::Keystroke& key : script) host_->Key(key);
+        for (const pc::Keystroke& key : script) host().Key(key);
         FieldResult result;
         result.column = kStart;
         EditNumberField(kFieldAttr, result.key, result.text, kRow, result.column);
-        EXPECT_TRUE(host_->ScriptDone()) << "the field returned before the script ended";
+        EXPECT_TRUE(host().ScriptDone()) << "the field returned before the script ended";
         return result;
     }
-
-    pc::HeadlessHost* host_ = nullptr;
 };
 
 struct EditCase {
@@ -74,10 +72,10 @@ TEST_P(NumberFieldEditTest, LeavesTheFieldAndCursorAsEdited) {
     EXPECT_EQ(result.text, c.text);
     EXPECT_EQ(result.column, c.column);
     // The text comes from the screen, which shows it in the field's colour.
-    EXPECT_EQ(host_->Text(kRow, kStart, 13), c.text);
+    EXPECT_EQ(host().Text(kRow, kStart, 13), c.text);
     for (int column = kStart; column <= kEnd; ++column)
-        EXPECT_EQ(host_->Attr(kRow, column), kFieldAttr) << "column " << column;
-    EXPECT_TRUE(host_->Tunes().empty());
+        EXPECT_EQ(host().Attr(kRow, column), kFieldAttr) << "column " << column;
+    EXPECT_TRUE(host().Tunes().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -146,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, NumberFieldEndKeyTest,
 TEST_F(NumberFieldTest, ExactlyTenThousandMillionIsAccepted) {
     const FieldResult result = Edit(Typed("10000000000") + Script{keys::Enter});
     EXPECT_EQ(result.text, "10000000000  ");
-    EXPECT_TRUE(host_->Tunes().empty());
+    EXPECT_TRUE(host().Tunes().empty());
 }
 
 // Above the limit every ending key is refused with the tune until the number is edited down.
@@ -155,36 +153,36 @@ TEST_P(NumberFieldEndKeyTest, AboveTheLimitKeepsTheUserInTheField) {
                                     Typed("0") + Script{GetParam().key});
     EXPECT_EQ(result.key, GetParam().code);
     EXPECT_EQ(result.text, "10000000000  ");
-    EXPECT_EQ(host_->Tunes(), std::vector<std::string>{kErrorTune});
+    EXPECT_EQ(host().Tunes(), std::vector<std::string>{kErrorTune});
 }
 
 // 9123456789012 is above the limit: Enter is refused until Del brings the value down.
 TEST_F(NumberFieldTest, InsertOnAFullFieldDropsTheLastCharacter) {
     std::string shown;
-    host_->Keys("1234567890123").Key(keys::Home).Key(keys::Ins).Key(keys::Char('9'));
-    host_->Then([&](pc::Machine&) { shown = host_->Text(kRow, kStart, 13); });
+    host().Keys("1234567890123").Key(keys::Home).Key(keys::Ins).Key(keys::Char('9'));
+    host().Then([&](pc::Machine&) { shown = host().Text(kRow, kStart, 13); });
     const FieldResult result = Edit(
         Script{keys::Enter, keys::Home, keys::Del, keys::Del, keys::Del, keys::Del, keys::Enter});
     EXPECT_EQ(shown, "9123456789012");
     EXPECT_EQ(result.text, "456789012    ");
-    EXPECT_EQ(host_->Tunes(), std::vector<std::string>{kErrorTune});
+    EXPECT_EQ(host().Tunes(), std::vector<std::string>{kErrorTune});
 }
 
 // Insert mode shows a block cursor, overwrite a thin line; every call starts in overwrite.
 TEST_F(NumberFieldTest, InsKeySwitchesTheCursorShape) {
     std::vector<int> firstLines;
     auto record = [&](pc::Machine& machine) { firstLines.push_back(machine.video.cursorStart); };
-    host_->Then(record).Key(keys::Ins).Then(record).Key(keys::Ins).Then(record).Key(keys::Ins);
-    host_->Key(keys::Enter);
+    host().Then(record).Key(keys::Ins).Then(record).Key(keys::Ins).Then(record).Key(keys::Ins);
+    host().Key(keys::Enter);
     int key = 0;
     std::string text;
     int column = kStart;
     EditNumberField(kFieldAttr, key, text, kRow, column);
     EXPECT_EQ(firstLines, (std::vector<int>{7, 0, 7}));
     EXPECT_EQ(pc::TheMachine().video.cursorEnd, 7);
-    EXPECT_TRUE(host_->CursorVisible());
-    EXPECT_EQ(host_->CursorRow(), kRow);
-    EXPECT_EQ(host_->CursorColumn(), kStart);
+    EXPECT_TRUE(host().CursorVisible());
+    EXPECT_EQ(host().CursorRow(), kRow);
+    EXPECT_EQ(host().CursorColumn(), kStart);
 }
 
 }  // namespace
