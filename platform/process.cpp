@@ -3,8 +3,8 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/pidfd.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -148,8 +148,9 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(
     return std::unique_ptr<ChildProcess>(new ChildProcess(pid, pipeFds[0]));
 }
 
+// Through the system call itself: the C library's declaration of it is not usable from C++.
 ChildProcess::ChildProcess(pid_t pid, int outputFd) : pid_(pid), outputFd_(outputFd) {
-    exitFd_ = pidfd_open(pid_, 0);
+    exitFd_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
 }
 
 ChildProcess::~ChildProcess() {

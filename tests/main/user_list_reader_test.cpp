@@ -1,0 +1,94 @@
+// The user-list reader on its own: a pure function of the bytes.
+#include "main/user_list_reader.hpp"
+
+#include <gtest/gtest.h>
+
+#include "tests/main/program_test.hpp"
+
+namespace qw::test {
+namespace {
+
+using Names = std::vector<std::string>;
+
+const std::string kHeadings = "h1\r\nh2\r\nh3\r\n\r\n";
+
+struct ReaderCase {
+    std::string name;
+    std::string bytes;
+    Names names;  // without the unused element 0
+    int errorNumber;
+};
+
+class UserListReading : public ::testing::TestWithParam<ReaderCase> {};
+
+TEST_P(UserListReading, CutsTheNameColumns) {
+    const ReaderCase& c = GetParam();
+    UserList list = ParseUserList(c.bytes);
+    EXPECT_EQ(list.errorNumber, c.errorNumber);
+    if (c.errorNumber != 0) return;
+    ASSERT_FALSE(list.names.empty());
+    EXPECT_EQ(Names(list.names.begin() + 1, list.names.end()), c.names);
+    EXPECT_EQ(list.userCount, static_cast<int>(c.names.size()) + 1);
+}
+
+// Fed in two pieces split anywhere, even inside a CR LF pair, the result is the same.
+TEST_P(UserListReading, GivesTheSameWhateverThePieces) {
+    const ReaderCase& c = GetParam();
+    UserList whole = ParseUserList(c.bytes);
+    for (std::size_t split = 0; split <= c.bytes.size(); ++split) {
+        UserListReader reader;
+        reader.Feed(std::string_view(c.bytes).substr(0, split));
+        reader.Feed(std::string_view(c.bytes).substr(split));
+        UserList pieces = reader.Finish();
+        ASSERT_EQ(pieces.errorNumber, whole.errorNumber) << "split at " << split;
+        ASSERT_EQ(pieces.names, whole.names) << "split at " << split;
+    }
+}
+
+std::string Padded(const std::string& name) {
+    return name + std::string(15 - name.size(), ' ');
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, UserListReading,
+    ::testing::Values(
+        ReaderCase{"CrLf", Listing({"ALICE", "BOB"}), {Padded("ALICE"), Padded("BOB")}, 0},
+        ReaderCase{"Lf", Listing({"ALICE", "BOB"}, "\n"), {Padded("ALICE"), Padded("BOB")}, 0},
+        ReaderCase{"NoEndOnTheLastLine", kHeadings + "123456789012ALICE", {"ALICE"}, 0},
+        ReaderCase{
+            "ShortAndBlankLines", kHeadings + "short\r\n\r\n123456789012X\r\n", {"", "", "X"}, 0},
+        ReaderCase{
+            "LongLineKeepsCharacters13To27",
+            kHeadings + "123456789012" + "ABCDEFGHIJKLMNOPQRSTUVWXYZ" + std::string(5000, 'z'),
+            {"ABCDEFGHIJKLMNO"},
+            0},
+        ReaderCase{"NulBytesAreContent",
+                   kHeadings + std::string("\0\0\0\0\0\0\0\0\0\0\0\0A\0B\r\n", 17),
+                   {std::string("A\0B", 3)},
+                   0},
+        ReaderCase{"ALoneCrIsContent", kHeadings + "123456789012A\rB\r\n", {"A\rB"}, 0},
+        ReaderCase{"CrAtTheVeryEnd", kHeadings + "123456789012A\r", {"A"}, 0},
+        ReaderCase{"HeadingsOnlyAreTooFew", kHeadings, {}, 62},
+        ReaderCase{"ThreeLinesAreTooFew", "h1\nh2\nh3\n", {}, 62},
+        ReaderCase{"Nothing", "", {}, 62}),
+    ByName());
+
+TEST(UserListLimits, AHundredUsersFitAndTheHundredAndFirstDoesNot) {
+    UserList hundred = ParseUserList(Listing(NumberedUsers(100)));
+    EXPECT_EQ(hundred.errorNumber, 0);
+    EXPECT_EQ(hundred.userCount, 101);
+    EXPECT_EQ(hundred.names[100], Padded("USER100"));
+
+    EXPECT_EQ(ParseUserList(Listing(NumberedUsers(101))).errorNumber, 9);
+    EXPECT_EQ(ParseUserList(Listing(NumberedUsers(100)) + "\n").errorNumber, 9);
+}
+
+TEST(UserListLimits, StopsTakingBytesAtTheFirstError) {
+    UserListReader reader;
+    EXPECT_FALSE(reader.Feed(Listing(NumberedUsers(101))));
+    EXPECT_FALSE(reader.Feed("more"));
+    EXPECT_EQ(reader.Finish().errorNumber, 9);
+}
+
+}  // namespace
+}  // namespace qw::test

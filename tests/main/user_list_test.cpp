@@ -1,0 +1,196 @@
+// Getting the user list: where the temporary file goes, how its name is found, and what a
+// bad listing or a bad directory ends in.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/keys.hpp"
+#include "tests/main/program_test.hpp"
+
+namespace qw::test {
+namespace {
+
+namespace fs = std::filesystem;
+namespace keys = pc::keys;
+
+std::string Contents(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class UserListTest : public ProgramTest {
+  protected:
+    // From start to the pick list, then Esc there and the end.
+    void RunToTheList() {
+        ReachSelection();
+        host->Key(keys::Esc);
+        EXPECT_EQ(Run(), 0);
+    }
+    // From start to the error report, then a key.
+    Screen RunToTheReport() {
+        Screen report;
+        ReachSelection();
+        Snap(report);
+        host->Key(keys::Space);
+        EXPECT_EQ(Run(), 0);
+        return report;
+    }
+    fs::path ListingOutput() {
+        auto calls = ListingCalls();
+        return calls.size() == 1 ? calls[0].output : fs::path{};
+    }
+};
+
+TEST_F(UserListTest, TakenNamesAreSkippedAndLeftAlone) {
+    std::ofstream(filesDir / "usertemp.1") << "one";
+    std::ofstream(filesDir / "usertemp.2") << "two";
+    Start();
+    RunToTheList();
+    EXPECT_EQ(ListingOutput(), filesDir / "usertemp.3");
+    EXPECT_EQ(ListingCalls().at(0).mode, 0600);
+    EXPECT_FALSE(fs::exists(filesDir / "usertemp.3"));
+    EXPECT_EQ(Contents(filesDir / "usertemp.1"), "one");
+    EXPECT_EQ(Contents(filesDir / "usertemp.2"), "two");
+}
+
+// A planted link must neither be written through nor make a file where it points.
+TEST_F(UserListTest, LinksPlantedAtTheNextNamesAreNeverFollowed) {
+    std::ofstream(root / "victim") << "precious";
+    fs::create_symlink(root / "victim", filesDir / "usertemp.1");
+    fs::create_symlink(root / "ghost", filesDir / "usertemp.2");  // points at nothing
+    Start();
+    RunToTheList();
+    EXPECT_EQ(ListingOutput(), filesDir / "usertemp.3");
+    EXPECT_EQ(Contents(root / "victim"), "precious");
+    EXPECT_FALSE(fs::exists(root / "ghost"));
+    EXPECT_TRUE(fs::is_symlink(filesDir / "usertemp.1"));
+    EXPECT_TRUE(fs::is_symlink(filesDir / "usertemp.2"));
+}
+
+struct DirectoryCase {
+    std::string name;
+    std::string setting;   // S_FILEDIR, relative to the scratch directory's parts
+    std::string expected;  // where the file was made, relative to the scratch directory
+};
+
+class FileDirectory : public UserListTest, public ::testing::WithParamInterface<DirectoryCase> {};
+
+TEST_P(FileDirectory, TakesTheFileAndComesBack) {
+    const DirectoryCase& c = GetParam();
+    fs::create_directory(workDir / "sub");
+    std::string setting = c.setting;
+    if (setting.starts_with("@")) setting = (root / setting.substr(1)).string();
+    if (c.setting.empty())
+        Unset("S_FILEDIR");
+    else
+        options.environment["S_FILEDIR"] = setting;
+    Start();
+    fs::path cwdDuringList;
+    if (c.setting.empty()) host->Key(keys::Space);  // the note
+    ReachSelection();
+    host->Then([&](pc::Machine&) { cwdDuringList = fs::current_path(); });
+    host->Key(keys::Esc);
+    EXPECT_EQ(Run(), 0);
+
+    auto calls = ListingCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].output, root / c.expected);
+    EXPECT_EQ(calls[0].directory, (root / c.expected).parent_path());
+    EXPECT_FALSE(fs::exists(root / c.expected));
+    EXPECT_EQ(cwdDuringList, workDir);
+    EXPECT_FALSE(fs::exists(root / "filesusertemp.1"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, FileDirectory,
+    ::testing::Values(DirectoryCase{"TrailingSlash", "@files/", "files/usertemp.1"},
+                      DirectoryCase{"NoTrailingSlash", "@files", "files/usertemp.1"},
+                      DirectoryCase{"Relative", "sub", "work/sub/usertemp.1"},
+                      DirectoryCase{"Missing", "", "work/usertemp.1"}),
+    ByName());
+
+struct ReportCase {
+    std::string name;
+    std::string listing;
+    std::string message;
+    int beeps;
+};
+
+class ListingReports : public UserListTest, public ::testing::WithParamInterface<ReportCase> {};
+
+TEST_P(ListingReports, EndInTheirReportAndLeaveTheFileClosed) {
+    const ReportCase& c = GetParam();
+    SetListing(c.listing);
+    Start();
+    Screen report = RunToTheReport();
+    EXPECT_EQ(report.Text(12, 5, static_cast<int>(c.message.size())), c.message);
+    EXPECT_EQ(report.Text(15, 5, 19), "Hit any key to exit");
+    EXPECT_EQ(host->Beeps(), c.beeps);
+    EXPECT_TRUE(SendCalls().empty());
+    EXPECT_TRUE(fs::exists(filesDir / "usertemp.1"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Listings, ListingReports,
+    ::testing::Values(
+        ReportCase{"Empty", "", "DOS reports 'input past end of file'", 0},
+        ReportCase{"FourLines", Listing({}), "DOS reports 'input past end of file'", 0},
+        ReportCase{"HundredAndOneUsers", Listing(NumberedUsers(101)), "Subscript out of range", 2}),
+    ByName());
+
+TEST_F(UserListTest, AHundredUsersFit) {
+    SetListing(Listing(NumberedUsers(100)));
+    Start();
+    RunToTheList();
+    EXPECT_EQ(host->Text(20, 5, 31), " No users selected ... exiting ");
+}
+
+TEST_F(UserListTest, AMissingListCommandShowsBadCommandThenTheEndOfFileReport) {
+    RemoveCommand("userlist");
+    Start();
+    Screen report = RunToTheReport();
+    EXPECT_EQ(report.Text(2, 5, 33), "Getting user list ... please wait");
+    EXPECT_EQ(report.Text(3, 1, 24), "Bad command or file name");
+    EXPECT_EQ(report.Text(12, 5, 36), "DOS reports 'input past end of file'");
+}
+
+TEST_F(UserListTest, WhatTheListCommandWritesToTheScreenShowsThere) {
+    options.environment["QW_TEST_USERLIST_NOTE"] = "Listing users\non FS1";
+    SetListing("");
+    Start();
+    Screen report = RunToTheReport();
+    EXPECT_EQ(report.Text(3, 1, 13), "Listing users");
+    EXPECT_EQ(report.Text(4, 1, 6), "on FS1");
+}
+
+TEST_F(UserListTest, ADirectoryThatDoesNotExistIsABadPath) {
+    options.environment["S_FILEDIR"] = (root / "nowhere").string() + "/";
+    Start();
+    Screen report = RunToTheReport();
+    EXPECT_EQ(report.Text(12, 5, 8), "Bad path");
+    EXPECT_TRUE(ListingCalls().empty());
+}
+
+TEST_F(UserListTest, ADirectoryWithoutWritePermissionGetsTheGeneralReport) {
+    fs::path locked = root / "locked";
+    fs::create_directory(locked);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+    // Root writes anywhere a mode forbids: then a directory no one may create files in.
+    std::string setting = locked.string() + "/";
+    if (access(locked.c_str(), W_OK) == 0) setting = "/sys/";
+    if (access(setting.c_str(), W_OK) == 0) GTEST_SKIP() << "no directory here refuses a file";
+    options.environment["S_FILEDIR"] = setting;
+    Start();
+    Screen report;
+    ReachSelection();
+    Snap(report);
+    host->Key(keys::Space);
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(report.Text(14, 5, 21), "The error code is 70 ");
+    EXPECT_TRUE(ListingCalls().empty());
+}
+
+}  // namespace
+}  // namespace qw::test
