@@ -15,6 +15,7 @@ void StandInTest::SetUp() {
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     scratch_ = pattern;
     recordsPath_ = scratch_ + "/utmp";
+    recordsSetting_ = recordsPath_;
     DescribeLogins({});
 }
 
@@ -36,7 +37,7 @@ ChildResult StandInTest::Run(const std::string& program, const std::vector<std::
                              ChildOptions options) {
     options.argv = {program};
     options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
-    options.environment.push_back("QUILLWIRE_UTMP=" + recordsPath_);
+    options.environment.push_back("QUILLWIRE_UTMP=" + recordsSetting_);
     options.environment.push_back("TZ=UTC");
     return RunChild(options, scratch_);
 }

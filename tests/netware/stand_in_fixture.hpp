@@ -33,6 +33,8 @@ class StandInTest : public ::testing::Test {
 
     void DescribeLogins(const std::vector<TestLogin>& logins);
     const std::string& RecordsPath() const { return recordsPath_; }
+    // Points the programs' setting elsewhere (by default it names RecordsPath()).
+    void UseRecordsFile(const std::string& path) { recordsSetting_ = path; }
 
     PtyPair& NewTerminal();
 
@@ -45,6 +47,7 @@ class StandInTest : public ::testing::Test {
   private:
     std::string scratch_;
     std::string recordsPath_;
+    std::string recordsSetting_;
     std::vector<std::unique_ptr<PtyPair>> terminals_;
 };
 

@@ -1,0 +1,148 @@
+// userlist run as a child process over records files of the test's own, checked column by
+// column against the layout the program reads.
+#include <gtest/gtest.h>
+#include <utmpx.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "stand_in_fixture.hpp"
+
+namespace qw::netware::testing {
+namespace {
+
+struct UserLine {
+    std::string connection;  // characters 1-10, trailing blanks removed
+    std::string name;        // characters 13-27, as they stand
+    std::string loginTime;   // from character 30
+};
+
+bool operator==(const UserLine& a, const UserLine& b) {
+    return a.connection == b.connection && a.name == b.name && a.loginTime == b.loginTime;
+}
+
+void PrintTo(const UserLine& line, std::ostream* out) {
+    *out << "{" << ::testing::PrintToString(line.connection) << ", "
+         << ::testing::PrintToString(line.name) << ", " << ::testing::PrintToString(line.loginTime)
+         << "}";
+}
+
+std::string Padded(std::string name) {
+    name.resize(15, ' ');
+    return name;
+}
+
+std::string TrimmedRight(std::string text) {
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+class UserListTest : public StandInTest {
+  protected:
+    // The output's lines without their CR LF; a failure when any line ends otherwise.
+    static std::vector<std::string> Lines(const std::string& output) {
+        std::vector<std::string> lines;
+        std::size_t start = 0;
+        while (start < output.size()) {
+            const std::size_t end = output.find("\r\n", start);
+            EXPECT_NE(end, std::string::npos) << "last line not ended with CR LF";
+            if (end == std::string::npos) break;
+            lines.push_back(output.substr(start, end - start));
+            EXPECT_EQ(lines.back().find_first_of("\r\n"), std::string::npos) << lines.back();
+            start = end + 2;
+        }
+        return lines;
+    }
+
+    static std::vector<UserLine> CheckedUserLines(const std::string& output) {
+        const std::vector<std::string> lines = Lines(output);
+        EXPECT_GE(lines.size(), 4u);
+        if (lines.size() < 4) return {};
+        EXPECT_EQ(lines[0], "User Information for Server " + ShortHost());
+        EXPECT_EQ(lines[1], "Connection  User Name        Login Time");
+        EXPECT_EQ(lines[2], "----------  ---------------  ----------------");
+        EXPECT_EQ(lines[3], "");
+        std::vector<UserLine> users;
+        for (std::size_t i = 4; i < lines.size(); ++i) {
+            const std::string& line = lines[i];
+            EXPECT_GE(line.size(), 29u) << line;
+            if (line.size() < 29) continue;
+            EXPECT_EQ(line.substr(10, 2), "  ") << line;
+            EXPECT_EQ(line.substr(27, 2), "  ") << line;
+            users.push_back(
+                {TrimmedRight(line.substr(0, 10)), line.substr(12, 15), line.substr(29)});
+        }
+        return users;
+    }
+};
+
+TEST_F(UserListTest, OneSortedLinePerLoggedInUser) {
+    const std::string me = Me().name;
+    DescribeLogins({
+        {"bob", "pts/7", 1'700'000'000},
+        {"alice", "pts/3", 1'700'003'600},
+        {"alice", "tty2", 1'699'990'000},  // her earliest login is the one shown
+        {"carol", "tty3", 1'700'000'000, LOGIN_PROCESS},
+        {"dave", "pts/4", 1'700'000'000, DEAD_PROCESS},
+        {"averyverylongloginname", "pts/12", 1'700'000'060},
+        {"eve\x1b[31m", "pts/5", 1'700'000'120},
+        {me, "pts/1", 1'700'007'200},
+    });
+    const ChildResult result = UserList();
+    EXPECT_EQ(result.status, 0);
+    std::vector<UserLine> expected = {
+        {"tty2", Padded("alice"), "2023-11-14 19:26"},
+        {"pts/12", "averyverylonglo", "2023-11-14 22:14"},
+        {"pts/7", Padded("bob"), "2023-11-14 22:13"},
+        {"pts/5", Padded("eve?[31m"), "2023-11-14 22:15"},
+        {"pts/1", Padded(me), "2023-11-15 00:13"},
+    };
+    std::sort(expected.begin(), expected.end(),
+              [](const UserLine& a, const UserLine& b) { return a.name < b.name; });
+    EXPECT_EQ(CheckedUserLines(result.out), expected);
+    EXPECT_NE(result.err.find("login name averyverylongloginname is longer than 15 characters; "
+                              "listed cut to averyverylonglo"),
+              std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find("login name eve?[31m holds blanks or control characters"),
+              std::string::npos)
+        << result.err;
+}
+
+TEST_F(UserListTest, CallerIsListedWhenTheRecordsAreEmpty) {
+    const ChildResult result = UserList();
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    const std::vector<UserLine> expected = {{"-", Padded(Me().name), ""}};
+    EXPECT_EQ(CheckedUserLines(result.out), expected);
+}
+
+TEST_F(UserListTest, CallerShowsTheControllingTerminal) {
+    PtyPair& terminal = NewTerminal();
+    DescribeLogins({{"bob", terminal.Line(), 1'700'000'000}});
+    ChildOptions seated;
+    seated.controllingTerminal = terminal.Path();
+    const ChildResult result = UserList(seated);
+    EXPECT_EQ(result.status, 0);
+    const std::vector<UserLine> users = CheckedUserLines(result.out);
+    const auto mine = std::find_if(users.begin(), users.end(),
+                                   [](const UserLine& u) { return u.name == Padded(Me().name); });
+    ASSERT_NE(mine, users.end());
+    EXPECT_EQ(mine->connection, terminal.Line());
+    EXPECT_EQ(mine->loginTime, "");
+}
+
+TEST_F(UserListTest, UnreadableRecordsFileIsReportedAndTheCallerStillListed) {
+    UseRecordsFile(RecordsPath() + ".missing");
+    const ChildResult result = UserList();
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(result.err.starts_with("userlist: ")) << result.err;
+    EXPECT_NE(result.err.find(".missing: No such file or directory"), std::string::npos)
+        << result.err;
+    const std::vector<UserLine> expected = {{"-", Padded(Me().name), ""}};
+    EXPECT_EQ(CheckedUserLines(result.out), expected);
+}
+
+}  // namespace
+}  // namespace qw::netware::testing
