@@ -81,6 +81,10 @@ std::vector<std::string> MakePickItems(const ProgramState& state) {
     std::vector<std::string> items(static_cast<std::size_t>(state.userCount) + 2);
     for (int i = 1; i < state.userCount; ++i) items[i] = state.userNames[i];
     items[state.userCount] = kEveryone;
+    // The list ends at its first empty entry (a short user line): the pick list expects
+    // nothing behind it, so what follows, EVERYONE included, is not offered.
+    auto end = std::find(items.begin() + 1, items.end(), std::string{});
+    std::fill(end, items.end(), std::string{});
     return items;
 }
 

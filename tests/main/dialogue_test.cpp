@@ -28,9 +28,9 @@ TEST_F(DialogueTest, TheServerSettingIsShownAndEditedExactlyAsGiven) {
     Snap(server);
     Leave();
     EXPECT_EQ(Run(), 0);
-    EXPECT_EQ(server.Text(5, 2, 50), ServerPrompt(" fs1"));
+    EXPECT_TRUE(TextAt(server, 5, 2, ServerPrompt(" fs1")));
     EXPECT_EQ(server.Attr(5, 2), 3);
-    EXPECT_EQ(server.Text(8, 5, 15), " fs1" + std::string(11, ' '));
+    EXPECT_TRUE(TextAt(server, 8, 5, " fs1" + std::string(11, ' ')));
 }
 
 TEST_F(DialogueTest, AnEmptyServerNameIsRefusedForFourSeconds) {
@@ -48,13 +48,13 @@ TEST_F(DialogueTest, AnEmptyServerNameIsRefusedForFourSeconds) {
     Leave();
     EXPECT_EQ(Run(), 0);
 
-    EXPECT_EQ(question.Text(10, 5, static_cast<int>(kServerQuestion.size())), kServerQuestion);
+    EXPECT_TRUE(TextAt(question, 10, 5, kServerQuestion));
     EXPECT_EQ(question.Attr(10, 5), 7);
-    EXPECT_EQ(refusal.Text(14, 5, 32), " Please enter a server name ... ");
+    EXPECT_TRUE(TextAt(refusal, 14, 5, " Please enter a server name ... "));
     EXPECT_EQ(refusal.Attr(14, 5), 4);
     EXPECT_EQ(host->Beeps(), 2);  // the note's and the refusal's
     EXPECT_FALSE(again.Shows("Please enter a server name"));
-    EXPECT_EQ(again.Text(5, 2, 49), ServerPrompt(""));
+    EXPECT_TRUE(TextAt(again, 5, 2, ServerPrompt("")));
 }
 
 TEST_F(DialogueTest, EditAtTheServerQuestionShowsTheEditedNameAsDefault) {
@@ -65,7 +65,7 @@ TEST_F(DialogueTest, EditAtTheServerQuestionShowsTheEditedNameAsDefault) {
     Snap(edited);
     Leave();
     EXPECT_EQ(Run(), 0);
-    EXPECT_EQ(edited.Text(5, 2, 51), ServerPrompt("XS1"));
+    EXPECT_TRUE(TextAt(edited, 5, 2, ServerPrompt("XS1")));
     EXPECT_FALSE(edited.Shows(kServerQuestion));
 }
 
@@ -90,7 +90,7 @@ TEST_P(OtherServerAnswers, ReturnToTheServerBox) {
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(box.Shows(kServerQuestion), !c.redrawn);
     EXPECT_EQ(box.Shows(ServerPrompt("FS1")), !c.redrawn);
-    EXPECT_EQ(box.Text(8, 5, 3), "FS1");
+    EXPECT_TRUE(TextAt(box, 8, 5, "FS1"));
     EXPECT_EQ(box.cursorRow, 8);
     EXPECT_EQ(box.cursorColumn, 5);
     EXPECT_FALSE(box.Shows("This program"));
@@ -113,7 +113,7 @@ TEST_F(DialogueTest, ShiftF1InTheServerBoxGoesOnWithoutTheQuestion) {
     Snap(message);
     Leave();
     EXPECT_EQ(Run(), 0);
-    EXPECT_EQ(message.Text(5, 2, 36), kMessagePrompt);
+    EXPECT_TRUE(TextAt(message, 5, 2, kMessagePrompt));
     EXPECT_FALSE(message.Shows(kServerQuestion));
 }
 
@@ -125,10 +125,10 @@ TEST_F(DialogueTest, TheMessageFormShowsDateTimeHintAndAFieldNarrowedByTheLoginN
     Snap(message);
     Leave();
     EXPECT_EQ(Run(), 0);
-    EXPECT_EQ(message.Text(5, 2, 36), kMessagePrompt);
-    EXPECT_EQ(message.Text(7, 5, 39), " ESC to abort; ENTER to submit message ");
-    EXPECT_EQ(message.Text(2, 65, 12), " 03-15-2000 ");
-    EXPECT_EQ(message.Text(4, 65, 7), " 09:00 ");
+    EXPECT_TRUE(TextAt(message, 5, 2, kMessagePrompt));
+    EXPECT_TRUE(TextAt(message, 7, 5, " ESC to abort; ENTER to submit message "));
+    EXPECT_TRUE(TextAt(message, 2, 65, " 03-15-2000 "));
+    EXPECT_TRUE(TextAt(message, 4, 65, " 09:00 "));
     EXPECT_EQ(message.Attr(5, 2), 3);
     EXPECT_EQ(message.Attr(7, 5), 3);
     EXPECT_EQ(message.Attr(2, 65), 3);
@@ -150,8 +150,8 @@ TEST_F(DialogueTest, F1InTheMessageBoxKeepsTheText) {
     Leave();
     EXPECT_EQ(Run(), 0);
     EXPECT_TRUE(help.Shows("This program is a front end"));
-    EXPECT_EQ(message.Text(5, 2, 36), kMessagePrompt);
-    EXPECT_EQ(message.Text(10, 5, 4), "Hi  ");
+    EXPECT_TRUE(TextAt(message, 5, 2, kMessagePrompt));
+    EXPECT_TRUE(TextAt(message, 10, 5, "Hi  "));
     EXPECT_FALSE(message.Shows("This program"));
 }
 
@@ -168,7 +168,7 @@ TEST_F(DialogueTest, F3InTheMessageBoxReturnsToTheMessagePrompt) {
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(calculator.rows[4][54], '\xC9');
     EXPECT_EQ(message.rows[4][54], ' ');  // the calculator gave the screen back
-    EXPECT_EQ(message.Text(10, 5, 2), "Hi");
+    EXPECT_TRUE(TextAt(message, 10, 5, "Hi"));
     EXPECT_EQ(message.cursorRow, 10);
 }
 
@@ -183,9 +183,9 @@ TEST_F(DialogueTest, EscInTheMessageBoxGoesBackToTheServerFormAndKeepsBoth) {
     Snap(message);
     Leave();
     EXPECT_EQ(Run(), 0);
-    EXPECT_EQ(server.Text(5, 2, 51), ServerPrompt("YS1"));
+    EXPECT_TRUE(TextAt(server, 5, 2, ServerPrompt("YS1")));
     EXPECT_FALSE(server.Shows(kMessagePrompt));
-    EXPECT_EQ(message.Text(10, 5, 2), "Hi");
+    EXPECT_TRUE(TextAt(message, 10, 5, "Hi"));
 }
 
 TEST_F(DialogueTest, EditAndOtherAnswersAtTheMessageQuestion) {
@@ -201,9 +201,9 @@ TEST_F(DialogueTest, EditAndOtherAnswersAtTheMessageQuestion) {
     Leave();
     EXPECT_EQ(Run(), 0);
     EXPECT_FALSE(edit.Shows(kMessageQuestion));
-    EXPECT_EQ(edit.Text(10, 5, 2), "Hi");
+    EXPECT_TRUE(TextAt(edit, 10, 5, "Hi"));
     EXPECT_TRUE(other.Shows(kMessageQuestion));  // not redrawn
-    EXPECT_EQ(other.Text(5, 2, 36), kMessagePrompt);
+    EXPECT_TRUE(TextAt(other, 5, 2, kMessagePrompt));
     EXPECT_TRUE(ListingCalls().empty());  // nothing was sent
 }
 
@@ -219,8 +219,8 @@ TEST_F(DialogueTest, ALoginNameOf45CharactersLeavesNoRoomForAMessage) {
     host->Idle(4.2);
     Leave();  // F10 at the question
     EXPECT_EQ(Run(), 0);
-    EXPECT_EQ(question.Text(12, 5, static_cast<int>(kMessageQuestion.size())), kMessageQuestion);
-    EXPECT_EQ(refusal.Text(14, 5, 54), " Must have at least one character in your message ... ");
+    EXPECT_TRUE(TextAt(question, 12, 5, kMessageQuestion));
+    EXPECT_TRUE(TextAt(refusal, 14, 5, " Must have at least one character in your message ... "));
     EXPECT_EQ(refusal.Attr(14, 5), 4);
     EXPECT_EQ(host->Beeps(), 1);
     EXPECT_TRUE(ListingCalls().empty());

@@ -33,7 +33,7 @@ void ExpectNote(const Screen& screen, const std::vector<std::string>& note) {
             EXPECT_EQ(screen.rows[row], std::string(80, ' ')) << "row " << row;
             continue;
         }
-        EXPECT_EQ(screen.Text(row, 5, static_cast<int>(note[i].size())), note[i]) << "row " << row;
+        EXPECT_TRUE(TextAt(screen, row, 5, note[i])) << "row " << row;
         EXPECT_EQ(screen.Attr(row, 5), 3) << "row " << row;
     }
     for (int row : {11, 12, 13, 20}) EXPECT_EQ(screen.rows[row], std::string(80, ' '));
@@ -69,7 +69,7 @@ TEST_F(EnvironmentTest, AllThreeMissingGiveThreeNotesEachAfterABeep) {
     EXPECT_EQ(beepsAtUser, 2);
     EXPECT_EQ(beepsAtFileDir, 3);
     EXPECT_FALSE(ShowsAnyNote(afterNotes));  // the last key redrew the main screen
-    EXPECT_EQ(afterNotes.Text(5, 2, 49), " What server to send message to (default = ) ? ");
+    EXPECT_TRUE(TextAt(afterNotes, 5, 2, " What server to send message to (default = ) ? "));
 }
 
 TEST_F(EnvironmentTest, NothingIsShownWhenAllThreeAreSet) {
@@ -92,7 +92,7 @@ TEST_F(EnvironmentTest, F10AtANoteLeavesWithoutReadingTheRest) {
     Snap(leaving);
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(host->Beeps(), 1);  // the S_USER note never came
-    EXPECT_EQ(leaving.Text(14, 5, 23), "Returning to system ...");
+    EXPECT_TRUE(TextAt(leaving, 14, 5, "Returning to system ..."));
     EXPECT_FALSE(ShowsAnyNote(leaving));
 }
 
@@ -109,9 +109,9 @@ TEST_F(EnvironmentTest, F3AtTheFileDirNoteLeavesTheNoteThroughTheServerPrompt) {
     EXPECT_EQ(Run(), 0);
 
     EXPECT_EQ(calculator.rows[4][54], '\xC9');  // the calculator's frame at (4, 55)
-    EXPECT_EQ(calculator.Text(14, 5, 20), kFileDirNote[0].substr(0, 20));
+    EXPECT_TRUE(TextAt(calculator, 14, 5, kFileDirNote[0].substr(0, 20)));
     ExpectNote(server, kFileDirNote);
-    EXPECT_EQ(server.Text(8, 5, 3), "FS1");
+    EXPECT_TRUE(TextAt(server, 8, 5, "FS1"));
 }
 
 TEST_F(EnvironmentTest, F5AtANoteShowsTodaysCalendarUntilAKey) {

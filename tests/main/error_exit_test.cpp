@@ -48,14 +48,14 @@ TEST_P(KnownErrors, ShowTheirMessageAfterTheirBeepsAndWaitForAKey) {
     EXPECT_EQ(Run(), 0);
 
     EXPECT_EQ(host->Beeps(), c.beeps);
-    EXPECT_EQ(report.Text(12, 5, static_cast<int>(c.message.size())), c.message);
+    EXPECT_TRUE(TextAt(report, 12, 5, c.message));
     EXPECT_EQ(report.Attr(12, 5), 4);
-    EXPECT_EQ(report.Text(14, 5, 23), "Returning to system ...");
+    EXPECT_TRUE(TextAt(report, 14, 5, "Returning to system ..."));
     EXPECT_EQ(report.Attr(14, 5), 20);
-    EXPECT_EQ(report.Text(15, 5, 19), "Hit any key to exit");
+    EXPECT_TRUE(TextAt(report, 15, 5, "Hit any key to exit"));
     EXPECT_EQ(report.Attr(15, 5), 4);
     ExpectMessageRowsBlank(report, {11, 13, 16, 17, 18, 19, 20});
-    EXPECT_EQ(report.Text(2, 2, 11), " Quillwire ");  // the rest of the screen stays
+    EXPECT_TRUE(TextAt(report, 2, 2, " Quillwire "));  // the rest of the screen stays
     ExpectCleared(*host);
 }
 
@@ -96,15 +96,15 @@ TEST_P(UntrappedErrors, GiveTheGeneralReportThenLeaveOrdinarily) {
     EXPECT_EQ(Run(), 0);
 
     EXPECT_EQ(host->Beeps(), 0);
-    EXPECT_EQ(report.Text(11, 5, 53), "An untrapped error has occured. Please note the error");
-    EXPECT_EQ(report.Text(12, 5, 51), "code, and report it to me. Hit any key to continue.");
+    EXPECT_TRUE(TextAt(report, 11, 5, "An untrapped error has occured. Please note the error"));
+    EXPECT_TRUE(TextAt(report, 12, 5, "code, and report it to me. Hit any key to continue."));
     const std::string codeLine = "The error code is " + std::to_string(number);
-    EXPECT_EQ(report.Text(14, 5, static_cast<int>(codeLine.size()) + 1), codeLine + " ");
+    EXPECT_TRUE(TextAt(report, 14, 5, codeLine + " "));
     for (int row : {11, 12, 14}) EXPECT_EQ(report.Attr(row, 5), 4);
-    EXPECT_EQ(report.Text(2, 2, 11), std::string(11, ' '));  // the console was cleared
+    EXPECT_TRUE(TextAt(report, 2, 2, std::string(11, ' ')));  // the console was cleared
     EXPECT_EQ(report.Attr(2, 2), 7);
 
-    EXPECT_EQ(leaving.Text(14, 5, 23), "Returning to system ...");
+    EXPECT_TRUE(TextAt(leaving, 14, 5, "Returning to system ..."));
     EXPECT_EQ(leaving.Attr(14, 5), 20);
     EXPECT_FALSE(leaving.Shows("An untrapped error"));  // rows 11 to 20 blanked
     ExpectCleared(*host);
@@ -124,7 +124,7 @@ TEST_F(ProgramExitTest, F10LeavesAfterTwoSecondsOfReturningToSystem) {
     Snap(leaving);
     EXPECT_EQ(Run(), 0);
 
-    EXPECT_EQ(leaving.Text(14, 5, 23), "Returning to system ...");
+    EXPECT_TRUE(TextAt(leaving, 14, 5, "Returning to system ..."));
     EXPECT_EQ(leaving.Attr(14, 5), 20);
     ExpectMessageRowsBlank(leaving, {11, 12, 13, 15, 16, 20});
     EXPECT_NEAR(host->Now() - pressedAt, 2.0, 0.2);
@@ -138,7 +138,7 @@ TEST_F(ProgramExitTest, EscInTheServerBoxLeavesTheSameWay) {
     host->Key(keys::Esc);
     Snap(leaving);
     EXPECT_EQ(Run(), 0);
-    EXPECT_EQ(leaving.Text(14, 5, 23), "Returning to system ...");
+    EXPECT_TRUE(TextAt(leaving, 14, 5, "Returning to system ..."));
     ExpectCleared(*host);
 }
 

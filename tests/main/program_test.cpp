@@ -80,6 +80,14 @@ bool Screen::Shows(const std::string& text) const {
     return false;
 }
 
+::testing::AssertionResult TextAt(const Screen& screen, int row, int column,
+                                  const std::string& text) {
+    std::string there = screen.Text(row, column, static_cast<int>(text.size()));
+    if (there == text) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "at (" << row << ", " << column << ") stands \""
+                                         << there << "\", not \"" << text << "\"";
+}
+
 Screen Capture(const pc::HeadlessHost& host) {
     Screen screen;
     screen.rows.resize(26);

@@ -38,6 +38,9 @@ struct Screen {
     bool Shows(const std::string& text) const;  // anywhere on the screen
 };
 Screen Capture(const pc::HeadlessHost& host);
+// Success when the text stands at (row, column); the failure shows what stands there.
+::testing::AssertionResult TextAt(const Screen& screen, int row, int column,
+                                  const std::string& text);
 
 struct ListingCall {
     int argumentCount = 0;

@@ -56,16 +56,16 @@ TEST_P(ThreeUsers, OfferThemWithEveryoneAndSendToTheOneChosen) {
     Snap(sent);
     EXPECT_EQ(Run(), 0);
 
-    EXPECT_EQ(list.Text(2, 30, 44), " Select users who will receive message with ");
-    EXPECT_EQ(list.Text(3, 30, 39), " ENTER or SPACEBAR keys, and/or mouse. ");
-    EXPECT_EQ(list.Text(5, 30, 24), " Choose up to  4 users. ");
-    EXPECT_EQ(list.Text(7, 30, 22), "Press [ESC] when done.");
+    EXPECT_TRUE(TextAt(list, 2, 30, " Select users who will receive message with "));
+    EXPECT_TRUE(TextAt(list, 3, 30, " ENTER or SPACEBAR keys, and/or mouse. "));
+    EXPECT_TRUE(TextAt(list, 5, 30, " Choose up to  4 users. "));
+    EXPECT_TRUE(TextAt(list, 7, 30, "Press [ESC] when done."));
     EXPECT_EQ(list.Attr(5, 30), 3);
     EXPECT_EQ(list.rows[4][0], '\xC9');  // the window opens at row 4, column 1
-    EXPECT_EQ(list.Text(5, 3, 5), "ALICE");
-    EXPECT_EQ(list.Text(6, 3, 3), "BOB");
-    EXPECT_EQ(list.Text(7, 3, 5), "CAROL");
-    EXPECT_EQ(list.Text(8, 3, 8), "EVERYONE");
+    EXPECT_TRUE(TextAt(list, 5, 3, "ALICE"));
+    EXPECT_TRUE(TextAt(list, 6, 3, "BOB"));
+    EXPECT_TRUE(TextAt(list, 7, 3, "CAROL"));
+    EXPECT_TRUE(TextAt(list, 8, 3, "EVERYONE"));
     EXPECT_EQ(list.Attr(20, 40), 7);  // the selection screen is not coloured
     EXPECT_TRUE(pointerInList);
     EXPECT_FALSE(pointerAtFrame);
@@ -76,13 +76,13 @@ TEST_P(ThreeUsers, OfferThemWithEveryoneAndSendToTheOneChosen) {
     EXPECT_EQ(frame.rows[7][17], '\xB3');
     EXPECT_EQ(frame.rows[7][71], '\xB3');
     EXPECT_EQ(frame.Attr(5, 18), 8);
-    EXPECT_EQ(frame.Text(6, 20, 24), "Current message reads  :");
-    EXPECT_EQ(frame.Text(8, 20, 11), kMessage);
+    EXPECT_TRUE(TextAt(frame, 6, 20, "Current message reads  :"));
+    EXPECT_TRUE(TextAt(frame, 8, 20, kMessage));
     EXPECT_EQ(frame.Attr(8, 20), 3);
-    EXPECT_EQ(frame.Text(12, 20, 19), "Sending message ...");
+    EXPECT_TRUE(TextAt(frame, 12, 20, "Sending message ..."));
     EXPECT_EQ(frame.Attr(1, 1), 30);  // on the freshly drawn main screen
 
-    EXPECT_EQ(sent.Text(1, 1, 24), "Message sent to FS1/BOB.");
+    EXPECT_TRUE(TextAt(sent, 1, 1, "Message sent to FS1/BOB."));
     EXPECT_EQ(SendCalls(), std::vector<Args>{SendTo("BOB")});
     auto listings = ListingCalls();
     ASSERT_EQ(listings.size(), 1u);
@@ -108,7 +108,7 @@ TEST_F(SelectionTest, TwentyFiveUsersAllowTwentyMarks) {
     host->Key(keys::Esc);
     EXPECT_EQ(Run(), 0);
 
-    EXPECT_EQ(list.Text(5, 30, 25), " Choose up to  20 users. ");
+    EXPECT_TRUE(TextAt(list, 5, 30, " Choose up to  20 users. "));
     std::vector<Args> expected;
     for (const std::string& name : NumberedUsers(20)) expected.push_back(SendTo(name));
     EXPECT_EQ(SendCalls(), expected);
@@ -143,12 +143,12 @@ TEST_F(SelectionTest, EveryoneWithAUserIsRefusedAndTheListStartsAfresh) {
     EXPECT_EQ(Run(), 0);
 
     const std::string text = " Do not select both individual users and the group EVERYONE! ";
-    EXPECT_EQ(warning.Text(20, 5, static_cast<int>(text.size())), text);
+    EXPECT_TRUE(TextAt(warning, 20, 5, text));
     EXPECT_EQ(warning.Attr(20, 5), 4);
-    EXPECT_EQ(warning.Text(2, 2, 11), " Quillwire ");  // on the freshly drawn main screen
+    EXPECT_TRUE(TextAt(warning, 2, 2, " Quillwire "));  // on the freshly drawn main screen
     EXPECT_EQ(warning.Attr(1, 1), 30);
     EXPECT_EQ(host->Beeps(), 1);
-    EXPECT_EQ(again.Text(5, 30, 24), " Choose up to  4 users. ");
+    EXPECT_TRUE(TextAt(again, 5, 30, " Choose up to  4 users. "));
     EXPECT_FALSE(again.Shows("\xFB"));  // nothing marked
     EXPECT_EQ(SendCalls(), std::vector<Args>{SendTo("CAROL")});
 }
@@ -181,8 +181,8 @@ TEST_F(SelectionTest, OneUserLineLimitsToTwo) {
     Snap(list);
     Choose({1});
     EXPECT_EQ(Run(), 0);
-    EXPECT_EQ(list.Text(5, 30, 24), " Choose up to  2 users. ");
-    EXPECT_EQ(list.Text(6, 3, 8), "EVERYONE");
+    EXPECT_TRUE(TextAt(list, 5, 30, " Choose up to  2 users. "));
+    EXPECT_TRUE(TextAt(list, 6, 3, "EVERYONE"));
     EXPECT_EQ(SendCalls(), std::vector<Args>{SendTo("ALICE")});
 }
 
@@ -208,7 +208,7 @@ TEST_F(SelectionTest, AMissingSendCommandIsReportedAndTheRunGoesOn) {
     host->Idle(4.2);
     Snap(sent);
     EXPECT_EQ(Run(), 0);
-    EXPECT_EQ(sent.Text(1, 1, 24), "Bad command or file name");
+    EXPECT_TRUE(TextAt(sent, 1, 1, "Bad command or file name"));
 }
 
 // Nothing in a message or a login name is interpreted: no shell ever sees them.

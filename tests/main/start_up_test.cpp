@@ -32,12 +32,12 @@ TEST_P(StartUpScheme, PaintsTheMainScreenAndTheInputBox) {
 
     EXPECT_EQ(server.Attr(1, 1), c.screenAttr);
     EXPECT_EQ(server.Attr(25, 80), c.screenAttr);
-    EXPECT_EQ(server.Text(8, 5, 3), "FS1");
+    EXPECT_TRUE(TextAt(server, 8, 5, "FS1"));
     for (int column = 5; column < 20; ++column)
         EXPECT_EQ(server.Attr(8, column), c.inputAttr) << "column " << column;
-    EXPECT_EQ(server.Text(2, 2, 11), " Quillwire ");
+    EXPECT_TRUE(TextAt(server, 2, 2, " Quillwire "));
     EXPECT_EQ(server.Attr(2, 2), 3);
-    EXPECT_EQ(server.Text(23, 5, 43), " F1=Help   F3=Calc  F5=Calendar   F10=Exit ");
+    EXPECT_TRUE(TextAt(server, 23, 5, " F1=Help   F3=Calc  F5=Calendar   F10=Exit "));
     EXPECT_EQ(server.Attr(23, 47), 3);
 }
 

@@ -1,5 +1,6 @@
 // Getting the user list: where the temporary file goes, how its name is found, and what a
 // bad listing or a bad directory ends in.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +19,15 @@ namespace keys = pc::keys;
 std::string Contents(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool CanCreateIn(const std::string& directory) {
+    std::string probe = directory + "qw-probe";
+    int fd = open(probe.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0600);
+    if (fd < 0) return false;
+    close(fd);
+    unlink(probe.c_str());
+    return true;
 }
 
 class UserListTest : public ProgramTest {
@@ -125,8 +135,8 @@ TEST_P(ListingReports, EndInTheirReportAndLeaveTheFileClosed) {
     SetListing(c.listing);
     Start();
     Screen report = RunToTheReport();
-    EXPECT_EQ(report.Text(12, 5, static_cast<int>(c.message.size())), c.message);
-    EXPECT_EQ(report.Text(15, 5, 19), "Hit any key to exit");
+    EXPECT_TRUE(TextAt(report, 12, 5, c.message));
+    EXPECT_TRUE(TextAt(report, 15, 5, "Hit any key to exit"));
     EXPECT_EQ(host->Beeps(), c.beeps);
     EXPECT_TRUE(SendCalls().empty());
     EXPECT_TRUE(fs::exists(filesDir / "usertemp.1"));
@@ -151,9 +161,9 @@ TEST_F(UserListTest, AMissingListCommandShowsBadCommandThenTheEndOfFileReport) {
     RemoveCommand("userlist");
     Start();
     Screen report = RunToTheReport();
-    EXPECT_EQ(report.Text(2, 5, 33), "Getting user list ... please wait");
-    EXPECT_EQ(report.Text(3, 1, 24), "Bad command or file name");
-    EXPECT_EQ(report.Text(12, 5, 36), "DOS reports 'input past end of file'");
+    EXPECT_TRUE(TextAt(report, 2, 5, "Getting user list ... please wait"));
+    EXPECT_TRUE(TextAt(report, 3, 1, "Bad command or file name"));
+    EXPECT_TRUE(TextAt(report, 12, 5, "DOS reports 'input past end of file'"));
 }
 
 TEST_F(UserListTest, WhatTheListCommandWritesToTheScreenShowsThere) {
@@ -161,15 +171,15 @@ TEST_F(UserListTest, WhatTheListCommandWritesToTheScreenShowsThere) {
     SetListing("");
     Start();
     Screen report = RunToTheReport();
-    EXPECT_EQ(report.Text(3, 1, 13), "Listing users");
-    EXPECT_EQ(report.Text(4, 1, 6), "on FS1");
+    EXPECT_TRUE(TextAt(report, 3, 1, "Listing users"));
+    EXPECT_TRUE(TextAt(report, 4, 1, "on FS1"));
 }
 
 TEST_F(UserListTest, ADirectoryThatDoesNotExistIsABadPath) {
     options.environment["S_FILEDIR"] = (root / "nowhere").string() + "/";
     Start();
     Screen report = RunToTheReport();
-    EXPECT_EQ(report.Text(12, 5, 8), "Bad path");
+    EXPECT_TRUE(TextAt(report, 12, 5, "Bad path"));
     EXPECT_TRUE(ListingCalls().empty());
 }
 
@@ -177,10 +187,10 @@ TEST_F(UserListTest, ADirectoryWithoutWritePermissionGetsTheGeneralReport) {
     fs::path locked = root / "locked";
     fs::create_directory(locked);
     fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
-    // Root writes anywhere a mode forbids: then a directory no one may create files in.
+    // Root creates files whatever a mode says: then a directory the kernel refuses to all.
     std::string setting = locked.string() + "/";
-    if (access(locked.c_str(), W_OK) == 0) setting = "/sys/";
-    if (access(setting.c_str(), W_OK) == 0) GTEST_SKIP() << "no directory here refuses a file";
+    if (CanCreateIn(setting)) setting = "/sys/";
+    if (CanCreateIn(setting)) GTEST_SKIP() << "no directory here refuses a new file";
     options.environment["S_FILEDIR"] = setting;
     Start();
     Screen report;
@@ -188,7 +198,7 @@ TEST_F(UserListTest, ADirectoryWithoutWritePermissionGetsTheGeneralReport) {
     Snap(report);
     host->Key(keys::Space);
     EXPECT_EQ(Run(), 0);
-    EXPECT_EQ(report.Text(14, 5, 21), "The error code is 70 ");
+    EXPECT_TRUE(TextAt(report, 14, 5, "The error code is 70 "));
     EXPECT_TRUE(ListingCalls().empty());
 }
 
