@@ -47,8 +47,12 @@ int FileExists(const std::string& name) {
 
 void DeleteFile(const std::string& name) {
     if (FileExists(name) == 0) return;
-    // A read-only file is kept, as the system it was written for keeps it.
-    if (access(name.c_str(), W_OK) != 0) return;
+    // A read-only file is kept, as the system it was written for keeps it; the mode bits
+    // decide even for a superuser, whom access() would let through.
+    struct stat info {};
+    if (stat(name.c_str(), &info) != 0) return;
+    const bool readOnly = (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+    if (readOnly || access(name.c_str(), W_OK) != 0) return;
     if (unlink(name.c_str()) != 0) return;  // nothing changed: nothing to report
 }
 

@@ -3,6 +3,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -24,6 +25,11 @@ int DaysInMonth(int year, int month) {
     static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (month == 2 && IsLeapYear(year)) return 29;
     return kDays[(month - 1) % 12];
+}
+
+const VideoMemory::Cursor& ShownCursor(const Machine& machine) {
+    const VideoMemory& video = machine.video;
+    return video.cursor[static_cast<std::size_t>(std::clamp(video.activePage, 0, kPageCount - 1))];
 }
 
 Date NextDay(Date date) {
@@ -231,15 +237,11 @@ std::string HeadlessHost::Row(int row) const {
 }
 
 int HeadlessHost::CursorRow() const {
-    if (!machine_) return 0;
-    const VideoMemory& video = machine_->video;
-    return video.cursor[static_cast<std::size_t>(video.activePage)].row + 1;
+    return machine_ ? ShownCursor(*machine_).row + 1 : 0;
 }
 
 int HeadlessHost::CursorColumn() const {
-    if (!machine_) return 0;
-    const VideoMemory& video = machine_->video;
-    return video.cursor[static_cast<std::size_t>(video.activePage)].column + 1;
+    return machine_ ? ShownCursor(*machine_).column + 1 : 0;
 }
 
 bool HeadlessHost::CursorVisible() const {

@@ -36,8 +36,8 @@ struct HeadlessOptions {
     bool mouseInstalled = true;
     double startSeconds = 9 * 3600;  // time of day when the machine starts
     Date date{2000, 3, 15};
-    std::map<std::string, std::string> environment;
-    std::string commandLine;
+    std::map<std::string, std::string> environment{};
+    std::string commandLine{};
 };
 
 class HeadlessHost : public Host {
