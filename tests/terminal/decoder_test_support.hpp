@@ -1,0 +1,47 @@
+// Printing and feeding helpers for the key decoder tests.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/terminal/key_decoder.hpp"
+
+namespace qw::pc {
+
+inline void PrintTo(const Keystroke& key, std::ostream* os) {
+    *os << "Keystroke{" << int{key.ch} << ", " << int{key.scan} << "}";
+}
+
+inline void PrintTo(const MouseEvent& event, std::ostream* os) {
+    const char* kinds[] = {"Press", "Release", "Move"};
+    *os << "Mouse{" << kinds[static_cast<int>(event.kind)] << " button " << event.button << " at "
+        << event.row << "," << event.column << "}";
+}
+
+namespace testing {
+
+inline MouseEvent Press(int button, int row, int column) {
+    return {MouseEvent::Kind::Press, button, row, column};
+}
+inline MouseEvent Release(int button, int row, int column) {
+    return {MouseEvent::Kind::Release, button, row, column};
+}
+inline MouseEvent Move(int button, int row, int column) {
+    return {MouseEvent::Kind::Move, button, row, column};
+}
+
+// Everything the bytes mean once nothing more comes: fed at once, then left to expire.
+inline std::vector<InputEvent> DecodeAll(KeyDecoder& decoder, const std::string& bytes) {
+    auto events = decoder.Feed(bytes, 0.0);
+    for (auto& e : decoder.Expire(100.0)) events.push_back(e);
+    return events;
+}
+
+inline std::vector<InputEvent> DecodeAll(const std::string& bytes) {
+    KeyDecoder decoder;
+    return DecodeAll(decoder, bytes);
+}
+
+}  // namespace testing
+}  // namespace qw::pc

@@ -1,0 +1,319 @@
+#include "platform/terminal/key_decoder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "decoder_test_support.hpp"
+#include "keystroke_oracle.hpp"
+#include "platform/keys.hpp"
+
+namespace qw::pc::testing {
+namespace {
+
+namespace k = keys;
+
+struct KeyCase {
+    const char* name;
+    std::string bytes;
+    std::vector<InputEvent> expected;
+};
+
+void PrintTo(const KeyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class KeyForms : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(KeyForms, DecodeToPcKeystrokes) {
+    EXPECT_EQ(DecodeAll(GetParam().bytes), GetParam().expected);
+}
+
+std::string CaseName(const ::testing::TestParamInfo<KeyCase>& info) {
+    return info.param.name;
+}
+
+// The plain keys and the control characters.
+INSTANTIATE_TEST_SUITE_P(
+    PlainBytes, KeyForms,
+    ::testing::Values(
+        KeyCase{"LoneEsc", "\x1b", {k::Esc}}, KeyCase{"EnterAsCr", "\r", {k::Enter}},
+        KeyCase{"EnterAsLf", "\n", {k::Enter}}, KeyCase{"BackspaceAsDel", "\x7f", {k::Backspace}},
+        KeyCase{"BackspaceAsCtrlH", "\b", {k::Backspace}}, KeyCase{"Tab", "\t", {k::Tab}},
+        KeyCase{"Space", " ", {k::Space}}, KeyCase{"Letters", "aZ", {k::Char('a'), k::Char('Z')}},
+        KeyCase{"Digit", "7", {k::Char('7')}}, KeyCase{"CtrlA", "\x01", {Keystroke{1, 30}}},
+        KeyCase{"CtrlZ", "\x1a", {Keystroke{26, 44}}},
+        KeyCase{"CtrlBackslash", "\x1c", {Keystroke{28, 43}}},
+        KeyCase{"CtrlAt", std::string(1, '\0'), {k::Extended(3)}}),
+    CaseName);
+
+// F-keys as xterm, VT220 / rxvt and the Linux console send them.
+INSTANTIATE_TEST_SUITE_P(
+    FunctionKeys, KeyForms,
+    ::testing::Values(KeyCase{"XtermF1", "\x1bOP", {k::F(1)}},
+                      KeyCase{"XtermF4", "\x1bOS", {k::F(4)}},
+                      KeyCase{"CsiF1", "\x1b[P", {k::F(1)}}, KeyCase{"VtF1", "\x1b[11~", {k::F(1)}},
+                      KeyCase{"VtF3", "\x1b[13~", {k::F(3)}}, KeyCase{"F5", "\x1b[15~", {k::F(5)}},
+                      KeyCase{"F6", "\x1b[17~", {k::F(6)}}, KeyCase{"F10", "\x1b[21~", {k::F(10)}},
+                      KeyCase{"F11", "\x1b[23~", {k::F11}}, KeyCase{"F12", "\x1b[24~", {k::F12}},
+                      KeyCase{"LinuxF1", "\x1b[[A", {k::F(1)}},
+                      KeyCase{"LinuxF5", "\x1b[[E", {k::F(5)}}),
+    CaseName);
+
+INSTANTIATE_TEST_SUITE_P(ModifiedFunctionKeys, KeyForms,
+                         ::testing::Values(KeyCase{"ShiftF1", "\x1b[1;2P", {k::ShiftF(1)}},
+                                           KeyCase{"CtrlF1", "\x1b[1;5P", {k::CtrlF(1)}},
+                                           KeyCase{"AltF1", "\x1b[1;3P", {k::AltF(1)}},
+                                           KeyCase{"MetaF2IsAlt", "\x1b[1;9Q", {k::AltF(2)}},
+                                           KeyCase{"OldXtermShiftF1", "\x1bO2P", {k::ShiftF(1)}},
+                                           KeyCase{"ShiftF5", "\x1b[15;2~", {k::ShiftF(5)}},
+                                           KeyCase{"CtrlF5", "\x1b[15;5~", {k::CtrlF(5)}},
+                                           KeyCase{"AltF10", "\x1b[21;3~", {k::AltF(10)}},
+                                           KeyCase{
+                                               "CtrlShiftF3IsCtrl", "\x1b[13;6~", {k::CtrlF(3)}},
+                                           KeyCase{"ShiftF12", "\x1b[24;2~", {k::Extended(136)}},
+                                           KeyCase{"AltF11", "\x1b[23;3~", {k::Extended(139)}},
+                                           KeyCase{"RxvtCtrlF1", "\x1b[11^", {k::CtrlF(1)}},
+                                           KeyCase{"RxvtShiftF3", "\x1b[25~", {k::ShiftF(3)}},
+                                           KeyCase{"RxvtShiftF10", "\x1b[34~", {k::ShiftF(10)}},
+                                           KeyCase{"RxvtShiftF11", "\x1b[23$", {k::Extended(135)}},
+                                           KeyCase{"RxvtAltF1", "\x1b\x1b[11~", {k::AltF(1)}},
+                                           KeyCase{"ShiftTab", "\x1b[Z", {k::ShiftTab}}),
+                         CaseName);
+
+INSTANTIATE_TEST_SUITE_P(
+    CursorKeys, KeyForms,
+    ::testing::Values(
+        KeyCase{"UpNormalMode", "\x1b[A", {k::Up}},
+        KeyCase{"DownApplicationMode", "\x1bOB", {k::Down}}, KeyCase{"Right", "\x1b[C", {k::Right}},
+        KeyCase{"Left", "\x1bOD", {k::Left}}, KeyCase{"HomeCsiH", "\x1b[H", {k::Home}},
+        KeyCase{"HomeSs3H", "\x1bOH", {k::Home}}, KeyCase{"HomeVt", "\x1b[1~", {k::Home}},
+        KeyCase{"HomeRxvt", "\x1b[7~", {k::Home}}, KeyCase{"EndCsiF", "\x1b[F", {k::End}},
+        KeyCase{"EndVt", "\x1b[4~", {k::End}}, KeyCase{"EndRxvt", "\x1b[8~", {k::End}},
+        KeyCase{"PgUp", "\x1b[5~", {k::PgUp}}, KeyCase{"PgDn", "\x1b[6~", {k::PgDn}},
+        KeyCase{"Ins", "\x1b[2~", {k::Ins}}, KeyCase{"Del", "\x1b[3~", {k::Del}},
+        KeyCase{"ShiftUpIsUp", "\x1b[1;2A", {k::Up}}, KeyCase{"RxvtShiftUpIsUp", "\x1b[a", {k::Up}},
+        KeyCase{"CtrlLeft", "\x1b[1;5D", {k::CtrlLeft}},
+        KeyCase{"CtrlRight", "\x1b[1;5C", {k::CtrlRight}},
+        KeyCase{"CtrlEnd", "\x1b[1;5F", {k::CtrlEnd}},
+        KeyCase{"CtrlHome", "\x1b[1;5H", {k::CtrlHome}},
+        KeyCase{"CtrlPgUp", "\x1b[5;5~", {k::CtrlPgUp}},
+        KeyCase{"CtrlPgDn", "\x1b[6;5~", {k::CtrlPgDn}},
+        KeyCase{"RxvtCtrlLeft", "\x1bOd", {k::CtrlLeft}},
+        KeyCase{"RxvtCtrlEnd", "\x1b[8^", {k::CtrlEnd}},
+        KeyCase{"AltUp", "\x1b[1;3A", {k::Extended(152)}},
+        KeyCase{"KeypadEnter", "\x1bOM", {k::Enter}},
+        KeyCase{"KeypadDigit", "\x1bOp", {k::Char('0')}}),
+    CaseName);
+
+INSTANTIATE_TEST_SUITE_P(
+    AltKeys, KeyForms,
+    ::testing::Values(KeyCase{"AltC",
+                              "\x1b"
+                              "c",
+                              {k::Alt('c')}},
+                      KeyCase{"AltR", "\x1br", {k::Alt('r')}},
+                      KeyCase{"AltShiftQ", "\x1bQ", {k::Alt('q')}},
+                      KeyCase{"AltM", "\x1bm", {k::Alt('m')}},
+                      KeyCase{"AltO", "\x1bO", {k::Alt('o')}},
+                      KeyCase{"Alt1",
+                              "\x1b"
+                              "1",
+                              {k::Extended(120)}},
+                      KeyCase{"AltEquals", "\x1b=", {k::Extended(131)}},
+                      KeyCase{"EscEsc", "\x1b\x1b", {k::Esc, k::Esc}},
+                      KeyCase{"EscThenAltEnter", "\x1b\x1b\r", {k::Esc, k::Extended(28)}}),
+    CaseName);
+
+// Code page 437 has é, ß and the shade blocks; it lacks the euro sign; the smiley is only
+// the look of control code 1, which must not arrive as Ctrl-A.
+INSTANTIATE_TEST_SUITE_P(Utf8Input, KeyForms,
+                         ::testing::Values(KeyCase{"EAcute", "\xc3\xa9", {k::Char(0x82)}},
+                                           KeyCase{"SharpS", "\xc3\x9f", {k::Char(0xE1)}},
+                                           KeyCase{
+                                               "GreekBetaAsSharpS", "\xce\xb2", {k::Char(0xE1)}},
+                                           KeyCase{"LightShade", "\xe2\x96\x91", {k::Char(0xB0)}},
+                                           KeyCase{"NoBreakSpace", "\xc2\xa0", {k::Char(0xFF)}},
+                                           KeyCase{"EuroNotDelivered", "\xe2\x82\xac", {}},
+                                           KeyCase{"SmileyNotDelivered", "\xe2\x98\xba", {}},
+                                           KeyCase{"EmojiNotDelivered", "\xf0\x9f\x98\x80", {}},
+                                           KeyCase{"BetweenLetters",
+                                                   "a\xc3\xa9z",
+                                                   {k::Char('a'), k::Char(0x82), k::Char('z')}}),
+                         CaseName);
+
+// Unknown or malformed input is dropped, and what follows it still decodes.
+INSTANTIATE_TEST_SUITE_P(
+    Garbage, KeyForms,
+    ::testing::Values(
+        KeyCase{"DeviceAttributesReply", "\x1b[?1;2c", {}}, KeyCase{"PasteStart", "\x1b[200~", {}},
+        KeyCase{"FocusIn", "\x1b[I", {}}, KeyCase{"UnknownTildeNumber", "\x1b[99~", {}},
+        KeyCase{"HugeParameter", "\x1b[123456789~x", {k::Char('x')}},
+        KeyCase{"InvalidUtf8Lead",
+                "\xff"
+                "a",
+                {k::Char('a')}},
+        KeyCase{"BrokenUtf8", "\xc3(", {k::Char('(')}}, KeyCase{"OverlongUtf8", "\xc0\xaf", {}},
+        KeyCase{"EscInsideCsi", "\x1b[1\x1b[A", {k::Up}},
+        KeyCase{"ControlInsideCsi", "\x1b[\r", {k::Enter}},
+        KeyCase{"UnfinishedCsiAtEnd", "\x1b[1;5", {}}, KeyCase{"AltPunctuation", "\x1b!", {}},
+        KeyCase{"SequenceThenText", "\x1b[Ax", {k::Up, k::Char('x')}}),
+    CaseName);
+
+// ---- mouse reports ------------------------------------------------------------------------
+
+std::string X10(int code, int column, int row) {
+    return std::string("\x1b[M") + static_cast<char>(32 + code) + static_cast<char>(32 + column) +
+           static_cast<char>(32 + row);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MouseReports, KeyForms,
+    ::testing::Values(
+        KeyCase{"SgrLeftClick", "\x1b[<0;10;5M\x1b[<0;10;5m", {Press(1, 5, 10), Release(1, 5, 10)}},
+        KeyCase{"SgrRightPress", "\x1b[<2;3;4M", {Press(2, 4, 3)}},
+        KeyCase{"SgrMiddlePress", "\x1b[<1;3;4M", {Press(3, 4, 3)}},
+        KeyCase{"SgrDrag",
+                "\x1b[<0;1;1M\x1b[<32;2;1M\x1b[<0;2;1m",
+                {Press(1, 1, 1), Move(1, 1, 2), Release(1, 1, 2)}},
+        KeyCase{"SgrModifiersIgnored", "\x1b[<16;7;8M", {Press(1, 8, 7)}},
+        KeyCase{"SgrWheelDropped", "\x1b[<64;1;1M\x1b[<65;1;1M", {}},
+        KeyCase{"SgrMissingField", "\x1b[<0;10M", {}}, KeyCase{"SgrZeroCell", "\x1b[<0;0;0M", {}},
+        KeyCase{"X10Click", X10(0, 10, 5) + X10(3, 10, 5), {Press(1, 5, 10), Release(1, 5, 10)}},
+        KeyCase{"X10RightDrag",
+                X10(2, 1, 1) + X10(34, 3, 2) + X10(3, 3, 2),
+                {Press(2, 1, 1), Move(2, 2, 3), Release(2, 2, 3)}},
+        KeyCase{"X10ReleaseWithNothingHeld", X10(3, 4, 4), {}},
+        KeyCase{"X10BelowRange", std::string("\x1b[M") + '\x20' + '\x1f' + '\x21', {}}),
+    CaseName);
+
+// ---- bytes split across reads -------------------------------------------------------------
+
+TEST(KeyDecoderSplit, SequencesSplitAtEveryPointDecodeTheSame) {
+    const std::vector<std::pair<std::string, InputEvent>> cases = {
+        {"\x1b[15;5~", k::CtrlF(5)},
+        {"\x1b[1;5D", k::CtrlLeft},
+        {"\x1bOP", k::F(1)},
+        {"\x1b\x1b[11~", k::AltF(1)},
+        {"\x1b[<0;12;7M", Press(1, 7, 12)},
+        {X10(0, 12, 7), Press(1, 7, 12)},
+        {"\xe2\x96\x91", k::Char(0xB0)},
+    };
+    for (const auto& [bytes, expected] : cases) {
+        for (std::size_t split = 1; split < bytes.size(); ++split) {
+            SCOPED_TRACE(::testing::PrintToString(bytes) + " split at " + std::to_string(split));
+            KeyDecoder decoder;
+            auto first = decoder.Feed(bytes.substr(0, split), 0.0);
+            EXPECT_TRUE(first.empty());
+            EXPECT_TRUE(decoder.Deadline().has_value());
+            auto second = decoder.Feed(bytes.substr(split), 0.010);
+            EXPECT_EQ(second, std::vector<InputEvent>{expected});
+            EXPECT_FALSE(decoder.Deadline().has_value());
+        }
+    }
+}
+
+// ---- Esc decided by time ------------------------------------------------------------------
+
+TEST(KeyDecoderTiming, LoneEscWaitsShortlyThenIsEsc) {
+    KeyDecoder decoder;
+    EXPECT_TRUE(decoder.Feed("\x1b", 1.0).empty());
+    ASSERT_TRUE(decoder.Deadline().has_value());
+    double deadline = *decoder.Deadline();
+    EXPECT_GT(deadline, 1.0);
+    EXPECT_LE(deadline, 1.05);
+    EXPECT_TRUE(decoder.Expire(1.0 + (deadline - 1.0) / 2).empty());
+    EXPECT_EQ(decoder.Expire(deadline), std::vector<InputEvent>{k::Esc});
+    EXPECT_FALSE(decoder.Deadline().has_value());
+}
+
+TEST(KeyDecoderTiming, LetterSoonAfterEscIsAlt) {
+    KeyDecoder decoder;
+    decoder.Feed("\x1b", 1.0);
+    EXPECT_EQ(decoder.Feed("c", 1.010), std::vector<InputEvent>{k::Alt('c')});
+}
+
+TEST(KeyDecoderTiming, LetterLongAfterEscIsEscThenLetter) {
+    KeyDecoder decoder;
+    decoder.Feed("\x1b", 1.0);
+    EXPECT_EQ(decoder.Feed("c", 1.5), (std::vector<InputEvent>{k::Esc, k::Char('c')}));
+}
+
+TEST(KeyDecoderTiming, StartedSequenceWaitsLongerThanLoneEsc) {
+    KeyDecoder decoder;
+    decoder.Feed("\x1b[1;5", 1.0);
+    EXPECT_TRUE(decoder.Expire(1.1).empty());
+    EXPECT_EQ(decoder.Feed("D", 1.1), std::vector<InputEvent>{k::CtrlLeft});
+}
+
+TEST(KeyDecoderTiming, UnfinishedSequenceIsDroppedAtItsDeadline) {
+    KeyDecoder decoder;
+    decoder.Feed("\x1b[1;5", 1.0);
+    ASSERT_TRUE(decoder.Deadline().has_value());
+    EXPECT_TRUE(decoder.Expire(*decoder.Deadline()).empty());
+    EXPECT_FALSE(decoder.Deadline().has_value());
+    EXPECT_EQ(decoder.Feed("D", 5.0), std::vector<InputEvent>{k::Char('D')});
+}
+
+TEST(KeyDecoderTiming, NothingPendingHasNoDeadline) {
+    KeyDecoder decoder;
+    EXPECT_FALSE(decoder.Deadline().has_value());
+    decoder.Feed("abc\x1b[A", 1.0);
+    EXPECT_FALSE(decoder.Deadline().has_value());
+}
+
+// ---- the terminal's own key sequences and other character sets ----------------------------
+
+TEST(KeyDecoderTerminfo, AddedSequenceTakesPrecedenceOverItsShape) {
+    KeyDecoder decoder;
+    decoder.AddSequence("\x1b[11~", k::F(2));  // a terminal that numbers its keys oddly
+    decoder.AddSequence("\x1b[99~", k::F(9));  // a number the shapes do not know
+    decoder.AddSequence("\x1bx", k::F(3));     // not CSI or SS3: ignored
+    EXPECT_EQ(DecodeAll(decoder, "\x1b[11~\x1b[99~\x1bx"),
+              (std::vector<InputEvent>{k::F(2), k::F(9), k::Alt('x')}));
+}
+
+TEST(KeyDecoderCharset, Latin1WhenTheLocaleIsNotUtf8) {
+    KeyDecoder::Options options;
+    options.utf8 = false;
+    KeyDecoder decoder(options);
+    EXPECT_EQ(DecodeAll(decoder, "\xe9\x80\xdf"),
+              (std::vector<InputEvent>{k::Char(0x82), k::Char(0xE1)}));
+}
+
+// ---- random input -------------------------------------------------------------------------
+
+// Bytes biased towards the ones that start and continue sequences, in random chunks at
+// random times: every event must be a valid one, and nothing may stay stuck.
+TEST(KeyDecoderRandom, AnyInputGivesOnlyValidEventsAndNeverSticks) {
+    std::mt19937 random(20240601);
+    const std::string interesting = "\x1b[O<;M~^$0123456789ABCDHFPQRSZmabcd\x7f\r\t\xc3\xe2\x80";
+    std::uniform_int_distribution<int> anyByte(0, 255);
+    std::uniform_int_distribution<std::size_t> pick(0, interesting.size() - 1);
+    std::uniform_int_distribution<int> chunk(1, 12);
+    std::uniform_real_distribution<double> gap(0.0, 0.08);
+    KeyDecoder decoder;
+    double now = 0;
+    std::size_t events = 0;
+    for (int round = 0; round < 20000; ++round) {
+        std::string bytes;
+        for (int i = chunk(random); i > 0; --i)
+            bytes.push_back(
+                static_cast<char>(random() % 3 ? interesting[pick(random)] : anyByte(random)));
+        now += gap(random);
+        for (const auto& event : decoder.Feed(bytes, now)) {
+            ASSERT_TRUE(IsValidEvent(event)) << ::testing::PrintToString(event);
+            ++events;
+        }
+        for (const auto& event : decoder.Expire(now)) ASSERT_TRUE(IsValidEvent(event));
+        if (auto deadline = decoder.Deadline()) {
+            ASSERT_LE(*deadline, now + 1.0);
+        }
+    }
+    decoder.Expire(now + 10);
+    EXPECT_FALSE(decoder.Deadline().has_value());
+    EXPECT_GT(events, 0u);
+}
+
+}  // namespace
+}  // namespace qw::pc::testing
