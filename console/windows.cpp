@@ -50,8 +50,8 @@ void SaveCells(int page, int top, int left, int bottom, int right, CellBuffer& b
     const pc::VideoMemory& video = pc::TheMachine().video;
     buffer.reserve(static_cast<std::size_t>(rect.Width() * rect.Height()));
     for (int row = rect.top; row <= rect.bottom; ++row) {
-        for (int column = rect.left; column <= rect.right; ++column) {
-            const int offset = video.CellOffset(page, row, column);
+        int offset = video.CellOffset(page, row, rect.left);
+        for (int column = rect.left; column <= rect.right; ++column, offset += 2) {
             buffer.push_back(
                 static_cast<std::uint16_t>(video.Load(offset) | video.Load(offset + 1) << 8));
         }
@@ -64,10 +64,10 @@ void RestoreCells(int page, int top, int left, int bottom, int right, const Cell
     pc::VideoMemory& video = pc::TheMachine().video;
     std::size_t next = 0;
     for (int row = rect.top; row <= rect.bottom; ++row) {
-        for (int column = rect.left; column <= rect.right; ++column) {
+        int offset = video.CellOffset(page, row, rect.left);
+        for (int column = rect.left; column <= rect.right; ++column, offset += 2) {
             if (next >= buffer.size()) return;  // a short buffer gives back what it holds
             const std::uint16_t cell = buffer[next++];
-            const int offset = video.CellOffset(page, row, column);
             video.Store(offset, static_cast<std::uint8_t>(cell & 0xFF));
             video.Store(offset + 1, static_cast<std::uint8_t>(cell >> 8));
         }

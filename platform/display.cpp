@@ -2,8 +2,12 @@
 #include "platform/display.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 namespace qw::pc {
+
+static_assert(kColumns * kRows * 2 <= kPageBytes);
+static_assert(sizeof(FrameCell) == 2, "rows are compared as bytes");
 
 namespace {
 
@@ -35,13 +39,13 @@ void ComposeCursor(const VideoMemory& video, Frame& frame) {
 Frame DisplayBuffer::Compose(const Machine& machine) {
     Frame frame;
     const VideoMemory& video = machine.video;
-    for (int row = 1; row <= kRows; ++row) {
-        int offset = video.CellOffset(-1, row, 1);
-        for (int column = 1; column <= kColumns; ++column, offset += 2) {
-            FrameCell& cell =
-                frame.cells[static_cast<std::size_t>((row - 1) * kColumns + column - 1)];
-            cell.ch = video.Load(offset);
-            cell.attr = video.Load(offset + 1);
+    if (video.activePage >= 0 && video.activePage < kPageCount) {
+        // A page holds the whole 80 x 25 screen, so the page can be read without checks.
+        const std::uint8_t* page =
+            video.bytes.data() + static_cast<std::size_t>(video.activePage) * kPageBytes;
+        for (FrameCell& cell : frame.cells) {
+            cell.ch = *page++;
+            cell.attr = *page++;
         }
     }
     ApplyPointer(machine.mouse, frame);
@@ -60,7 +64,7 @@ std::vector<Damage> DisplayBuffer::Diff(const Frame& next) const {
         const auto begin = static_cast<std::size_t>((row - 1) * kColumns);
         const FrameCell* was = &last_.cells[begin];
         const FrameCell* now = &next.cells[begin];
-        if (std::equal(was, was + kColumns, now)) continue;
+        if (std::memcmp(was, now, sizeof(FrameCell) * kColumns) == 0) continue;
         for (int column = 0; column < kColumns;) {
             if (was[column] == now[column]) {
                 ++column;
