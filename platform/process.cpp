@@ -155,7 +155,7 @@ ChildProcess::ChildProcess(pid_t pid, int outputFd) : pid_(pid), outputFd_(outpu
 
 ChildProcess::~ChildProcess() {
     if (!status_) {
-        kill(pid_, SIGTERM);
+        kill(pid_, SIGKILL);  // the program is being stopped: nothing may keep it waiting
         Reap();
     }
     close(outputFd_);
