@@ -12,6 +12,9 @@ namespace {
 
 constexpr double kDoubleClickSeconds = 0.5;
 constexpr double kRepeatSeconds = 0.05;
+// The clock counts in hundredths, so one tick (0.055 s) can read as 0.05: half a
+// hundredth of slack keeps the repeat at once per tick.
+constexpr double kClockSlack = 0.005;
 constexpr double kFirstRepeatExtra = 0.2;  // a fresh press waits 0.25 s before repeating
 constexpr double kSecondsPerDay = 24 * 3600;
 
@@ -95,7 +98,8 @@ void OnTrack(MenuWindow& window, MenuCall& call, const Pointer& pointer) {
 // Held on an arrow or on the frame row past the items: one step at once, then repeats.
 bool RepeatDue(MouseTracking& mouse, const Pointer& pointer) {
     const double now = Timer();
-    if (pointer.count == 0 && SecondsSince(now, mouse.autoRepeatTime) <= kRepeatSeconds) {
+    if (pointer.count == 0 &&
+        SecondsSince(now, mouse.autoRepeatTime) < kRepeatSeconds - kClockSlack) {
         return false;
     }
     mouse.autoRepeatTime = pointer.count > 0 ? now + kFirstRepeatExtra : now;
