@@ -1,4 +1,6 @@
 // The server and message forms: prompts, boxes, the Edit questions and the hot keys in them.
+#include <ostream>
+
 #include "platform/keys.hpp"
 #include "tests/main/program_test.hpp"
 
@@ -74,6 +76,11 @@ struct OtherAnswer {
     std::vector<pc::Keystroke> keys;  // the answer, then what its action needs
     bool redrawn;                     // the question and the prompt gone
 };
+
+// Shown in the test list instead of the bytes of the case.
+void PrintTo(const OtherAnswer& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class OtherServerAnswers : public DialogueTest,
                            public ::testing::WithParamInterface<OtherAnswer> {};

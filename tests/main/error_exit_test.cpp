@@ -1,4 +1,6 @@
 // The error handler's reports and the ways out of the program.
+#include <ostream>
+
 #include "console/errors.hpp"
 #include "main/quillwire.hpp"
 #include "platform/keys.hpp"
@@ -34,6 +36,11 @@ struct KnownCase {
     int beeps;
     std::string message;
 };
+
+// Shown in the test list instead of the bytes of the case.
+void PrintTo(const KnownCase& c, std::ostream* os) {
+    *os << "error " << c.number;
+}
 
 class KnownErrors : public ProgramTest, public ::testing::WithParamInterface<KnownCase> {};
 

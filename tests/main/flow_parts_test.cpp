@@ -16,6 +16,12 @@ struct KeyCase {
     int answerCode;
 };
 
+// Shown in the test list instead of the bytes of the case.
+void PrintTo(const KeyCase& c, std::ostream* os) {
+    *os << "key";
+    for (char byte : c.key) *os << ' ' << static_cast<int>(static_cast<unsigned char>(byte));
+}
+
 class Answers : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(Answers, ComeFromOneKey) {
@@ -47,6 +53,11 @@ struct PrefixCase {
     std::string startDir;
     std::string prefix;
 };
+
+// Shown in the test list instead of the bytes of the case.
+void PrintTo(const PrefixCase& c, std::ostream* os) {
+    *os << '"' << c.fileDir << "\" from " << c.startDir;
+}
 
 class TempFilePrefixes : public ::testing::TestWithParam<PrefixCase> {};
 

@@ -1,5 +1,7 @@
 // The pop-ups of the hot keys take their colours from the adapter alone (not from "/B"),
 // the help box from the scheme; the calculator runs with NumLock on.
+#include <ostream>
+
 #include "platform/keys.hpp"
 #include "tests/main/program_test.hpp"
 
@@ -16,6 +18,11 @@ struct PopUpCase {
     int helpFrameAttr;
     int helpTextAttr;
 };
+
+// Shown in the test list instead of the bytes of the case.
+void PrintTo(const PopUpCase& c, std::ostream* os) {
+    *os << "adapter " << c.adapter << " \"" << c.commandLine << '"';
+}
 
 class PopUpColours : public ProgramTest, public ::testing::WithParamInterface<PopUpCase> {};
 

@@ -35,6 +35,11 @@ struct LineEnds {
     std::string lineEnd;
 };
 
+// Shown in the test list instead of the bytes of the case.
+void PrintTo(const LineEnds& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ThreeUsers : public SelectionTest, public ::testing::WithParamInterface<LineEnds> {};
 
 TEST_P(ThreeUsers, OfferThemWithEveryoneAndSendToTheOneChosen) {

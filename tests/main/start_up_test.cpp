@@ -1,5 +1,7 @@
 // Start-up: the scheme from the adapter and "/B", the input box's attribute from the CRT
 // controller, and the main screen's texts.
+#include <ostream>
+
 #include "platform/keys.hpp"
 #include "tests/main/program_test.hpp"
 
@@ -15,6 +17,12 @@ struct SchemeCase {
     int screenAttr;
     int inputAttr;
 };
+
+// Shown in the test list instead of the bytes of the case.
+void PrintTo(const SchemeCase& c, std::ostream* os) {
+    *os << "adapter " << c.adapter << " \"" << c.commandLine << "\" "
+        << (c.monochromeController ? "mono CRT" : "colour CRT");
+}
 
 class StartUpScheme : public ProgramTest, public ::testing::WithParamInterface<SchemeCase> {};
 

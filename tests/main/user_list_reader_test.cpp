@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "tests/main/program_test.hpp"
 
 namespace qw::test {
@@ -18,6 +20,11 @@ struct ReaderCase {
     Names names;  // without the unused element 0
     int errorNumber;
 };
+
+// Shown in the test list instead of the bytes of the case.
+void PrintTo(const ReaderCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class UserListReading : public ::testing::TestWithParam<ReaderCase> {};
 

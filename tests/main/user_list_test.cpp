@@ -85,6 +85,11 @@ struct DirectoryCase {
     std::string expected;  // where the file was made, relative to the scratch directory
 };
 
+// Shown in the test list instead of the bytes of the case.
+void PrintTo(const DirectoryCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class FileDirectory : public UserListTest, public ::testing::WithParamInterface<DirectoryCase> {};
 
 TEST_P(FileDirectory, TakesTheFileAndComesBack) {
@@ -127,6 +132,11 @@ struct ReportCase {
     std::string message;
     int beeps;
 };
+
+// Shown in the test list instead of the bytes of the case.
+void PrintTo(const ReportCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ListingReports : public UserListTest, public ::testing::WithParamInterface<ReportCase> {};
 
