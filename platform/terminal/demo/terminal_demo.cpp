@@ -38,13 +38,13 @@ void Paint(Machine& m) {
 
 void ShowKey(Machine& m, qw::pc::Keystroke key) {
     char text[40];
-    std::snprintf(text, sizeof text, "Key: ch=%-3d scan=%-3d", key.ch, key.scan);
+    std::snprintf(text, sizeof text, "Key: ch=%d scan=%d.         ", key.ch, key.scan);
     Put(m, 10, 2, text, 0x07);
 }
 
 void ShowMouse(Machine& m) {
     char text[80];
-    std::snprintf(text, sizeof text, "Mouse: row=%-2d col=%-2d buttons=%d presses=%d %d %d",
+    std::snprintf(text, sizeof text, "Mouse: row=%d col=%d buttons=%d presses=%d %d %d.     ",
                   m.mouse.PointerRow(), m.mouse.PointerColumn(), m.mouse.buttons,
                   m.mouse.presses[0].count, m.mouse.presses[1].count, m.mouse.presses[2].count);
     Put(m, 11, 2, text, 0x07);

@@ -1,0 +1,269 @@
+#include "tmux_session.hpp"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "platform/terminal/utf8.hpp"
+
+extern char** environ;
+
+namespace qw::testing {
+
+namespace {
+
+// SGR parameters applied to the current rendition.
+void ApplySgr(const std::string& parameters, ShownCell& pen) {
+    std::vector<int> values;
+    std::stringstream in(parameters);
+    std::string item;
+    while (std::getline(in, item, ';'))
+        values.push_back(item.empty() ? 0 : std::atoi(item.c_str()));
+    if (values.empty()) values.push_back(0);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        int v = values[i];
+        if (v == 0) {
+            char32_t ch = pen.ch;
+            pen = ShownCell{};
+            pen.ch = ch;
+        } else if (v == 1)
+            pen.bold = true;
+        else if (v == 4)
+            pen.underline = true;
+        else if (v == 5)
+            pen.blink = true;
+        else if (v == 7)
+            pen.reverse = true;
+        else if (v == 22)
+            pen.bold = false;
+        else if (v == 24)
+            pen.underline = false;
+        else if (v == 25)
+            pen.blink = false;
+        else if (v == 27)
+            pen.reverse = false;
+        else if (v >= 30 && v <= 37)
+            pen.foreground = v - 30;
+        else if (v == 39)
+            pen.foreground = -1;
+        else if (v >= 40 && v <= 47)
+            pen.background = v - 40;
+        else if (v == 49)
+            pen.background = -1;
+        else if (v >= 90 && v <= 97)
+            pen.foreground = v - 90 + 8;
+        else if (v >= 100 && v <= 107)
+            pen.background = v - 100 + 8;
+        else if ((v == 38 || v == 48) && i + 2 < values.size() && values[i + 1] == 5) {
+            (v == 38 ? pen.foreground : pen.background) = values[i + 2];
+            i += 2;
+        }
+    }
+}
+
+}  // namespace
+
+ShownCell ShownScreen::At(int row, int column) const {
+    if (row < 1 || row > static_cast<int>(rows.size())) return {};
+    const auto& cells = rows[static_cast<std::size_t>(row - 1)];
+    if (column < 1 || column > static_cast<int>(cells.size())) return {};
+    return cells[static_cast<std::size_t>(column - 1)];
+}
+
+std::string ShownScreen::Text(int row) const {
+    std::string text;
+    if (row < 1 || row > static_cast<int>(rows.size())) return text;
+    for (const auto& cell : rows[static_cast<std::size_t>(row - 1)])
+        pc::utf8::Append(text, cell.ch);
+    return text;
+}
+
+ShownScreen ParseCapture(const std::string& captured) {
+    ShownScreen screen;
+    screen.rows.emplace_back();
+    ShownCell pen;
+    std::string_view rest = captured;
+    while (!rest.empty()) {
+        if (rest[0] == '\n') {
+            screen.rows.emplace_back();
+            rest.remove_prefix(1);
+            continue;
+        }
+        if (rest[0] == '\x1b') {
+            // CSI ... final; SGR when the final is 'm'. Other escapes are skipped.
+            std::size_t end = 1;
+            if (rest.size() > 1 && rest[1] == '[') {
+                end = 2;
+                while (end < rest.size() && !(rest[end] >= 0x40 && rest[end] <= 0x7E)) ++end;
+                if (end < rest.size() && rest[end] == 'm')
+                    ApplySgr(std::string(rest.substr(2, end - 2)), pen);
+                ++end;
+            } else if (rest.size() > 2 && (rest[1] == '(' || rest[1] == ')')) {
+                end = 3;
+            } else {
+                end = 2;
+            }
+            rest.remove_prefix(std::min(end, rest.size()));
+            continue;
+        }
+        auto step = pc::utf8::Decode(rest);
+        std::size_t length = step.kind == pc::utf8::Step::Kind::Complete ? step.length : 1;
+        ShownCell cell = pen;
+        cell.ch = step.kind == pc::utf8::Step::Kind::Complete ? step.character : U'?';
+        screen.rows.back().push_back(cell);
+        rest.remove_prefix(length);
+    }
+    if (screen.rows.back().empty()) screen.rows.pop_back();
+    return screen;
+}
+
+CommandResult RunCommand(const std::vector<std::string>& argv) {
+    CommandResult result;
+    int out[2];
+    if (pipe(out) != 0) return result;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addclose(&actions, out[1]);
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (spawned == 0) {
+        char buffer[4096];
+        ssize_t n;
+        while ((n = read(out[0], buffer, sizeof buffer)) > 0)
+            result.output.append(buffer, static_cast<std::size_t>(n));
+        int status = 0;
+        waitpid(pid, &status, 0);
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    close(out[0]);
+    return result;
+}
+
+std::string ShellQuote(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+std::string TmuxSession::TmuxPath() {
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "");
+    std::string dir;
+    while (std::getline(dirs, dir, ':')) {
+        auto candidate = std::filesystem::path(dir) / "tmux";
+        if (!dir.empty() && access(candidate.c_str(), X_OK) == 0) return candidate.string();
+    }
+    return "";
+}
+
+TmuxSession::TmuxSession(const std::string& shellCommand) {
+    static std::atomic<int> serial{0};
+    socket_ = "qwtest-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
+    // The pane stays when its program ends, so a quick ending can still be looked at.
+    Tmux({"start-server", ";", "set-option", "-g", "remain-on-exit", "on", ";", "new-session",
+          "-d", "-x", "80", "-y", "25", "-s", "t", shellCommand});
+}
+
+TmuxSession::~TmuxSession() {
+    Tmux({"kill-server"});
+}
+
+std::vector<std::string> TmuxSession::Tmux(std::vector<std::string> arguments) const {
+    arguments.insert(arguments.begin(), {"tmux", "-L", socket_, "-f", "/dev/null"});
+    auto result = RunCommand(arguments);
+    std::vector<std::string> lines;
+    std::stringstream in(result.output);
+    std::string line;
+    while (std::getline(in, line)) lines.push_back(line);
+    return lines;
+}
+
+void TmuxSession::SendKeys(const std::vector<std::string>& keyNames) {
+    std::vector<std::string> args = {"send-keys", "-t", "t"};
+    args.insert(args.end(), keyNames.begin(), keyNames.end());
+    Tmux(args);
+}
+
+void TmuxSession::SendLiteral(const std::string& text) {
+    Tmux({"send-keys", "-t", "t", "-l", text});
+}
+
+void TmuxSession::SendBytes(const std::string& bytes) {
+    std::vector<std::string> args = {"send-keys", "-t", "t", "-H"};
+    char hex[4];
+    for (unsigned char byte : bytes) {
+        std::snprintf(hex, sizeof hex, "%02x", byte);
+        args.emplace_back(hex);
+    }
+    Tmux(args);
+}
+
+void TmuxSession::Resize(int columns, int rows) {
+    Tmux({"resize-window", "-t", "t", "-x", std::to_string(columns), "-y", std::to_string(rows)});
+}
+
+ShownScreen TmuxSession::Capture() {
+    auto lines = Tmux({"capture-pane", "-p", "-e", "-N", "-t", "t"});
+    std::string joined;
+    for (const auto& line : lines) joined += line + "\n";
+    return ParseCapture(joined);
+}
+
+std::string TmuxSession::Format(const std::string& format) {
+    auto lines = Tmux({"display-message", "-p", "-t", "t", format});
+    return lines.empty() ? "" : lines[0];
+}
+
+int TmuxSession::PanePid() {
+    return std::atoi(Format("#{pane_pid}").c_str());
+}
+
+bool TmuxSession::WaitUntil(const std::function<bool()>& condition, double seconds) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return condition();
+}
+
+bool TmuxSession::WaitForText(int row, const std::string& text, double seconds) {
+    return WaitUntil([&] { return Capture().Text(row).find(text) != std::string::npos; }, seconds);
+}
+
+int ChildOf(int parent) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string content;
+        if (!std::getline(stat, content)) continue;
+        auto close = content.rfind(')');
+        if (close == std::string::npos) continue;
+        std::stringstream fields(content.substr(close + 2));
+        std::string state;
+        int ppid = 0;
+        fields >> state >> ppid;
+        if (ppid == parent) return std::atoi(entry.path().filename().c_str());
+    }
+    return 0;
+}
+
+}  // namespace qw::testing

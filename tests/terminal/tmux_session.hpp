@@ -1,0 +1,74 @@
+// A program running in a real pseudo-terminal: a detached tmux session on a private server,
+// typed at with send-keys and read back with capture-pane, colours included.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace qw::testing {
+
+// One cell as the terminal shows it. Colours are terminal colour numbers, -1 the default.
+struct ShownCell {
+    char32_t ch = U' ';
+    int foreground = -1;
+    int background = -1;
+    bool bold = false;
+    bool underline = false;
+    bool blink = false;
+    bool reverse = false;
+};
+
+struct ShownScreen {
+    std::vector<std::vector<ShownCell>> rows;
+    // 1-based; a cell past what the terminal reported is a blank.
+    ShownCell At(int row, int column) const;
+    std::string Text(int row) const;  // UTF-8
+};
+
+// Turns capture-pane -e output (text with SGR sequences) into cells.
+ShownScreen ParseCapture(const std::string& captured);
+
+struct CommandResult {
+    int status = -1;  // exit status, or 128 + signal
+    std::string output;
+};
+
+// Runs a program (no shell) with its standard output captured, no input, errors dropped.
+CommandResult RunCommand(const std::vector<std::string>& argv);
+
+std::string ShellQuote(const std::string& text);
+
+class TmuxSession {
+  public:
+    // The tmux program, or "" when it is not installed.
+    static std::string TmuxPath();
+
+    // Starts shellCommand in a detached session of 80 x 25.
+    explicit TmuxSession(const std::string& shellCommand);
+    ~TmuxSession();
+    TmuxSession(const TmuxSession&) = delete;
+    TmuxSession& operator=(const TmuxSession&) = delete;
+
+    void SendKeys(const std::vector<std::string>& keyNames);
+    void SendLiteral(const std::string& text);
+    void SendBytes(const std::string& bytes);  // exactly these bytes, as if typed
+    void Resize(int columns, int rows);
+
+    ShownScreen Capture();
+    std::string Format(const std::string& format);  // tmux's #{...} about the pane
+    int PanePid();
+
+    // Polls until the condition holds, for at most `seconds`.
+    static bool WaitUntil(const std::function<bool()>& condition, double seconds = 10);
+    bool WaitForText(int row, const std::string& text, double seconds = 10);
+
+  private:
+    std::vector<std::string> Tmux(std::vector<std::string> arguments) const;
+    std::string socket_;
+};
+
+// The process whose parent is `parent`, or 0 when there is none (yet).
+int ChildOf(int parent);
+
+}  // namespace qw::testing
