@@ -3,6 +3,7 @@
 #include <pwd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
@@ -67,7 +68,7 @@ bool DeliverAndReport(const LoginRecord& login, const std::string& line,
         std::cout << "Message not sent to " << where << ": no such account\n";
         return false;
     }
-    Delivery delivery;
+    Delivery delivery{DeliveryOutcome::kFailed, EPERM};
     if (privilege.Raise()) delivery = DeliverToTerminal(login.line, *recipient, line);
     if (!privilege.Lower()) std::exit(EXIT_FAILURE);
     if (delivery.outcome != DeliveryOutcome::kDelivered) {
