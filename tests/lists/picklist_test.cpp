@@ -192,6 +192,7 @@ TEST_F(PickListTest, LimitZeroMarksNothing) {
     Script({Enter});
     Run();
     EXPECT_EQ(count, 0);
+    EXPECT_EQ(users[1], "USER101");
 }
 
 }  // namespace
