@@ -133,9 +133,11 @@ TerminalScreen::~TerminalScreen() {
 
 void TerminalScreen::SetUpColours() {
     start_color();
-    // Cells the frame does not cover (a larger terminal) stay grey on black, as on the PC.
-    assume_default_colors(COLOR_WHITE, COLOR_BLACK);
     capabilities_.brightColours = COLORS >= 16 && COLOR_PAIRS > 16 * 8;
+    // With eight colours all 64 combinations are needed, so pair 0 must be grey on black
+    // too; with more, pair 0 keeps the terminal's own colours, which saves resetting them
+    // after every update.
+    if (!capabilities_.brightColours) assume_default_colors(COLOR_WHITE, COLOR_BLACK);
     int foregrounds = capabilities_.brightColours ? 16 : 8;
     for (int fg = 0; fg < foregrounds; ++fg)
         for (int bg = 0; bg < 8; ++bg) {

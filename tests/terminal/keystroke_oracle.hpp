@@ -1,5 +1,5 @@
 // What the decoder may ever hand the machine, stated apart from the decoder's own tables:
-// the fuzz target and the random-input test check every event against it.
+// the random-input test checks every event against it.
 #pragma once
 
 #include <set>
