@@ -128,32 +128,47 @@ void OnEdge(MenuWindow& window, MenuCall& call, const Pointer& pointer) {
     }
 }
 
-void OnRelease(MenuWindow& window, MenuCall& call, const Pointer& pointer) {
+bool OnItem(const MenuGeometry& geo, const Pointer& pointer) {
+    return pointer.row >= geo.first && pointer.row <= geo.bottom && pointer.column > geo.left &&
+           pointer.column < geo.right;
+}
+
+// A click released on an item: the second on the same item within half a second is a
+// double click, which stands for Enter.
+void ClickReleased(MenuWindow& window, MenuCall& call, const Pointer& pointer) {
     const MenuGeometry& geo = window.Geometry();
     MouseTracking& mouse = window.Mouse();
-    const bool onItem = pointer.row >= geo.first && pointer.row <= geo.bottom &&
-                        pointer.column > geo.left && pointer.column < geo.right;
-    if (onItem) {
-        // Press and release may arrive together: the press selects first.
-        if (pointer.count > 0) SelectUnderPointer(window, call, pointer);
-        const int item = geo.ItemAt(pointer.row, window.TopItems());
-        const double now = Timer();
-        const double since = SecondsSince(now, mouse.clickTime);
-        if (mouse.haveClick && item == mouse.clickItem && since >= 0 &&
-            since < kDoubleClickSeconds) {
-            if (!IsSeparator(call.items[static_cast<std::size_t>(item)])) {
-                call.key = kEnterKey;
-                call.current = item;
-            }
-            mouse.haveClick = false;  // a third click starts afresh
-        } else {
-            mouse.haveClick = true;
-            mouse.clickTime = now;
-            mouse.clickItem = item;
+    if (!OnItem(geo, pointer)) return;
+    // Press and release may arrive together: the press selects first.
+    if (pointer.count > 0) SelectUnderPointer(window, call, pointer);
+    const int item = geo.ItemAt(pointer.row, window.TopItems());
+    const double now = Timer();
+    const double since = SecondsSince(now, mouse.clickTime);
+    if (mouse.haveClick && item == mouse.clickItem && since >= 0 && since < kDoubleClickSeconds) {
+        if (!IsSeparator(call.items[static_cast<std::size_t>(item)])) {
+            call.key = kEnterKey;
+            call.current = item;
         }
+        mouse.haveClick = false;  // a third click starts afresh
+    } else {
+        mouse.haveClick = true;
+        mouse.clickTime = now;
+        mouse.clickItem = item;
     }
-    mouse.clickPending = false;
-    ReleaseConfinement(geo);
+}
+
+void OnRelease(MenuWindow& window, MenuCall& call, const Pointer& pointer) {
+    ClickReleased(window, call, pointer);
+    window.Mouse().clickPending = false;
+    ReleaseConfinement(window.Geometry());
+}
+
+// Input that arrives in one burst shows only the last state: every press but the last,
+// and a press still pending from an earlier poll, was released in between.
+void ReleasesMissed(MenuWindow& window, MenuCall& call, const Pointer& pointer) {
+    const MouseTracking& mouse = window.Mouse();
+    int missed = pointer.count - 1 + (mouse.clickPending && !mouse.onTrack ? 1 : 0);
+    for (; missed > 0 && call.key != kEnterKey; --missed) ClickReleased(window, call, pointer);
 }
 
 void NotePress(MenuWindow& window, const Pointer& pointer) {
@@ -173,7 +188,10 @@ void NotePress(MenuWindow& window, const Pointer& pointer) {
 void InsideWindow(MenuWindow& window, MenuCall& call, const Pointer& pointer) {
     const MenuGeometry& geo = window.Geometry();
     MouseTracking& mouse = window.Mouse();
-    if (pointer.count > 0) NotePress(window, pointer);
+    if (pointer.count > 0) {
+        ReleasesMissed(window, call, pointer);
+        NotePress(window, pointer);
+    }
     const bool pressedNow = pointer.ButtonDown() || pointer.count > 0;
     if (mouse.onTrack) {
         OnTrack(window, call, pointer);

@@ -102,6 +102,28 @@ INSTANTIATE_TEST_SUITE_P(
         ClickCase{"OnASeparator",
                   [](HeadlessHost& h) { h.Click(11, 8).Click(11, 8).Key(pc::keys::Esc); }, "\x1b",
                   1},
+        ClickCase{"BothClicksInOneBurst",
+                  [](HeadlessHost& h) {
+                      h.Then([](pc::Machine& m) {
+                           m.mouse.HostMoveToCell(7, 8);
+                           for (int i = 0; i < 2; ++i) {
+                               m.mouse.HostButton(1, true);
+                               m.mouse.HostButton(1, false);
+                           }
+                       }).Idle(0.05);
+                  },
+                  "\r", 4},
+        ClickCase{"ReleaseAndSecondPressTogether",
+                  [](HeadlessHost& h) {
+                      h.Press(7, 8)
+                          .Then([](pc::Machine& m) {
+                              m.mouse.HostButton(1, false);
+                              m.mouse.HostButton(1, true);
+                          })
+                          .Idle(0.05)
+                          .Release(7, 8);
+                  },
+                  "\r", 4},
         ClickCase{"OnTheFrameRow",
                   [](HeadlessHost& h) { h.Click(3, 8).Click(3, 8).Key(pc::keys::Esc); }, "\x1b",
                   1}),
