@@ -82,11 +82,13 @@ class TuneParser {
         if (value && *value >= low && *value <= high) target = *value;
     }
 
+    // Dots past the fifth are read but lengthen the note no more: unbounded, a long run of
+    // them made the length infinite (and NaN with the legato style).
     double Dots() {
+        constexpr int kMaxDots = 5;
         double factor = 1.0;
-        while (at_ < tune_.size() && tune_[at_] == '.') {
-            factor *= 1.5;
-            ++at_;
+        for (int dots = 0; at_ < tune_.size() && tune_[at_] == '.'; ++dots, ++at_) {
+            if (dots < kMaxDots) factor *= 1.5;
         }
         return factor;
     }
