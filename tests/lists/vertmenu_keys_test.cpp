@@ -230,6 +230,23 @@ TEST_F(KeysTest, ModeTwoShowsChangedTextsAndKeepsTheBar) {
     EXPECT_TRUE(AttributesAre({6, 7, 6, 17}, kTextAttr));
 }
 
+TEST_F(KeysTest, ModeFourOpensANewWindowOverWhatTheScreenShows) {
+    items = NumberedItems(10);
+    const Screen original = Screen::Take(machine());
+    host().Key(Enter).Key(Enter);
+    Open(3, 5);
+    ASSERT_EQ(mode, 4);
+    const Screen firstWindow = Screen::Take(machine());
+    Locate(6, 40);
+    Call();  // mode 4: a second window at (6, 40), saving the first one's image
+    EXPECT_EQ(mode, 4);
+    EXPECT_EQ(TextAt(7, 42, 8), "Item 001");
+    mode = 5;
+    Call();
+    EXPECT_TRUE(SameScreen(firstWindow, Screen::Take(machine())));
+    EXPECT_FALSE(SameScreen(original, Screen::Take(machine())));
+}
+
 TEST_F(KeysTest, InvalidCurrentOnOpeningBecomesOne) {
     items = NumberedItems(10);
     current = 11;
