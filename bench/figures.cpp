@@ -47,7 +47,10 @@ std::vector<Row> Rows() {
     return {
         {"first frame: last byte (ms)", [](auto& s) { return s.firstFrame.lastMs; }, 1, 1.0},
         {"first frame: bytes", [](auto& s) { return double(s.firstFrame.bytes); }, 0, 0},
+        {"ready for keys (ms)", [](auto& s) { return s.readyMs; }, 1, 0},
         {"Down: bytes (median)", [](auto& s) { return s.down.bytes; }, 0, 0.5},
+        {"  within the page (1-10)", [](auto& s) { return s.downInPage.bytes; }, 0, 0},
+        {"  scrolling (31-50)", [](auto& s) { return s.downScrolling.bytes; }, 0, 0},
         {"Down: first byte (ms)", [](auto& s) { return s.down.firstMs; }, 2, 0},
         {"Down: last byte (ms)", [](auto& s) { return s.down.lastMs; }, 2, 0},
         {"mark: bytes (median)", [](auto& s) { return s.mark.bytes; }, 0, 1.0},

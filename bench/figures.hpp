@@ -35,7 +35,10 @@ struct SubjectFigures {
     std::string failure;  // empty when every step went through
     Response firstFrame;  // medians over `starts` starts when those were timed
     int starts = 1;
+    double readyMs = -1;  // until it takes keys: its list, or for Quillwire its server box
     KeyFigures down;
+    KeyFigures downInPage;     // the first ten moves, on the first page
+    KeyFigures downScrolling;  // the last twenty of fifty, each a scroll
     KeyFigures mark;
     std::vector<IdlePlace> idle;
     long peakRssKb = 0;

@@ -4,7 +4,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iostream>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -33,28 +35,28 @@ std::string Sibling(const char* name) {
 }
 
 bool ParseArguments(int argc, char** argv, Settings& settings) {
-    for (int i = 1; i < argc; ++i) {
-        std::string_view option = argv[i];
-        if (i + 1 >= argc) return false;
-        std::string value = argv[++i];
-        if (option == "--quillwire")
-            settings.quillwire = value;
-        else if (option == "--driver")
-            settings.listDriver = value;
-        else if (option == "--fixtures")
-            settings.fixtures = value;
-        else if (option == "--idle-seconds")
-            settings.idle = qw::bench::Millis(std::stoi(value) * 1000);
-        else if (option == "--downs")
-            settings.downs = std::stoi(value);
-        else if (option == "--marks")
-            settings.marks = std::stoi(value);
-        else if (option == "--quiet-ms")
-            settings.quiet = qw::bench::Millis(std::stoi(value));
-        else
+    using Setter = std::function<void(const std::string&)>;
+    auto seconds = [](const std::string& v) { return qw::bench::Millis(std::stoi(v) * 1000); };
+    const std::map<std::string_view, Setter> options{
+        {"--quillwire", [&](auto& v) { settings.quillwire = v; }},
+        {"--driver", [&](auto& v) { settings.listDriver = v; }},
+        {"--fixtures", [&](auto& v) { settings.fixtures = v; }},
+        {"--idle-seconds", [&](auto& v) { settings.idle = seconds(v); }},
+        {"--downs", [&](auto& v) { settings.downs = std::stoi(v); }},
+        {"--marks", [&](auto& v) { settings.marks = std::stoi(v); }},
+        {"--starts", [&](auto& v) { settings.starts = std::stoi(v); }},
+        {"--quiet-ms", [&](auto& v) { settings.quiet = qw::bench::Millis(std::stoi(v)); }},
+    };
+    for (int i = 1; i + 1 < argc; i += 2) {
+        auto option = options.find(argv[i]);
+        if (option == options.end()) return false;
+        try {
+            option->second(argv[i + 1]);
+        } catch (const std::exception&) {
             return false;
+        }
     }
-    return true;
+    return argc % 2 == 1;
 }
 
 void PrintConditions(const Settings& settings) {

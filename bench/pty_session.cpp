@@ -75,9 +75,14 @@ std::size_t PtySession::ReadUntil(Clock::time_point deadline, Clock::time_point*
         poll(nullptr, 0, PollTimeout(deadline));
         return 0;
     }
-    if (lastByte != nullptr) *lastByte = Clock::now();
+    lastByte_ = Clock::now();
+    if (lastByte != nullptr) *lastByte = lastByte_;
     recent_.append(chunk.data(), static_cast<std::size_t>(n));
     return static_cast<std::size_t>(n);
+}
+
+double PtySession::LastByteMs() const {
+    return lastByte_ == Clock::time_point{} ? -1 : MillisBetween(started_, lastByte_);
 }
 
 Response PtySession::Settle(Clock::time_point since, Millis quiet, Millis limit) {

@@ -37,6 +37,8 @@ class PtySession {
     PtySession& operator=(const PtySession&) = delete;
 
     pid_t Pid() const { return pid_; }
+    // When the last byte so far came, in milliseconds after the start (-1: none yet).
+    double LastByteMs() const;
     Clock::time_point Started() const { return started_; }
 
     // Reads until nothing has come for `quiet`, counting from `since`.
@@ -64,6 +66,7 @@ class PtySession {
     pid_t pid_ = -1;
     bool reaped_ = false;
     Clock::time_point started_;
+    Clock::time_point lastByte_{};
     std::string recent_;  // output since the last Press
 };
 

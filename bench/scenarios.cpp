@@ -96,62 +96,99 @@ bool FirstFrame(PtySession& session, const Settings& settings, Response* frame =
     return response.bytes > 0 && !session.Exited();
 }
 
-bool Type(PtySession& session, const std::string& keys, const Settings& settings) {
-    for (char key : keys) session.Press(std::string(1, key), settings.quiet, settings.keyLimit);
-    return !session.Exited();
+// One step through the program: keys to send, and a text that shows where they led. Typed
+// keys go one at a time, each answered before the next; others go as one key.
+struct Step {
+    std::string what;
+    std::string keys;
+    std::string marker;
+    bool typed = true;
+    std::string idlePlace = {};  // measure the idle cost here once the marker has come
+};
+
+// The texts that show each place (the program's own words).
+constexpr const char* kServerPrompt = "What server to send message to";
+constexpr const char* kServerQuestion = "(A)ccept the server name?";
+constexpr const char* kMessagePrompt = "Enter the message you wish to send";
+constexpr const char* kMessageQuestion = "(S)end the message?";
+constexpr const char* kFirstUser = "USER001";
+
+// From the start to the open pick list. The server box follows a one-second pause of the
+// start-up; the list follows a one-second "please wait".
+std::vector<Step> StepsToPickList() {
+    return {{"start", "", kServerPrompt, true, "server box"},
+            {"Enter in the server box", "\r", kServerQuestion, true, "question"},
+            {"accepting the server", "a", kMessagePrompt},
+            {"typing the message", "hello", ""},
+            {"Enter in the message box", "\r", kMessageQuestion},
+            {"sending", "s", kFirstUser, true, "pick list"}};
 }
 
-// From the server box to the open pick list: accept the server, type and send a message.
-// Returns the step that failed, or an empty string.
-std::string ServerBoxToPickList(PtySession& session, const Settings& settings,
-                                const std::function<void(const std::string&)>& atPlace) {
-    if (!Type(session, "\r", settings)) return "Enter in the server box";
-    atPlace("question");
-    if (!Type(session, "a", settings)) return "accepting the server";
-    if (!Type(session, "hello\r", settings)) return "typing the message";
-    session.Write("s");
-    // One second of "please wait" comes before the list.
-    if (!session.AwaitText("USER001", settings.quiet, settings.startLimit))
-        return "waiting for the pick list";
-    return session.Exited() ? "opening the pick list" : "";
-}
-
-IdlePlace IdleInOwnRun(const Settings& settings, const std::string& place, bool withUser,
-                       const std::string& key) {
-    ScratchDir dir;
-    PtySession session({settings.quillwire},
-                       QuillwireEnvironment(settings, dir, settings.entries, withUser),
-                       settings.geometry);
-    IdlePlace failed{place, {}, 0};
-    if (!FirstFrame(session, settings)) return failed;
-    if (!key.empty()) {
-        session.Press(key, settings.quiet, settings.keyLimit);
-        if (session.Exited()) return failed;
+// Walks the steps, measuring idle where a step asks. Returns the step that failed, or "".
+std::string Walk(PtySession& session, const std::vector<Step>& steps, const Settings& settings,
+                 std::vector<IdlePlace>* idle) {
+    for (const auto& step : steps) {
+        if (!step.typed) {
+            session.Write(step.keys);
+        } else {
+            for (std::size_t i = 0; i < step.keys.size(); ++i) {
+                bool last = i + 1 == step.keys.size();
+                if (last && !step.marker.empty())
+                    session.Write(step.keys.substr(i, 1));  // the marker is awaited below
+                else
+                    session.Press(step.keys.substr(i, 1), settings.quiet, settings.keyLimit);
+            }
+        }
+        if (!step.marker.empty() &&
+            !session.AwaitText(step.marker, settings.quiet, settings.startLimit))
+            return step.what;
+        if (session.Exited()) return step.what + " (the program ended)";
+        if (idle != nullptr && !step.idlePlace.empty())
+            idle->push_back(IdleAt(session, step.idlePlace, settings));
     }
-    return IdleAt(session, place, settings);
+    return "";
+}
+
+// The Down arrows, then the marks, at a list that is open.
+void PressAtList(PtySession& session, const Settings& settings, SubjectFigures& figures) {
+    auto downs = PressRepeatedly(session, settings.keys.down, settings.downs, settings);
+    figures.down = Summarise(downs);
+    // Every list shows at least 17 rows: the first ten moves stay on the page, the last
+    // twenty of fifty scroll.
+    const std::size_t page = std::min<std::size_t>(10, downs.size());
+    figures.downInPage = Summarise({downs.begin(), downs.begin() + page});
+    if (downs.size() >= 30) figures.downScrolling = Summarise({downs.end() - 20, downs.end()});
+    figures.mark = Summarise(PressRepeatedly(session, " ", settings.marks, settings));
+    figures.peakRssKb = SampleProcess(session.Pid()).peakRssKb;
+    if (session.Exited()) figures.failure = "left the list during the presses";
+}
+
+PtySession StartQuillwire(const Settings& settings, const ScratchDir& dir, int entries,
+                          bool withUser = true) {
+    return PtySession({settings.quillwire}, QuillwireEnvironment(settings, dir, entries, withUser),
+                      settings.geometry);
+}
+
+// A place reached in a run of its own: the steps, then the idle measure at the last.
+IdlePlace IdleInOwnRun(const Settings& settings, bool withUser, std::vector<Step> steps) {
+    ScratchDir dir;
+    PtySession session = StartQuillwire(settings, dir, settings.entries, withUser);
+    std::vector<IdlePlace> idle;
+    std::string failed = Walk(session, steps, settings, &idle);
+    if (!failed.empty() || idle.empty()) return IdlePlace{steps.back().idlePlace, {}, 0};
+    return idle.back();
 }
 
 void MainRun(const Settings& settings, SubjectFigures& figures) {
     ScratchDir dir;
-    PtySession session({settings.quillwire},
-                       QuillwireEnvironment(settings, dir, settings.entries, true),
-                       settings.geometry);
+    PtySession session = StartQuillwire(settings, dir, settings.entries);
     if (!FirstFrame(session, settings, &figures.firstFrame)) {
         figures.failure = "no first frame";
         return;
     }
-    figures.idle.push_back(IdleAt(session, "server box", settings));
-    auto atPlace = [&](const std::string& place) {
-        figures.idle.push_back(IdleAt(session, place, settings));
-    };
-    figures.failure = ServerBoxToPickList(session, settings, atPlace);
+    figures.failure = Walk(session, StepsToPickList(), settings, &figures.idle);
     if (!figures.failure.empty()) return;
-    figures.idle.push_back(IdleAt(session, "pick list", settings));
-    figures.down =
-        Summarise(PressRepeatedly(session, settings.keys.down, settings.downs, settings));
-    figures.mark = Summarise(PressRepeatedly(session, " ", settings.marks, settings));
-    figures.peakRssKb = SampleProcess(session.Pid()).peakRssKb;
-    if (session.Exited()) figures.failure = "left the pick list during the presses";
+    PressAtList(session, settings, figures);
 }
 
 }  // namespace
@@ -166,29 +203,36 @@ TerminalKeys TerminalKeys::For(const std::string& term) {
 }
 
 void MeasureStartups(std::vector<SubjectFigures*> subjects, const Settings& settings) {
-    std::vector<std::vector<double>> lastMs(subjects.size()), bytes(subjects.size());
+    struct Times {
+        std::vector<double> frameMs, frameBytes, readyMs;
+    };
+    std::vector<Times> times(subjects.size());
     for (int round = 0; round < settings.starts; ++round) {
         for (std::size_t i = 0; i < subjects.size(); ++i) {
             SubjectFigures& subject = *subjects[i];
             if (!subject.failure.empty() || subject.name.empty()) continue;
-            ScratchDir dir;
             bool peer = subject.name != "Quillwire";
-            PtySession session(peer ? ChecklistArguments(subject.name, settings.entries)
-                                    : std::vector<std::string>{settings.quillwire},
-                               peer ? BaseEnvironment(settings)
-                                    : QuillwireEnvironment(settings, dir, settings.entries, true),
-                               settings.geometry);
+            ScratchDir dir;
+            PtySession session =
+                peer ? PtySession(ChecklistArguments(subject.name, settings.entries),
+                                  BaseEnvironment(settings), settings.geometry)
+                     : StartQuillwire(settings, dir, settings.entries);
             Response frame;
             if (!FirstFrame(session, settings, &frame)) continue;
-            lastMs[i].push_back(frame.lastMs);
-            bytes[i].push_back(static_cast<double>(frame.bytes));
+            // A checklist takes keys once it is drawn; the program once its server box is.
+            if (!peer && !session.AwaitText(kServerPrompt, settings.quiet, settings.startLimit))
+                continue;
+            times[i].frameMs.push_back(frame.lastMs);
+            times[i].frameBytes.push_back(static_cast<double>(frame.bytes));
+            times[i].readyMs.push_back(peer ? frame.lastMs : session.LastByteMs());
         }
     }
     for (std::size_t i = 0; i < subjects.size(); ++i) {
-        if (lastMs[i].empty()) continue;
-        subjects[i]->firstFrame.lastMs = Median(lastMs[i]);
-        subjects[i]->firstFrame.bytes = static_cast<std::size_t>(Median(bytes[i]));
-        subjects[i]->starts = static_cast<int>(lastMs[i].size());
+        if (times[i].frameMs.empty()) continue;
+        subjects[i]->firstFrame.lastMs = Median(times[i].frameMs);
+        subjects[i]->firstFrame.bytes = static_cast<std::size_t>(Median(times[i].frameBytes));
+        subjects[i]->readyMs = Median(times[i].readyMs);
+        subjects[i]->starts = static_cast<int>(times[i].frameMs.size());
     }
 }
 
@@ -201,22 +245,26 @@ SubjectFigures MeasurePeer(const std::string& program, const Settings& settings)
         figures.failure = "no first frame";
         return figures;
     }
+    figures.readyMs = figures.firstFrame.lastMs;
     figures.idle.push_back(IdleAt(session, "pick list", settings));
-    figures.down =
-        Summarise(PressRepeatedly(session, settings.keys.down, settings.downs, settings));
-    figures.mark = Summarise(PressRepeatedly(session, " ", settings.marks, settings));
-    figures.peakRssKb = SampleProcess(session.Pid()).peakRssKb;
-    if (session.Exited()) figures.failure = "ended during the presses";
+    PressAtList(session, settings, figures);
     return figures;
 }
 
 SubjectFigures MeasureQuillwire(const Settings& settings) {
     SubjectFigures figures;
     figures.name = "Quillwire";
+    auto noteSteps =
+        std::vector<Step>{{"start", "", "Cannot find S_USER", true, "environment note"}};
+    figures.idle.push_back(IdleInOwnRun(settings, false, noteSteps));
     MainRun(settings, figures);
-    figures.idle.push_back(IdleInOwnRun(settings, "environment note", false, ""));
-    figures.idle.push_back(IdleInOwnRun(settings, "calculator (F3)", true, settings.keys.f3));
-    figures.idle.push_back(IdleInOwnRun(settings, "calendar (F5)", true, settings.keys.f5));
+    const Step atServerBox{"start", "", kServerPrompt};
+    figures.idle.push_back(IdleInOwnRun(
+        settings, true,
+        {atServerBox, {"F3", settings.keys.f3, "Calculator", false, "calculator (F3)"}}));
+    figures.idle.push_back(
+        IdleInOwnRun(settings, true,
+                     {atServerBox, {"F5", settings.keys.f5, "Su Mo Tu", false, "calendar (F5)"}}));
     // Listed in the order the program reaches the places.
     const std::vector<std::string> order{"environment note", "server box",    "question",
                                          "calculator (F3)",  "calendar (F5)", "pick list"};
@@ -230,36 +278,26 @@ SubjectFigures MeasureQuillwire(const Settings& settings) {
 
 std::vector<GrowthRow> MeasureGrowth(const Settings& settings) {
     std::vector<GrowthRow> rows;
-    if (!settings.quillwire.empty()) {
-        for (int entries : settings.programEntries) {
-            GrowthRow row{"Quillwire (whole program)", entries, {}, ""};
-            ScratchDir dir;
-            PtySession session({settings.quillwire},
-                               QuillwireEnvironment(settings, dir, entries, true),
-                               settings.geometry);
-            if (!FirstFrame(session, settings)) {
-                row.failure = "no first frame";
-            } else {
-                row.failure = ServerBoxToPickList(session, settings, [](const std::string&) {});
-            }
-            if (row.failure.empty())
-                row.down = Summarise(
-                    PressRepeatedly(session, settings.keys.down, settings.downs, settings));
-            rows.push_back(row);
-        }
+    for (int entries : settings.quillwire.empty() ? std::vector<int>{} : settings.programEntries) {
+        GrowthRow row{"Quillwire (whole program)", entries, {}, ""};
+        ScratchDir dir;
+        PtySession session = StartQuillwire(settings, dir, entries);
+        row.failure = Walk(session, StepsToPickList(), settings, nullptr);
+        if (row.failure.empty())
+            row.down =
+                Summarise(PressRepeatedly(session, settings.keys.down, settings.downs, settings));
+        rows.push_back(row);
     }
-    if (!settings.listDriver.empty()) {
-        for (int entries : settings.driverEntries) {
-            GrowthRow row{"pick list alone (driver)", entries, {}, ""};
-            PtySession session({settings.listDriver, std::to_string(entries)},
-                               BaseEnvironment(settings), settings.geometry);
-            if (!FirstFrame(session, settings))
-                row.failure = "no first frame";
-            else
-                row.down = Summarise(
-                    PressRepeatedly(session, settings.keys.down, settings.downs, settings));
-            rows.push_back(row);
-        }
+    for (int entries : settings.listDriver.empty() ? std::vector<int>{} : settings.driverEntries) {
+        GrowthRow row{"pick list alone (driver)", entries, {}, ""};
+        PtySession session({settings.listDriver, std::to_string(entries)},
+                           BaseEnvironment(settings), settings.geometry);
+        if (!session.AwaitText("USER00001", settings.quiet, settings.startLimit))
+            row.failure = "no list";
+        else
+            row.down =
+                Summarise(PressRepeatedly(session, settings.keys.down, settings.downs, settings));
+        rows.push_back(row);
     }
     return rows;
 }
