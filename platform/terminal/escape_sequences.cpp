@@ -390,7 +390,7 @@ Sequence ParseAltKey(std::string_view bytes) {
         case '\r':
             return Complete(2, keys::Extended(28));  // Alt-Enter
         case '\t':
-            return Complete(2, keys::Extended(165));  // Alt-Tab
+            return Complete(2, keys::ShiftTab);  // what the Linux console sends for Shift-Tab
         default:
             break;
     }

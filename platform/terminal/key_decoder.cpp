@@ -64,8 +64,7 @@ int ButtonOfCode(int code) {
 }  // namespace
 
 void KeyDecoder::AddSequence(std::string_view bytes, Keystroke key) {
-    bool shaped = bytes.size() >= 3 && bytes[0] == kEsc && (bytes[1] == '[' || bytes[1] == 'O');
-    if (!shaped || bytes.size() > kMaxSequenceLength) return;
+    if (bytes.size() < 2 || bytes[0] != kEsc || bytes.size() > kMaxSequenceLength) return;
     sequences_[std::string(bytes)] = key;
 }
 

@@ -37,8 +37,8 @@ class KeyDecoder {
     KeyDecoder() : KeyDecoder(Options{}) {}
     explicit KeyDecoder(Options options) : options_(options) {}
 
-    // A sequence this terminal sends for a key, from its terminal description. It must be a
-    // CSI or SS3 sequence; it then takes precedence over the shape-based reading.
+    // A sequence this terminal sends for a key, from its terminal description. It must start
+    // with Esc; where it spans exactly what the shape-based reading takes, it wins.
     void AddSequence(std::string_view bytes, Keystroke key);
 
     // Bytes that arrived at time `now` (seconds, any steady clock). Returns what they

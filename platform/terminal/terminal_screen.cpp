@@ -15,6 +15,7 @@
 
 #include "platform/terminal/attribute_style.hpp"
 #include "platform/terminal/cp437.hpp"
+#include "platform/terminal/terminfo_keys.hpp"
 
 namespace qw::pc {
 
@@ -94,6 +95,7 @@ struct TerminalScreen::ScreenState {
 };
 
 std::unique_ptr<TerminalScreen> TerminalScreen::Open(std::string& error) {
+    if (!TerminalDescribed(error)) return nullptr;
     std::unique_ptr<TerminalScreen> self(new TerminalScreen);
     tcgetattr(STDIN_FILENO, &self->saved_);
     self->state_ = std::make_unique<ScreenState>();

@@ -2,6 +2,10 @@
 #include "platform/terminal/terminfo_keys.hpp"
 
 #include <curses.h>
+#include <term.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include "platform/keys.hpp"
 
@@ -30,6 +34,22 @@ constexpr NamedKey kTerminfoKeys[] = {
 };
 
 }  // namespace
+
+bool TerminalDescribed(std::string& error) {
+    const char* term = std::getenv("TERM");
+    if (term == nullptr || *term == '\0') {
+        error = "TERM is not set";
+        return false;
+    }
+    int result = 0;
+    if (setupterm(term, STDOUT_FILENO, &result) != OK) {
+        error = result == -1 ? "no terminal descriptions (terminfo) found"
+                             : std::string("unknown terminal type \"") + term + "\"";
+        return false;
+    }
+    del_curterm(cur_term);
+    return true;
+}
 
 void LoadTerminfoKeys(KeyDecoder& decoder) {
     for (const auto& [capability, key] : kTerminfoKeys) {

@@ -78,7 +78,8 @@ INSTANTIATE_TEST_SUITE_P(ModifiedFunctionKeys, KeyForms,
                                            KeyCase{"RxvtShiftF10", "\x1b[34~", {k::ShiftF(10)}},
                                            KeyCase{"RxvtShiftF11", "\x1b[23$", {k::Extended(135)}},
                                            KeyCase{"RxvtAltF1", "\x1b\x1b[11~", {k::AltF(1)}},
-                                           KeyCase{"ShiftTab", "\x1b[Z", {k::ShiftTab}}),
+                                           KeyCase{"ShiftTab", "\x1b[Z", {k::ShiftTab}},
+                                           KeyCase{"LinuxShiftTab", "\x1b\t", {k::ShiftTab}}),
                          CaseName);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -268,9 +269,11 @@ TEST(KeyDecoderTerminfo, AddedSequenceTakesPrecedenceOverItsShape) {
     KeyDecoder decoder;
     decoder.AddSequence("\x1b[11~", k::F(2));  // a terminal that numbers its keys oddly
     decoder.AddSequence("\x1b[99~", k::F(9));  // a number the shapes do not know
-    decoder.AddSequence("\x1bx", k::F(3));     // not CSI or SS3: ignored
-    EXPECT_EQ(DecodeAll(decoder, "\x1b[11~\x1b[99~\x1bx"),
-              (std::vector<InputEvent>{k::F(2), k::F(9), k::Alt('x')}));
+    decoder.AddSequence("\x1bx", k::F(3));
+    decoder.AddSequence("\x1b[1", k::F(4));  // shorter than any sequence it could start
+    decoder.AddSequence("x", k::F(5));       // no Esc: ignored
+    EXPECT_EQ(DecodeAll(decoder, "\x1b[11~\x1b[99~\x1bx\x1b[1~x"),
+              (std::vector<InputEvent>{k::F(2), k::F(9), k::F(3), k::Home, k::Char('x')}));
 }
 
 TEST(KeyDecoderCharset, Latin1WhenTheLocaleIsNotUtf8) {

@@ -11,7 +11,7 @@ namespace qw::pc::testing {
 // Scan codes of PC keys that have no character.
 inline const std::set<int>& ExtendedScanCodes() {
     static const std::set<int> codes = [] {
-        std::set<int> s = {3, 14, 15, 28, 165};
+        std::set<int> s = {3, 14, 15, 28};
         for (int c = 16; c <= 25; ++c) s.insert(c);  // Alt-Q ... Alt-P
         for (int c = 30; c <= 38; ++c) s.insert(c);  // Alt-A ... Alt-L
         for (int c = 44; c <= 50; ++c) s.insert(c);  // Alt-Z ... Alt-M

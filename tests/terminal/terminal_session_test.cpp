@@ -88,6 +88,10 @@ struct ColourTerminal {
     bool bright;  // colours 8-15 for intense foregrounds, else bold
 };
 
+void PrintTo(const ColourTerminal& terminal, std::ostream* os) {
+    *os << terminal.term;
+}
+
 class ScreenColours : public TerminalSession,
                       public ::testing::WithParamInterface<ColourTerminal> {};
 
@@ -223,6 +227,10 @@ struct Ending {
     int signal;  // 0: the program's own 'q'; -1: a crash on '!'
     int status;  // as the shell saw it
 };
+
+void PrintTo(const Ending& ending, std::ostream* os) {
+    *os << ending.name;
+}
 
 class TerminalRestored : public TerminalSession, public ::testing::WithParamInterface<Ending> {};
 

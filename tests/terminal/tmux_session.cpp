@@ -178,8 +178,8 @@ TmuxSession::TmuxSession(const std::string& shellCommand) {
     static std::atomic<int> serial{0};
     socket_ = "qwtest-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
     // The pane stays when its program ends, so a quick ending can still be looked at.
-    Tmux({"start-server", ";", "set-option", "-g", "remain-on-exit", "on", ";", "new-session",
-          "-d", "-x", "80", "-y", "25", "-s", "t", shellCommand});
+    Tmux({"start-server", ";", "set-option", "-g", "remain-on-exit", "on", ";", "new-session", "-d",
+          "-x", "80", "-y", "25", "-s", "t", shellCommand});
 }
 
 TmuxSession::~TmuxSession() {
