@@ -1,5 +1,5 @@
 // One highlight move in the list window, over lists of growing length: the time and the
-// cells that change should not grow with the list.
+// cells that change should not grow with the list. Most moves scroll the list.
 #include <benchmark/benchmark.h>
 
 #include <numeric>
@@ -41,8 +41,13 @@ void BM_VertMenuDown(benchmark::State& state) {
     DisplayBuffer buffer;
     SendFrame(buffer);
     std::size_t cells = 0;
+    const int last = static_cast<int>(items.size()) - 1;
+    bool down = true;
     for (auto _ : state) {
-        machine.PushKey(qw::pc::keys::Down);
+        // A scrolling list stops at its ends: down to the last item, then up to the first.
+        if (current == last) down = false;
+        if (current == 1) down = true;
+        machine.PushKey(down ? qw::pc::keys::Down : qw::pc::keys::Up);
         mode = 3;
         qw::VERTMENU(items, current, qw::bench::kListTextWidth, lastRow, key, mode, scheme);
         cells += SendFrame(buffer);

@@ -13,7 +13,7 @@ std::vector<std::string> UserItems(int count) {
     items.reserve(static_cast<std::size_t>(count));
     for (int i = 1; i <= count; ++i) {
         // A 15-character login field, its last two cells the divider and the mark.
-        char name[16];
+        char name[32];
         std::snprintf(name, sizeof name, "USER%03d      \xB3 ", i);
         items.emplace_back(name);
     }
