@@ -80,6 +80,7 @@ bool TerminalHost::MouseAvailable() const {
 }
 
 void TerminalHost::Render(Machine& machine) {
+    if (closed_) return;
     machine_ = &machine;
     Frame frame = DisplayBuffer::Compose(machine);
     if (screen_->Render(frame, display_.Diff(frame)))

@@ -175,6 +175,7 @@ attr_t Renditions(const CellStyle& style) {
 }  // namespace
 
 bool TerminalScreen::Render(const Frame& frame, const std::vector<Damage>& damage) {
+    if (state_->left) Enter();  // the screen comes back with the first frame after a Leave
     if (!LargeEnough()) {
         if (!state_->noticeShown) ShowNotice();
         return false;
