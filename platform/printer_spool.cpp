@@ -10,6 +10,7 @@
 #include <cerrno>
 
 #include "platform/printer_devices.hpp"
+#include "platform/spawn_attributes.hpp"
 
 extern char** environ;
 
@@ -38,30 +39,6 @@ class SpoolFileActions {
 
   private:
     posix_spawn_file_actions_t actions_;
-};
-
-// Default signal handling and no blocked signals in the child, whatever the host set.
-class SpoolAttributes {
-  public:
-    SpoolAttributes() {
-        posix_spawnattr_init(&attr_);
-        sigset_t none;
-        sigemptyset(&none);
-        posix_spawnattr_setsigmask(&attr_, &none);
-        sigset_t defaults;
-        sigemptyset(&defaults);
-        for (int signal : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD, SIGTSTP})
-            sigaddset(&defaults, signal);
-        posix_spawnattr_setsigdefault(&attr_, &defaults);
-        posix_spawnattr_setflags(&attr_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    }
-    ~SpoolAttributes() { posix_spawnattr_destroy(&attr_); }
-    SpoolAttributes(const SpoolAttributes&) = delete;
-    SpoolAttributes& operator=(const SpoolAttributes&) = delete;
-    const posix_spawnattr_t* get() const { return &attr_; }
-
-  private:
-    posix_spawnattr_t attr_;
 };
 
 bool Exited(pid_t pid) {
@@ -121,7 +98,7 @@ bool SpoolPrinter::Start() {
     int result;
     {
         SpoolFileActions actions(fds[1]);
-        SpoolAttributes attributes;
+        SpawnAttributes attributes;
         result = posix_spawnp(&pid_, arguments[0], actions.get(), attributes.get(),
                               arguments.data(), environ);
     }
