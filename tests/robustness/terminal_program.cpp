@@ -1,0 +1,354 @@
+#include "tests/robustness/terminal_program.hpp"
+
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace qw::test {
+
+namespace fs = std::filesystem;
+using qw::testing::ShellQuote;
+using qw::testing::TmuxSession;
+
+namespace {
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string ProcessName(int pid) {
+    std::string name = ReadFile("/proc/" + std::to_string(pid) + "/comm");
+    if (!name.empty() && name.back() == '\n') name.pop_back();
+    return name;
+}
+
+// A zombie has ended; only its parent has yet to look.
+bool Running(int pid) {
+    const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos || close + 2 >= stat.size()) return false;
+    return stat[close + 2] != 'Z' && stat[close + 2] != 'X';
+}
+
+constexpr const char* kListing =
+    "User Information for Server FS1\r\n"
+    "Connection  User Name        Login Time\r\n"
+    "----------  ---------------  -------------------\r\n"
+    "\r\n"
+    "         1  ALICE            1-01-2000  9:00 am\r\n"
+    "         2  BOB              1-01-2000  9:00 am\r\n"
+    "         3  CAROL            1-01-2000  9:00 am\r\n";
+
+}  // namespace
+
+const char* StageName(Stage stage) {
+    switch (stage) {
+        case Stage::EnvironmentNote:
+            return "EnvironmentNote";
+        case Stage::ServerForm:
+            return "ServerForm";
+        case Stage::Help:
+            return "Help";
+        case Stage::Calculator:
+            return "Calculator";
+        case Stage::Calendar:
+            return "Calendar";
+        case Stage::MessageForm:
+            return "MessageForm";
+        case Stage::UserList:
+            return "UserList";
+        case Stage::Selection:
+            return "Selection";
+        case Stage::Sending:
+            return "Sending";
+        case Stage::ErrorExit:
+            return "ErrorExit";
+    }
+    return "?";
+}
+
+const char* StageMarker(Stage stage) {
+    switch (stage) {
+        case Stage::EnvironmentNote:
+            return "Cannot find S_SERVER";
+        case Stage::ServerForm:
+            return "What server to send message to";
+        case Stage::Help:
+            return "front end";
+        case Stage::Calculator:
+            return "Calculator";
+        case Stage::Calendar:
+            return "Su Mo Tu We Th Fr Sa";
+        case Stage::MessageForm:
+            return "Enter the message you wish to send";
+        case Stage::UserList:
+            return "Getting user list";
+        case Stage::Selection:
+            return "Select users who will receive message";
+        case Stage::Sending:
+            return "SEND at work";
+        case Stage::ErrorExit:
+            return "Hit any key to exit";
+    }
+    return "?";
+}
+
+const std::vector<Stage>& AllStages() {
+    static const std::vector<Stage> stages = {
+        Stage::EnvironmentNote, Stage::ServerForm,  Stage::Help,     Stage::Calculator,
+        Stage::Calendar,        Stage::MessageForm, Stage::UserList, Stage::Selection,
+        Stage::Sending,         Stage::ErrorExit};
+    return stages;
+}
+
+void TerminalProgramTest::SetUp() {
+    if (TmuxSession::TmuxPath().empty()) GTEST_SKIP() << "tmux is not installed";
+    std::string pattern = (fs::temp_directory_path() / "qw-robust-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    root = fs::canonical(pattern);
+    binDir = root / "bin";
+    filesDir = root / "files";
+    for (const fs::path& dir : {binDir, filesDir, root / "work"}) fs::create_directory(dir);
+    for (const char* command : {"userlist", "SEND"}) {
+        fs::copy_file(fs::path(QW_FIXTURE_DIR) / command, binDir / command);
+    }
+    SetListing(kListing);
+    program = QW_PROGRAM;
+    environment = {
+        {"PATH", binDir.string() + ":/usr/bin:/bin"},
+        {"TERM", "tmux-256color"},
+        {"LANG", "C.UTF-8"},
+        {"S_SERVER", "FS1"},
+        {"S_USER", "JOE"},
+        {"S_FILEDIR", filesDir.string() + "/"},
+        {"QW_TEST_USERLIST", (root / "listing").string()},
+        {"QW_TEST_SEND_LOG", (root / "send.log").string()},
+    };
+}
+
+void TerminalProgramTest::TearDown() {
+    session_.reset();
+    if (root.empty()) return;
+    // Commands this test started and the program left behind (a failure already says so).
+    for (const auto& entry : fs::directory_iterator(root)) {
+        if (entry.path().extension() != ".pid") continue;
+        const int pid = std::atoi(ReadFile(entry.path()).c_str());
+        if (pid > 0 && Running(pid)) kill(pid, SIGKILL);
+    }
+    std::error_code ignored;
+    fs::permissions(filesDir, fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(root, ignored);
+}
+
+void TerminalProgramTest::WriteCommand(const std::string& name, const std::string& body) {
+    const fs::path path = binDir / name;
+    WriteFile(path, "#!/bin/sh\necho $$ > " + ShellQuote((root / (name + ".pid")).string()) + "\n" +
+                        body + "\n");
+    fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+}
+
+void TerminalProgramTest::RemoveCommand(const std::string& name) {
+    fs::remove(binDir / name);
+}
+
+void TerminalProgramTest::ClearPane() {
+    tmux().SendKeys({"-R"});
+    TmuxSession::WaitUntil(
+        [&] { return ScreenDump().find_first_not_of(" \n") == std::string::npos; }, 15);
+}
+
+void TerminalProgramTest::SetListing(const std::string& bytes) {
+    WriteFile(root / "listing", bytes);
+}
+
+void TerminalProgramTest::PrepareFor(Stage stage, CommandPace pace) {
+    // The send command's output shows on the program's screen: it says it is at work.
+    const auto hold = [&](const char* name, const std::string& first) {
+        const std::string fixture = (fs::path(QW_FIXTURE_DIR) / name).string();
+        WriteCommand(name, first + (pace == CommandPace::Hangs
+                                        ? "exec sleep 600"
+                                        : "sleep 8; exec " + ShellQuote(fixture) + " \"$@\""));
+    };
+    switch (stage) {
+        case Stage::EnvironmentNote:
+            environment.erase("S_SERVER");
+            break;
+        case Stage::UserList:
+            hold("userlist", "");
+            break;
+        case Stage::Sending:
+            hold("SEND", "echo " + ShellQuote(StageMarker(Stage::Sending)) + "\n");
+            break;
+        case Stage::ErrorExit:
+            SetListing("User Information for Server FS1\r\n");
+            break;
+        default:
+            break;
+    }
+}
+
+void TerminalProgramTest::Launch(const std::string& prefix, const std::string& arguments) {
+    std::string command = prefix + " env -i";
+    for (const auto& [name, value] : environment) command += " " + ShellQuote(name + "=" + value);
+    command += " " + ShellQuote(program) + " " + arguments;
+    const auto file = [this](const char* name) { return ShellQuote((root / name).string()); };
+    WriteFile(root / "run.sh", "cd " + ShellQuote((root / "work").string()) + "\n" + "stty -g > " +
+                                   file("before") + "\n" + command + " 2> " + file("stderr") +
+                                   "\n" + "echo $? > " + file("status") + "\n" + "stty -g > " +
+                                   file("after") + "\n" + "exec sleep 600\n");
+    session_ = std::make_unique<TmuxSession>("sh " + ShellQuote((root / "run.sh").string()));
+}
+
+bool TerminalProgramTest::WaitForText(const std::string& text, double seconds) {
+    const bool shown = TmuxSession::WaitUntil(
+        [&] { return ScreenDump().find(text) != std::string::npos; }, seconds);
+    if (!shown) ADD_FAILURE() << "\"" << text << "\" did not show; the screen:\n" << ScreenDump();
+    return shown;
+}
+
+bool TerminalProgramTest::WaitForEnd(double seconds) {
+    const bool ended =
+        TmuxSession::WaitUntil([&] { return !ReadFile(root / "after").empty(); }, seconds);
+    if (!ended) ADD_FAILURE() << "the program did not end; the screen:\n" << ScreenDump();
+    return ended;
+}
+
+std::string TerminalProgramTest::ScreenDump() {
+    const qw::testing::ShownScreen screen = tmux().Capture();
+    std::string text;
+    for (int row = 1; row <= static_cast<int>(screen.rows.size()); ++row) {
+        text += screen.Text(row) + "\n";
+    }
+    return text;
+}
+
+bool TerminalProgramTest::Reach(Stage stage) {
+    if (stage == Stage::EnvironmentNote) return WaitForText(StageMarker(stage));
+    if (!WaitForText(StageMarker(Stage::ServerForm))) return false;
+    switch (stage) {
+        case Stage::ServerForm:
+            return true;
+        case Stage::Help:
+            tmux().SendKeys({"F1"});
+            return WaitForText(StageMarker(stage));
+        case Stage::Calculator:
+            tmux().SendKeys({"F3"});
+            return WaitForText(StageMarker(stage));
+        case Stage::Calendar:
+            tmux().SendKeys({"F5"});
+            return WaitForText(StageMarker(stage));
+        default:
+            break;
+    }
+    tmux().SendKeys({"Enter"});
+    if (!WaitForText("(A)ccept")) return false;
+    tmux().SendKeys({"A"});
+    if (!WaitForText(StageMarker(Stage::MessageForm))) return false;
+    if (stage == Stage::MessageForm) return true;
+    tmux().SendLiteral("hi there");
+    tmux().SendKeys({"Enter"});
+    if (!WaitForText("(S)end")) return false;
+    tmux().SendKeys({"S"});
+    switch (stage) {
+        case Stage::UserList:
+            return WaitForText(StageMarker(stage)) &&
+                   TmuxSession::WaitUntil([&] { return CommandPid("userlist") != 0; }, 15);
+        case Stage::ErrorExit:
+            return WaitForText(StageMarker(stage));
+        default:
+            break;
+    }
+    if (!WaitForText(StageMarker(Stage::Selection))) return false;
+    if (stage == Stage::Selection) return true;
+    tmux().SendKeys({"Space"});
+    tmux().SendKeys({"Escape"});
+    return WaitForText("Sending message") && WaitForText(StageMarker(stage)) &&
+           TmuxSession::WaitUntil([&] { return CommandPid("SEND") != 0; }, 15);
+}
+
+bool TerminalProgramTest::FinishFrom(Stage stage) {
+    switch (stage) {
+        case Stage::EnvironmentNote:
+            tmux().SendKeys({"Enter"});
+            if (!WaitForText(StageMarker(Stage::ServerForm))) return false;
+            tmux().SendKeys({"F10"});
+            break;
+        case Stage::Help:
+        case Stage::Calculator:
+        case Stage::Calendar:
+            tmux().SendKeys({"Escape"});
+            if (!TmuxSession::WaitUntil(
+                    [&] { return ScreenDump().find(StageMarker(stage)) == std::string::npos; },
+                    15)) {
+                ADD_FAILURE() << StageName(stage) << " did not close:\n" << ScreenDump();
+                return false;
+            }
+            tmux().SendKeys({"F10"});
+            break;
+        case Stage::ServerForm:
+        case Stage::MessageForm:
+            tmux().SendKeys({"F10"});
+            break;
+        case Stage::UserList:
+            if (!WaitForText(StageMarker(Stage::Selection))) return false;
+            tmux().SendKeys({"Escape"});
+            break;
+        case Stage::Selection:
+            tmux().SendKeys({"Escape"});
+            break;
+        case Stage::Sending:
+            break;  // it ends once the message is sent
+        case Stage::ErrorExit:
+            tmux().SendKeys({"Enter"});
+            break;
+    }
+    return WaitForEnd();
+}
+
+int TerminalProgramTest::ExitStatus() {
+    const std::string status = ReadFile(root / "status");
+    return status.empty() ? -1 : std::atoi(status.c_str());
+}
+
+std::string TerminalProgramTest::Stderr() {
+    return ReadFile(root / "stderr");
+}
+
+bool TerminalProgramTest::TerminalRestored() {
+    const std::string before = ReadFile(root / "before");
+    return !before.empty() && before == ReadFile(root / "after");
+}
+
+int TerminalProgramTest::ProgramPid() {
+    const int pid = qw::testing::ChildOf(tmux().PanePid());
+    return pid != 0 && ProcessName(pid) == fs::path(program).filename().string() ? pid : 0;
+}
+
+int TerminalProgramTest::CommandPid(const std::string& name) {
+    return std::atoi(ReadFile(root / (name + ".pid")).c_str());
+}
+
+bool TerminalProgramTest::ProcessGone(int pid, double seconds) {
+    return TmuxSession::WaitUntil([pid] { return !Running(pid); }, seconds);
+}
+
+std::vector<std::string> TerminalProgramTest::TemporaryFiles() {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(filesDir)) {
+        found.push_back(entry.path().filename().string());
+    }
+    return found;
+}
+
+}  // namespace qw::test

@@ -1,0 +1,96 @@
+// The built program in a real pseudo-terminal (tmux), in a scratch directory with stand-in
+// commands on its PATH: driven to any stage, then faulted. A shell around it records the
+// terminal's modes before and after it and its exit status; every wait has a deadline.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/terminal/tmux_session.hpp"
+
+namespace qw::test {
+
+// Where the program is when the fault comes. Commands hang where the stage runs one.
+enum class Stage {
+    EnvironmentNote,  // S_SERVER unset: the first note waits for a key
+    ServerForm,
+    Help,        // F1 from the server form
+    Calculator,  // F3
+    Calendar,    // F5
+    MessageForm,
+    UserList,  // the list command hangs
+    Selection,
+    Sending,    // the send command hangs
+    ErrorExit,  // a list too short: the report waits for a key
+};
+
+const char* StageName(Stage stage);
+const char* StageMarker(Stage stage);  // a text the screen shows in that stage
+const std::vector<Stage>& AllStages();
+
+// What the list and send commands do where the stage runs one.
+enum class CommandPace { Hangs, Slow };
+
+class TerminalProgramTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A command in the scratch PATH: a shell script whose body runs after it has written
+    // its process id to <name>.pid in the scratch directory.
+    void WriteCommand(const std::string& name, const std::string& body);
+    void RemoveCommand(const std::string& name);
+    void SetListing(const std::string& bytes);
+    // Sets up what a stage needs (a missing setting, a hanging or slow command, a short
+    // list); call before Launch.
+    void PrepareFor(Stage stage, CommandPace pace = CommandPace::Hangs);
+
+    // Starts the program; `prefix` runs before it on the command line (a wrapper that execs).
+    void Launch(const std::string& prefix = "", const std::string& arguments = "");
+    // Drives the program from its start to the stage; false (with the screen logged) when
+    // a deadline passed.
+    bool Reach(Stage stage);
+    // The keys that lead from the stage to an ordinary end (after a slow command there);
+    // false when the program did not end.
+    bool FinishFrom(Stage stage);
+
+    bool WaitForText(const std::string& text, double seconds = 15);
+    // Blanks what the terminal shows without the program knowing: what shows after this,
+    // the program has drawn afresh.
+    void ClearPane();
+    bool WaitForEnd(double seconds = 15);  // the program has ended and the shell wrote after
+    std::string ScreenDump();
+    int ExitStatus();                         // as the shell saw it; -1 before the end
+    std::string Stderr();                     // what the program wrote there
+    bool TerminalRestored();                  // stty -g before and after the program agree
+    int ProgramPid();                         // 0 when it is not (yet) running
+    int CommandPid(const std::string& name);  // from <name>.pid; 0 when not written
+    static bool ProcessGone(int pid, double seconds = 15);
+    std::vector<std::string> TemporaryFiles();  // usertemp.* in the file directory
+
+    qw::testing::TmuxSession& tmux() { return *session_; }
+
+    std::filesystem::path root;
+    std::filesystem::path binDir;
+    std::filesystem::path filesDir;
+    std::map<std::string, std::string> environment;  // the program's whole environment
+    std::string program;
+
+  private:
+    std::unique_ptr<qw::testing::TmuxSession> session_;
+};
+
+// Names parameterised tests after their case's name field.
+struct ByCaseName {
+    template <typename Case>
+    std::string operator()(const ::testing::TestParamInfo<Case>& info) const {
+        return info.param.name;
+    }
+};
+
+}  // namespace qw::test
