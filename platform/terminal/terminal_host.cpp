@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "platform/printer.hpp"
+#include "platform/terminal/gpm_mouse.hpp"
 #include "platform/terminal/terminal_screen.hpp"
 #include "platform/terminal/terminal_signals.hpp"
 #include "platform/terminal/terminfo_keys.hpp"
@@ -52,7 +53,9 @@ std::unique_ptr<TerminalHost> TerminalHost::Open(std::string& error) {
         error = "cannot set up signal handling";
         return nullptr;
     }
-    return std::unique_ptr<TerminalHost>(new TerminalHost(std::move(screen), std::move(decoder)));
+    std::unique_ptr<TerminalHost> host(new TerminalHost(std::move(screen), std::move(decoder)));
+    host->gpm_ = GpmMouse::OpenOnConsole();
+    return host;
 }
 
 TerminalHost::TerminalHost(std::unique_ptr<TerminalScreen> screen, KeyDecoder decoder)
@@ -67,6 +70,7 @@ TerminalHost::~TerminalHost() {
 void TerminalHost::Close() {
     if (closed_) return;
     closed_ = true;
+    gpm_.reset();
     screen_->Close();
     terminal_signals::Uninstall();
 }
@@ -76,7 +80,9 @@ int TerminalHost::AdapterCode() const {
 }
 
 bool TerminalHost::MouseAvailable() const {
-    return screen_->capabilities().mouse;
+    // A Linux console has a mouse only through gpm, whatever its description says.
+    if (gpm_) return true;
+    return screen_->capabilities().mouse && !OnLinuxConsole();
 }
 
 void TerminalHost::Render(Machine& machine) {
@@ -98,8 +104,10 @@ void TerminalHost::ActOnSignals(Machine& machine) {
     if (arrived.stop != 0) throw StopRequested{arrived.stop};
     if (arrived.suspend) {
         screen_->Leave();
+        if (gpm_) gpm_->Leave();
         terminal_signals::StopSelf();
         screen_->Enter();
+        if (gpm_) gpm_->Enter();
         arrived.resized = true;  // the size may have changed while stopped
     }
     if (arrived.resized) {
@@ -118,17 +126,19 @@ void TerminalHost::Wait(Machine& machine, double timeoutSeconds, int wakeFd) {
     std::optional<double> end;
     if (timeoutSeconds >= 0) end = now + timeoutSeconds;
     for (;;) {
-        pollfd fds[3] = {{STDIN_FILENO, POLLIN, 0},
+        // poll skips the entries whose descriptor is negative.
+        pollfd fds[4] = {{STDIN_FILENO, POLLIN, 0},
                          {terminal_signals::WakeFd(), POLLIN, 0},
-                         {wakeFd, POLLIN, 0}};
-        nfds_t count = wakeFd >= 0 ? 3 : 2;
+                         {wakeFd, POLLIN, 0},
+                         {gpm_ ? gpm_->Fd() : -1, POLLIN, 0}};
         int timeout = PollTimeout(Earliest(end, decoder_.Deadline()), now);
-        int ready = poll(fds, count, timeout);
+        int ready = poll(fds, 4, timeout);
         if (ready < 0 && errno != EINTR) throw StopRequested{SIGHUP};
         now = MonotonicSeconds();
         if (fds[1].revents != 0) ActOnSignals(machine);
         bool delivered = false;
         if (fds[0].revents != 0) delivered = ReadInput(machine, now);
+        if (fds[3].revents != 0) delivered = Deliver(machine, gpm_->Read()) || delivered;
         delivered = Deliver(machine, decoder_.Expire(now)) || delivered;
         if (delivered || (wakeFd >= 0 && fds[2].revents != 0)) return;
         if (end && now >= *end) return;
@@ -198,10 +208,12 @@ PrinterPort& TerminalHost::Printer() {
 
 void TerminalHost::Suspend() {
     screen_->Leave();
+    if (gpm_) gpm_->Leave();
 }
 
 void TerminalHost::Resume(Machine& machine) {
     screen_->Enter();
+    if (gpm_) gpm_->Enter();
     display_.Invalidate();
     Render(machine);
 }

@@ -14,6 +14,7 @@
 
 namespace qw::pc {
 
+class GpmMouse;
 class TerminalScreen;
 
 class TerminalHost : public Host {
@@ -46,6 +47,7 @@ class TerminalHost : public Host {
     bool Deliver(Machine& machine, const std::vector<InputEvent>& events);
 
     std::unique_ptr<TerminalScreen> screen_;
+    std::unique_ptr<GpmMouse> gpm_;  // the mouse on a Linux console; null elsewhere
     KeyDecoder decoder_;
     DisplayBuffer display_;
     ConsoleTones tones_;

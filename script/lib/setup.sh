@@ -2,8 +2,8 @@
 # then configures and builds the project. Source it; it defines functions only.
 
 # Packages every build needs (the top-level CMake file also looks for GoogleTest).
-qw_build_packages=(g++ cmake ninja-build pkg-config libncurses-dev googletest libgtest-dev
-    libgmock-dev libbenchmark-dev)
+qw_build_packages=(g++ cmake ninja-build pkg-config libncurses-dev libgpm-dev googletest
+    libgtest-dev libgmock-dev libbenchmark-dev)
 # What the tests add: tmux for the real-terminal tests, clang and its runtime for fuzzing.
 qw_test_packages=(tmux clang libclang-rt-14-dev)
 

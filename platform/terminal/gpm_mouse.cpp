@@ -1,0 +1,212 @@
+#include "platform/terminal/gpm_mouse.hpp"
+
+#include <fcntl.h>
+#include <gpm.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <csignal>
+
+namespace qw::pc {
+
+namespace {
+
+struct ButtonBit {
+    int gpmBit;
+    int button;  // 1 left, 2 right, 3 middle
+};
+constexpr std::array kButtons = {ButtonBit{GPM_B_LEFT, 1}, ButtonBit{GPM_B_RIGHT, 2},
+                                 ButtonBit{GPM_B_MIDDLE, 3}};
+
+constexpr int DriverBit(int button) {
+    return 1 << (button - 1);
+}
+
+int LowestHeld(int held) {
+    for (const auto& b : kButtons)
+        if (held & DriverBit(b.button)) return b.button;
+    return 0;
+}
+
+MouseEvent At(const Gpm_Event& event, MouseEvent::Kind kind, int button) {
+    return MouseEvent{kind, button, std::clamp(static_cast<int>(event.y), 1, kRows),
+                      std::clamp(static_cast<int>(event.x), 1, kColumns)};
+}
+
+// A press for each button the event names that was not held yet.
+void AddPresses(const Gpm_Event& event, GpmTranslation& out) {
+    for (const auto& b : kButtons) {
+        if ((event.buttons & b.gpmBit) == 0 || (out.heldButtons & DriverBit(b.button))) continue;
+        out.events.push_back(At(event, MouseEvent::Kind::Press, b.button));
+        out.heldButtons |= DriverBit(b.button);
+    }
+}
+
+// A release for each held button in `released`.
+void AddReleases(const Gpm_Event& event, int released, GpmTranslation& out) {
+    for (const auto& b : kButtons) {
+        if ((released & out.heldButtons & DriverBit(b.button)) == 0) continue;
+        out.events.push_back(At(event, MouseEvent::Kind::Release, b.button));
+        out.heldButtons &= ~DriverBit(b.button);
+    }
+}
+
+int DriverBitsOf(unsigned char gpmButtons) {
+    int bits = 0;
+    for (const auto& b : kButtons)
+        if (gpmButtons & b.gpmBit) bits |= DriverBit(b.button);
+    return bits;
+}
+
+// libgpm reports on stderr, which is the screen, and may set its own handlers for suspend
+// and resize; ours must stay. Kept for the time of one library call.
+class LibraryCall {
+  public:
+    LibraryCall() {
+        for (std::size_t i = 0; i < kKept.size(); ++i) sigaction(kKept[i], nullptr, &saved_[i]);
+        stderr_ = dup(STDERR_FILENO);
+        int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (null >= 0) {
+            dup2(null, STDERR_FILENO);
+            close(null);
+        }
+    }
+    ~LibraryCall() {
+        if (stderr_ >= 0) {
+            dup2(stderr_, STDERR_FILENO);
+            close(stderr_);
+        }
+        for (std::size_t i = 0; i < kKept.size(); ++i) sigaction(kKept[i], &saved_[i], nullptr);
+    }
+    LibraryCall(const LibraryCall&) = delete;
+    LibraryCall& operator=(const LibraryCall&) = delete;
+
+  private:
+    static constexpr std::array kKept = {SIGTSTP, SIGCONT, SIGWINCH};
+    std::array<struct sigaction, kKept.size()> saved_{};
+    int stderr_ = -1;
+};
+
+void CloseOnExec(int fd) {
+    if (fd >= 0) fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC);
+}
+
+// libgpm keeps the console open after a failed or closed connection; the commands the
+// program runs must not inherit it, nor should it pile up over reconnections.
+void DropConsoleFd() {
+    if (gpm_consolefd >= 0 && fcntl(gpm_consolefd, F_GETFD) != -1) close(gpm_consolefd);
+    gpm_consolefd = -1;
+}
+
+bool OpenConnection() {
+    Gpm_Connect request{};
+    request.eventMask = GPM_MOVE | GPM_DRAG | GPM_DOWN | GPM_UP;
+    request.defaultMask = 0;
+    request.minMod = 0;
+    request.maxMod = static_cast<unsigned short>(~0U);
+    int fd = -1;
+    {
+        LibraryCall call;
+        fd = Gpm_Open(&request, 0);
+    }
+    if (fd < 0) {
+        DropConsoleFd();
+        return false;
+    }
+    CloseOnExec(fd);
+    CloseOnExec(gpm_consolefd);
+    return true;
+}
+
+void CloseConnection() {
+    {
+        LibraryCall call;
+        // The library has closed it itself when gpm hung up.
+        if (gpm_fd >= 0) Gpm_Close();
+    }
+    DropConsoleFd();
+}
+
+bool EventWaiting(int fd) {
+    pollfd entry{fd, POLLIN, 0};
+    return poll(&entry, 1, 0) > 0 && entry.revents != 0;
+}
+
+}  // namespace
+
+GpmTranslation TranslateGpmEvent(const Gpm_Event& event, int heldButtons) {
+    GpmTranslation out;
+    out.heldButtons = heldButtons;
+    const int bare = event.type & (GPM_MOVE | GPM_DRAG | GPM_DOWN | GPM_UP);
+    if (bare == GPM_MOVE) {
+        AddReleases(event, out.heldButtons, out);  // no button is down in a move
+        out.events.push_back(At(event, MouseEvent::Kind::Move, 0));
+    } else if (bare == GPM_DRAG) {
+        out.events.push_back(At(event, MouseEvent::Kind::Move, LowestHeld(out.heldButtons)));
+    } else if (bare == GPM_DOWN) {
+        AddPresses(event, out);
+    } else if (bare == GPM_UP) {
+        AddReleases(event, DriverBitsOf(event.buttons), out);
+    }
+    // A press or release of a button we do not count still moves the pointer.
+    if (out.events.empty() && bare != 0)
+        out.events.push_back(At(event, MouseEvent::Kind::Move, LowestHeld(out.heldButtons)));
+    return out;
+}
+
+std::unique_ptr<GpmMouse> GpmMouse::OpenOnConsole() {
+    if (!OnLinuxConsole()) return nullptr;
+    return Connect();
+}
+
+std::unique_ptr<GpmMouse> GpmMouse::Connect() {
+    if (!OpenConnection()) return nullptr;
+    std::unique_ptr<GpmMouse> mouse(new GpmMouse);
+    mouse->connected_ = true;
+    return mouse;
+}
+
+GpmMouse::~GpmMouse() {
+    Leave();
+}
+
+int GpmMouse::Fd() const {
+    return connected_ ? gpm_fd : -1;
+}
+
+std::vector<InputEvent> GpmMouse::Read() {
+    // Bounded, so a flood of motion cannot keep the host from the keyboard.
+    constexpr int kMostPerRead = 64;
+    std::vector<InputEvent> events;
+    for (int i = 0; i < kMostPerRead && connected_ && EventWaiting(gpm_fd); ++i) {
+        Gpm_Event event{};
+        int got = 0;
+        {
+            LibraryCall call;
+            got = Gpm_GetEvent(&event);
+        }
+        if (got <= 0) {
+            Leave();  // gpm has gone: the mouse stops, the keyboard goes on
+            break;
+        }
+        GpmTranslation translation = TranslateGpmEvent(event, heldButtons_);
+        heldButtons_ = translation.heldButtons;
+        events.insert(events.end(), translation.events.begin(), translation.events.end());
+    }
+    return events;
+}
+
+void GpmMouse::Leave() {
+    if (!connected_) return;
+    connected_ = false;
+    heldButtons_ = 0;
+    CloseConnection();
+}
+
+void GpmMouse::Enter() {
+    if (!connected_) connected_ = OpenConnection();
+}
+
+}  // namespace qw::pc
