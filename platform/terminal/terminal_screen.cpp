@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -281,11 +282,20 @@ void TerminalScreen::SwitchMouse(bool on) {
 
 void TerminalScreen::Leave() {
     if (!state_ || state_->screen == nullptr || state_->left) return;
+    // The shell may hold the terminal already (a script around the program stops at once on
+    // Ctrl-Z; a stopped program is told to end): giving it back from the background must not
+    // stop the program on SIGTTOU, or it would stop again after fg and never end on kill.
+    sigset_t ttou;
+    sigset_t previous;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &ttou, &previous);
     SwitchMouse(false);
     Emit(state_->resetShape.c_str());
     state_->cursorShape = -1;
     endwin();
     state_->left = true;
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
 void TerminalScreen::Enter() {

@@ -45,6 +45,11 @@ void Wake() {
 }
 
 void RestoreTerminal() {
+    // From the background too, without stopping on SIGTTOU (see TerminalScreen::Leave).
+    sigset_t ttou;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &ttou, nullptr);
     tcsetattr(gTtyFd, TCSANOW, &gSaved);
     [[maybe_unused]] auto n = write(gTtyFd, gReset, gResetLength);
 }
