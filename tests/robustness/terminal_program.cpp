@@ -32,12 +32,31 @@ std::string ProcessName(int pid) {
     return name;
 }
 
-// A zombie has ended; only its parent has yet to look.
-bool Running(int pid) {
+// The fields of /proc/<pid>/stat after the name: state, then the parent.
+std::string StatFields(int pid) {
     const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
     const auto close = stat.rfind(')');
-    if (close == std::string::npos || close + 2 >= stat.size()) return false;
-    return stat[close + 2] != 'Z' && stat[close + 2] != 'X';
+    return close == std::string::npos || close + 2 >= stat.size() ? "" : stat.substr(close + 2);
+}
+
+// A zombie has ended; only its parent has yet to look.
+bool Running(int pid) {
+    const std::string fields = StatFields(pid);
+    return !fields.empty() && fields[0] != 'Z' && fields[0] != 'X';
+}
+
+std::vector<int> ChildrenOf(int parent) {
+    std::vector<int> children;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc", error)) {
+        const int pid = std::atoi(entry.path().filename().c_str());
+        if (pid <= 0) continue;
+        std::istringstream fields(StatFields(pid));
+        std::string state;
+        int ppid = 0;
+        if (fields >> state >> ppid && ppid == parent) children.push_back(pid);
+    }
+    return children;
 }
 
 constexpr const char* kListing =
@@ -198,7 +217,7 @@ void TerminalProgramTest::PrepareFor(Stage stage, CommandPace pace) {
     }
 }
 
-void TerminalProgramTest::Launch(const std::string& prefix, const std::string& arguments) {
+void TerminalProgramTest::WriteRunScript(const std::string& prefix, const std::string& arguments) {
     std::string command = prefix + " env -i";
     for (const auto& [name, value] : environment) command += " " + ShellQuote(name + "=" + value);
     command += " " + ShellQuote(program) + " " + arguments;
@@ -207,7 +226,18 @@ void TerminalProgramTest::Launch(const std::string& prefix, const std::string& a
                                    file("before") + "\n" + command + " 2> " + file("stderr") +
                                    "\n" + "echo $? > " + file("status") + "\n" + "stty -g > " +
                                    file("after") + "\n" + "exec sleep 600\n");
+}
+
+void TerminalProgramTest::Launch(const std::string& prefix, const std::string& arguments) {
+    WriteRunScript(prefix, arguments);
     session_ = std::make_unique<TmuxSession>("sh " + ShellQuote((root / "run.sh").string()));
+}
+
+void TerminalProgramTest::LaunchFromShell() {
+    WriteRunScript("", "");
+    session_ = std::make_unique<TmuxSession>("exec bash --norc --noprofile -i");
+    tmux().SendLiteral("sh " + ShellQuote((root / "run.sh").string()));
+    tmux().SendKeys({"Enter"});
 }
 
 bool TerminalProgramTest::WaitForText(const std::string& text, double seconds) {
@@ -330,9 +360,27 @@ bool TerminalProgramTest::TerminalRestored() {
     return !before.empty() && before == ReadFile(root / "after");
 }
 
+// The program among the pane's processes, however many shells stand between.
 int TerminalProgramTest::ProgramPid() {
-    const int pid = qw::testing::ChildOf(tmux().PanePid());
-    return pid != 0 && ProcessName(pid) == fs::path(program).filename().string() ? pid : 0;
+    const std::string name = fs::path(program).filename().string();
+    std::vector<int> parents = {tmux().PanePid()};
+    while (!parents.empty()) {
+        std::vector<int> children;
+        for (int parent : parents) {
+            for (int child : ChildrenOf(parent)) {
+                if (ProcessName(child) == name) return child;
+                children.push_back(child);
+            }
+        }
+        parents = std::move(children);
+    }
+    return 0;
+}
+
+char TerminalProgramTest::ProcessState(int pid) {
+    const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    const auto close = stat.rfind(')');
+    return close == std::string::npos || close + 2 >= stat.size() ? '?' : stat[close + 2];
 }
 
 int TerminalProgramTest::CommandPid(const std::string& name) {

@@ -52,6 +52,8 @@ class TerminalProgramTest : public ::testing::Test {
 
     // Starts the program; `prefix` runs before it on the command line (a wrapper that execs).
     void Launch(const std::string& prefix = "", const std::string& arguments = "");
+    // Starts it from an interactive shell with job control, as a user types it.
+    void LaunchFromShell();
     // Drives the program from its start to the stage; false (with the screen logged) when
     // a deadline passed.
     bool Reach(Stage stage);
@@ -69,6 +71,7 @@ class TerminalProgramTest : public ::testing::Test {
     std::string Stderr();                     // what the program wrote there
     bool TerminalRestored();                  // stty -g before and after the program agree
     int ProgramPid();                         // 0 when it is not (yet) running
+    static char ProcessState(int pid);        // R, S, T ... as /proc shows it; ? when gone
     int CommandPid(const std::string& name);  // from <name>.pid; 0 when not written
     static bool ProcessGone(int pid, double seconds = 15);
     std::vector<std::string> TemporaryFiles();  // usertemp.* in the file directory
@@ -82,6 +85,8 @@ class TerminalProgramTest : public ::testing::Test {
     std::string program;
 
   private:
+    void WriteRunScript(const std::string& prefix, const std::string& arguments);
+
     std::unique_ptr<qw::testing::TmuxSession> session_;
 };
 

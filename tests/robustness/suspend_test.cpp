@@ -1,0 +1,60 @@
+// Ctrl-Z in every stage hands the terminal back to the shell in its own modes; fg brings
+// the program back, redrawn, and it goes on to an ordinary end.
+#include <string>
+
+#include "tests/robustness/terminal_program.hpp"
+
+namespace qw::test {
+
+namespace {
+
+struct SuspendCase {
+    std::string name;
+    Stage stage;
+};
+
+void PrintTo(const SuspendCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+std::vector<SuspendCase> AllSuspendCases() {
+    std::vector<SuspendCase> cases;
+    for (Stage stage : AllStages()) cases.push_back({StageName(stage), stage});
+    return cases;
+}
+
+class Suspended : public TerminalProgramTest, public ::testing::WithParamInterface<SuspendCase> {};
+
+TEST_P(Suspended, CtrlZGivesTheShellItsTerminalAndFgRedraws) {
+    const Stage stage = GetParam().stage;
+    PrepareFor(stage, CommandPace::Slow);
+    LaunchFromShell();
+    ASSERT_TRUE(Reach(stage));
+    const int pid = ProgramPid();
+    ASSERT_NE(pid, 0);
+
+    tmux().SendKeys({"C-z"});
+    EXPECT_TRUE(qw::testing::TmuxSession::WaitUntil([&] { return ProcessState(pid) == 'T'; }));
+    EXPECT_TRUE(qw::testing::TmuxSession::WaitUntil(
+        [&] { return tmux().Format("#{alternate_on}#{mouse_sgr_flag}") == "00"; }));
+    // The shell reads a line again, echoing it: the terminal is in its own modes.
+    tmux().SendLiteral("echo shell-is-back");
+    tmux().SendKeys({"Enter"});
+    EXPECT_TRUE(WaitForText("shell-is-back\n"));
+
+    tmux().SendLiteral("fg");
+    tmux().SendKeys({"Enter"});
+    EXPECT_TRUE(WaitForText(StageMarker(stage)));
+    EXPECT_EQ(tmux().Format("#{alternate_on}"), "1");
+
+    ASSERT_TRUE(FinishFrom(stage));
+    EXPECT_EQ(ExitStatus(), 0);
+    EXPECT_TRUE(TerminalRestored());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryStage, Suspended, ::testing::ValuesIn(AllSuspendCases()),
+                         ByCaseName{});
+
+}  // namespace
+
+}  // namespace qw::test
