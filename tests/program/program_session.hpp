@@ -1,0 +1,57 @@
+// The built program in a real pseudo-terminal (tmux), started from a shell that records the
+// terminal's modes before and after it and its exit status, in a scratch directory with the
+// fixture commands first on its PATH. Every wait has a deadline; the tmux server goes with
+// the fixture.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "tests/program/screen_cells.hpp"
+#include "tests/terminal/tmux_session.hpp"
+
+namespace qw::program_test {
+
+// Generous: the suite also runs under the sanitizers, many tests at once.
+constexpr double kDeadlineSeconds = 20;
+
+class ProgramSession : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Starts the program with `environment` alone and `arguments` on its command line.
+    void Launch(const std::string& arguments = "");
+
+    ShownScreen Screen();
+    // Waits until `text` stands at (row, column); on a deadline, a failure with the screen.
+    bool WaitForTextAt(int row, int column, const std::string& text);
+    // Waits until the character at (row, column) is no longer `ch` (a window has closed).
+    bool WaitForCellChange(int row, int column, char32_t ch);
+    bool WaitForEnd(double seconds = kDeadlineSeconds);
+
+    int ExitStatus();  // as the shell saw it; -1 before the end
+    std::string Stderr();
+    // "" when the terminal is as the program found it (the same modes, the main screen, no
+    // mouse reports, a cursor); else what was left.
+    std::string TerminalLeftOver();
+
+    qw::testing::TmuxSession& tmux() { return *session_; }
+
+    std::filesystem::path root;      // the scratch directory
+    std::filesystem::path workDir;   // where the program starts
+    std::filesystem::path filesDir;  // S_FILEDIR
+    std::map<std::string, std::string> environment;
+
+  private:
+    std::unique_ptr<qw::testing::TmuxSession> session_;
+};
+
+std::string ReadFile(const std::filesystem::path& path);
+void WriteFile(const std::filesystem::path& path, const std::string& bytes);
+
+}  // namespace qw::program_test
