@@ -106,6 +106,9 @@ void TerminalHost::ActOnSignals(Machine& machine) {
         screen_->Leave();
         if (gpm_) gpm_->Leave();
         terminal_signals::StopSelf();
+        // Told to end while stopped (kill %1 sends SIGTERM, then SIGCONT): end without taking
+        // the terminal again, which from the background would stop the program once more.
+        if (const int stop = terminal_signals::Take().stop) throw StopRequested{stop};
         screen_->Enter();
         if (gpm_) gpm_->Enter();
         arrived.resized = true;  // the size may have changed while stopped
