@@ -1,5 +1,8 @@
 // Ctrl-Z in every stage hands the terminal back to the shell in its own modes; fg brings
-// the program back, redrawn, and it goes on to an ordinary end.
+// the program back, redrawn, and it goes on to an ordinary end; a stopped program told to
+// end does so.
+#include <signal.h>
+
 #include <string>
 
 #include "tests/robustness/terminal_program.hpp"
@@ -49,6 +52,34 @@ TEST_P(Suspended, CtrlZGivesTheShellItsTerminalAndFgRedraws) {
 
     ASSERT_TRUE(FinishFrom(stage));
     EXPECT_EQ(ExitStatus(), 0);
+    EXPECT_TRUE(TerminalRestored());
+}
+
+// kill %1 as a shell sends it: SIGTERM, then SIGCONT. The program ends without first taking
+// the terminal back from the background, which would stop it again.
+TEST_P(Suspended, EndsWhenToldToWhileStopped) {
+    const Stage stage = GetParam().stage;
+    PrepareFor(stage);
+    LaunchFromShell();
+    ASSERT_TRUE(Reach(stage));
+    const int pid = ProgramPid();
+    ASSERT_NE(pid, 0);
+    tmux().SendKeys({"C-z"});
+    ASSERT_TRUE(qw::testing::TmuxSession::WaitUntil([&] { return ProcessState(pid) == 'T'; }));
+
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    ASSERT_EQ(kill(pid, SIGCONT), 0);
+    EXPECT_TRUE(ProcessGone(pid));
+    for (const char* command : {"userlist", "SEND"}) {
+        if (const int child = CommandPid(command)) {
+            EXPECT_TRUE(ProcessGone(child)) << command << " is still running";
+        }
+    }
+    // The script around it is still stopped; once continued it records how the program ended.
+    tmux().SendLiteral("fg");
+    tmux().SendKeys({"Enter"});
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(ExitStatus(), 128 + SIGTERM);
     EXPECT_TRUE(TerminalRestored());
 }
 
