@@ -102,7 +102,8 @@ void PrintIdle(std::ostream& out, const SubjectFigures& q) {
         << std::left << std::setw(30) << "Quillwire idle, per place" << std::right << std::setw(12)
         << "CPU % core" << std::setw(12) << "wake-ups/s" << std::setw(10) << "bytes"
         << std::setw(10) << "verdict"
-        << "   (target: < 0.1 % and 0 wake-ups)\n";
+        << "   (waiting for a key: < 0.1 % and 0 wake-ups;\n"
+        << std::setw(84) << "timed: at most one wake-up per tick)\n";
     for (const auto& idle : q.idle) {
         out << std::left << std::setw(30) << idle.place << std::right;
         if (!idle.figures.ok) {
@@ -111,7 +112,7 @@ void PrintIdle(std::ostream& out, const SubjectFigures& q) {
                 << "\n";
             continue;
         }
-        bool pass = IdleQuiet(idle.figures);
+        bool pass = idle.timed ? WithinOneWakeupPerTick(idle.figures) : IdleQuiet(idle.figures);
         out << std::setw(12) << Fixed(idle.figures.cpuPercent, 3) << std::setw(12)
             << Fixed(idle.figures.wakeupsPerSecond, 1) << std::setw(10) << idle.bytes
             << std::setw(10) << (pass ? "PASS" : "FAIL") << "\n";
@@ -169,6 +170,11 @@ double RatioToBetter(double quillwire, double peerA, double peerB) {
     double better = std::min(peerA, peerB);
     if (better <= 0) return quillwire <= 0 ? 1.0 : -1;
     return quillwire / better;
+}
+
+bool WithinOneWakeupPerTick(const IdleFigures& idle) {
+    // The count may catch the tick that was under way when the watch began.
+    return idle.ok && static_cast<double>(idle.wakeups) <= idle.seconds / kClockTick + 1;
 }
 
 bool IdleQuiet(const IdleFigures& idle) {

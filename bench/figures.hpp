@@ -28,6 +28,7 @@ struct IdlePlace {
     std::string place;
     IdleFigures figures;
     std::size_t bytes = 0;  // written while idle
+    bool timed = false;     // a pause or other timed wait, not a plain wait for a key
 };
 
 struct SubjectFigures {
@@ -56,6 +57,9 @@ double RatioToBetter(double quillwire, double peerA, double peerB);
 
 // The idle target: no measurable CPU (under 0.1 % of a core) and not one wake-up.
 bool IdleQuiet(const IdleFigures& idle);
+// While something timed is pending: at most one wake-up per clock tick of the PC.
+bool WithinOneWakeupPerTick(const IdleFigures& idle);
+constexpr double kClockTick = 0.0549254;
 
 void PrintTable(std::ostream& out, const std::vector<SubjectFigures>& peers,
                 const SubjectFigures& quillwire, const std::vector<GrowthRow>& growth);

@@ -91,6 +91,19 @@ TEST(IdleTarget, StrictBelowATenthOfAPercentAndNoWakeup) {
     }
 }
 
+TEST(IdleTarget, TimedWaitMayWakeOncePerTick) {
+    IdleFigures idle;
+    idle.ok = true;
+    idle.seconds = 1.0;  // 18.2 ticks, and the one under way
+    idle.wakeups = 19;
+    EXPECT_TRUE(WithinOneWakeupPerTick(idle));
+    idle.wakeups = 20;
+    EXPECT_FALSE(WithinOneWakeupPerTick(idle));
+    idle.ok = false;
+    idle.wakeups = 0;
+    EXPECT_FALSE(WithinOneWakeupPerTick(idle));
+}
+
 TEST(IdleTarget, FiguresPerSecondFromTwoSamples) {
     ProcessSample before{1.0, 10, 100, true};
     ProcessSample after{1.01, 30, 100, true};
@@ -98,6 +111,7 @@ TEST(IdleTarget, FiguresPerSecondFromTwoSamples) {
     EXPECT_NEAR(idle.cpuPercent, 0.2, 1e-9);
     EXPECT_EQ(idle.wakeups, 20);
     EXPECT_DOUBLE_EQ(idle.wakeupsPerSecond, 4.0);
+    EXPECT_DOUBLE_EQ(idle.seconds, 5.0);
     after.ok = false;  // the process went away
     EXPECT_FALSE(IdleBetween(before, after, 5.0).ok);
 }

@@ -103,6 +103,7 @@ IdleFigures IdleBetween(const ProcessSample& before, const ProcessSample& after,
     IdleFigures idle;
     idle.ok = before.ok && after.ok && seconds > 0;
     if (!idle.ok) return idle;
+    idle.seconds = seconds;
     idle.cpuPercent = 100.0 * (after.cpuSeconds - before.cpuSeconds) / seconds;
     idle.wakeups = after.wakeups - before.wakeups;
     idle.wakeupsPerSecond = static_cast<double>(idle.wakeups) / seconds;

@@ -26,6 +26,7 @@ struct IdleFigures {
     double cpuPercent = 0;  // of one core
     double wakeupsPerSecond = 0;
     long wakeups = 0;
+    double seconds = 0;  // how long the process was watched
     bool ok = false;
 };
 

@@ -78,11 +78,12 @@ std::vector<Response> PressRepeatedly(PtySession& session, const std::string& ke
     return responses;
 }
 
-IdlePlace IdleAt(PtySession& session, const std::string& place, const Settings& settings) {
+IdlePlace IdleAt(PtySession& session, const std::string& place, const Settings& settings,
+                 Millis duration = Millis(0)) {
     IdlePlace idle{place, {}, 0};
     auto before = SampleProcess(session.Pid());
     auto from = Clock::now();
-    idle.bytes = session.Drain(settings.idle);
+    idle.bytes = session.Drain(duration.count() > 0 ? duration : settings.idle);
     auto after = SampleProcess(session.Pid());
     double seconds = std::chrono::duration<double>(Clock::now() - from).count();
     idle.figures = IdleBetween(before, after, seconds);
@@ -112,6 +113,7 @@ constexpr const char* kServerQuestion = "(A)ccept the server name?";
 constexpr const char* kMessagePrompt = "Enter the message you wish to send";
 constexpr const char* kMessageQuestion = "(S)end the message?";
 constexpr const char* kFirstUser = "USER001";
+constexpr const char* kStartPause = "start-up pause (timed)";
 
 // From the start to the open pick list. The server box follows a one-second pause of the
 // start-up; the list follows a one-second "please wait".
@@ -186,6 +188,9 @@ void MainRun(const Settings& settings, SubjectFigures& figures) {
         figures.failure = "no first frame";
         return;
     }
+    // The main screen stands for a second before the server box: a timed pause.
+    figures.idle.push_back(IdleAt(session, kStartPause, settings, Millis(800)));
+    figures.idle.back().timed = true;
     figures.failure = Walk(session, StepsToPickList(), settings, &figures.idle);
     if (!figures.failure.empty()) return;
     PressAtList(session, settings, figures);
@@ -266,8 +271,9 @@ SubjectFigures MeasureQuillwire(const Settings& settings) {
         IdleInOwnRun(settings, true,
                      {atServerBox, {"F5", settings.keys.f5, "Su Mo Tu", false, "calendar (F5)"}}));
     // Listed in the order the program reaches the places.
-    const std::vector<std::string> order{"environment note", "server box",    "question",
-                                         "calculator (F3)",  "calendar (F5)", "pick list"};
+    const std::vector<std::string> order{"environment note", kStartPause,       "server box",
+                                         "question",         "calculator (F3)", "calendar (F5)",
+                                         "pick list"};
     auto rank = [&](const IdlePlace& idle) {
         return std::find(order.begin(), order.end(), idle.place) - order.begin();
     };

@@ -29,7 +29,7 @@ struct Settings {
     int downs = 50;
     int marks = 20;
     int entries = 100;
-    int starts = 5;          // first frames timed per program, interleaved
+    int starts = 11;         // first frames timed per program, interleaved
     std::string fixtures;    // directory with the userlist and SEND fixtures
     std::string quillwire;   // the program; empty: not measured
     std::string listDriver;  // the pick list alone; empty: not measured
