@@ -222,10 +222,12 @@ void TerminalProgramTest::WriteRunScript(const std::string& prefix, const std::s
     for (const auto& [name, value] : environment) command += " " + ShellQuote(name + "=" + value);
     command += " " + ShellQuote(program) + " " + arguments;
     const auto file = [this](const char* name) { return ShellQuote((root / name).string()); };
-    WriteFile(root / "run.sh", "cd " + ShellQuote((root / "work").string()) + "\n" + "stty -g > " +
-                                   file("before") + "\n" + command + " 2> " + file("stderr") +
-                                   "\n" + "echo $? > " + file("status") + "\n" + "stty -g > " +
-                                   file("after") + "\n" + "exec sleep 600\n");
+    // The script outlives a Ctrl-C to the program, to record how it ended; a caught signal
+    // is reset to its default in the program.
+    WriteFile(root / "run.sh", "trap : INT\ncd " + ShellQuote((root / "work").string()) + "\n" +
+                                   "stty -g > " + file("before") + "\n" + command + " 2> " +
+                                   file("stderr") + "\n" + "echo $? > " + file("status") + "\n" +
+                                   "stty -g > " + file("after") + "\n" + "exec sleep 600\n");
 }
 
 void TerminalProgramTest::Launch(const std::string& prefix, const std::string& arguments) {
