@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 
 #include "platform/printer_devices.hpp"
 
@@ -17,6 +18,37 @@ int FileErrorFromErrno(int errnoValue) {
     if (errnoValue == ENOENT || errnoValue == ENOTDIR) return kPathNotFound;
     return PrinterErrorFromErrno(errnoValue);
 }
+
+// A FIFO whose reader has gone would end the program with SIGPIPE in the middle of the
+// tape, the terminal left as it was. Held back for the write, the signal cannot: the write
+// fails with EPIPE (a device fault), and the signal it left pending is taken away.
+class BrokenPipeHeld {
+  public:
+    BrokenPipeHeld() {
+        sigemptyset(&pipe_);
+        sigaddset(&pipe_, SIGPIPE);
+        sigset_t pending;
+        sigpending(&pending);
+        pendingBefore_ = sigismember(&pending, SIGPIPE) == 1;
+        sigprocmask(SIG_BLOCK, &pipe_, &previous_);
+    }
+    ~BrokenPipeHeld() {
+        sigset_t pending;
+        sigpending(&pending);
+        if (!pendingBefore_ && sigismember(&pending, SIGPIPE) == 1) {
+            const timespec now{};
+            sigtimedwait(&pipe_, nullptr, &now);
+        }
+        sigprocmask(SIG_SETMASK, &previous_, nullptr);
+    }
+    BrokenPipeHeld(const BrokenPipeHeld&) = delete;
+    BrokenPipeHeld& operator=(const BrokenPipeHeld&) = delete;
+
+  private:
+    sigset_t pipe_{};
+    sigset_t previous_{};
+    bool pendingBefore_ = false;
+};
 
 }  // namespace
 
@@ -42,6 +74,7 @@ std::uint8_t FilePrinter::Send(std::uint8_t) {
 int FilePrinter::Write(const std::string& bytes) {
     if (!EnsureOpen()) return FileErrorFromErrno(openErrno_);
     const std::string text = filter_.Convert(bytes);
+    const BrokenPipeHeld held;
     const int error = WriteFully(
         [this](const char* data, std::size_t size) -> long {
             const ssize_t written = write(fd_, data, size);
