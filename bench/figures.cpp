@@ -35,6 +35,14 @@ struct Row {
     double ratioLimit;  // 0: no ratio target
 };
 
+// A figure of a run of presses; missing (-1) when no press was made.
+std::function<double(const SubjectFigures&)> Of(KeyFigures SubjectFigures::*run,
+                                                double KeyFigures::*figure) {
+    return [run, figure](const SubjectFigures& s) {
+        return (s.*run).presses == 0 ? -1.0 : (s.*run).*figure;
+    };
+}
+
 std::vector<Row> Rows() {
     auto idleCpu = [](const SubjectFigures& s) {
         const auto* idle = FindIdle(s, kListPlace);
@@ -48,14 +56,14 @@ std::vector<Row> Rows() {
         {"first frame: last byte (ms)", [](auto& s) { return s.firstFrame.lastMs; }, 1, 1.0},
         {"first frame: bytes", [](auto& s) { return double(s.firstFrame.bytes); }, 0, 0},
         {"ready for keys (ms)", [](auto& s) { return s.readyMs; }, 1, 0},
-        {"Down: bytes (median)", [](auto& s) { return s.down.bytes; }, 0, 0.5},
-        {"  within the page (1-10)", [](auto& s) { return s.downInPage.bytes; }, 0, 0},
-        {"  scrolling (31-50)", [](auto& s) { return s.downScrolling.bytes; }, 0, 0},
-        {"Down: first byte (ms)", [](auto& s) { return s.down.firstMs; }, 2, 0},
-        {"Down: last byte (ms)", [](auto& s) { return s.down.lastMs; }, 2, 0},
-        {"mark: bytes (median)", [](auto& s) { return s.mark.bytes; }, 0, 1.0},
-        {"mark: first byte (ms)", [](auto& s) { return s.mark.firstMs; }, 2, 0},
-        {"mark: last byte (ms)", [](auto& s) { return s.mark.lastMs; }, 2, 0},
+        {"Down: bytes (median)", Of(&SubjectFigures::down, &KeyFigures::bytes), 0, 0.5},
+        {"  within the page (1-10)", Of(&SubjectFigures::downInPage, &KeyFigures::bytes), 0, 0},
+        {"  scrolling (31-50)", Of(&SubjectFigures::downScrolling, &KeyFigures::bytes), 0, 0},
+        {"Down: first byte (ms)", Of(&SubjectFigures::down, &KeyFigures::firstMs), 2, 0},
+        {"Down: last byte (ms)", Of(&SubjectFigures::down, &KeyFigures::lastMs), 2, 0},
+        {"mark: bytes (median)", Of(&SubjectFigures::mark, &KeyFigures::bytes), 0, 1.0},
+        {"mark: first byte (ms)", Of(&SubjectFigures::mark, &KeyFigures::firstMs), 2, 0},
+        {"mark: last byte (ms)", Of(&SubjectFigures::mark, &KeyFigures::lastMs), 2, 0},
         {"idle at list: CPU (% core)", idleCpu, 3, 0},
         {"idle at list: wake-ups/s", idleWakeups, 1, 0},
         {"peak RSS (KiB)", [](auto& s) { return double(s.peakRssKb); }, 0, 1.5},
