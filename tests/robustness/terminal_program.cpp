@@ -393,6 +393,21 @@ bool TerminalProgramTest::ProcessGone(int pid, double seconds) {
     return TmuxSession::WaitUntil([pid] { return !Running(pid); }, seconds);
 }
 
+bool TerminalProgramTest::PrivateMountsWork() {
+    std::string probe = (fs::temp_directory_path() / "qw-mount-probe-XXXXXX").string();
+    if (mkdtemp(probe.data()) == nullptr) return false;
+    const auto result = qw::testing::RunCommand(
+        {"unshare", "-m", "--propagation", "private", "mount", "-t", "tmpfs", "tmpfs", probe});
+    fs::remove(probe);
+    return result.status == 0;
+}
+
+std::string TerminalProgramTest::InPrivateMounts(const fs::path& directory,
+                                                 const std::string& setup) {
+    return "unshare -m --propagation private sh -c " + ShellQuote(setup + " && exec \"$@\"") + " " +
+           ShellQuote(directory.string());
+}
+
 std::vector<std::string> TerminalProgramTest::TemporaryFiles() {
     std::vector<std::string> found;
     for (const auto& entry : fs::directory_iterator(filesDir)) {

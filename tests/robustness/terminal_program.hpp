@@ -76,6 +76,14 @@ class TerminalProgramTest : public ::testing::Test {
     static bool ProcessGone(int pid, double seconds = 15);
     std::vector<std::string> TemporaryFiles();  // usertemp.* in the file directory
 
+    // Whether this machine lets the program have a private mount namespace (root, and a
+    // kernel and container that allow it).
+    static bool PrivateMountsWork();
+    // A Launch prefix that runs `setup` (with $0 the directory) in a private mount
+    // namespace, then the program.
+    static std::string InPrivateMounts(const std::filesystem::path& directory,
+                                       const std::string& setup);
+
     qw::testing::TmuxSession& tmux() { return *session_; }
 
     std::filesystem::path root;

@@ -1,0 +1,92 @@
+// The temporary file's directory on a read-only or full file system, or without the right
+// to write: the program reports the failure in its own words and ends with status 0.
+// A read-only or full file system is made in a private mount namespace of the program (a
+// read-only bind mount, a small tmpfs filled up), where this machine allows one; without
+// write permission, as root (whom permissions do not stop), the program runs as nobody.
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/robustness/terminal_program.hpp"
+
+namespace qw::test {
+
+namespace {
+
+namespace fs = std::filesystem;
+using qw::testing::ShellQuote;
+
+constexpr int kNobody = 65534;
+
+const std::string kReadOnly = "mount --bind \"$0\" \"$0\" && mount -o remount,bind,ro \"$0\"";
+const std::string kFull =
+    "mount -t tmpfs -o size=64k,nr_inodes=64 tmpfs \"$0\" && "
+    "{ head -c 1048576 /dev/zero > \"$0/filler\" 2>/dev/null; true; }";
+
+class FileDirectory : public TerminalProgramTest {
+  protected:
+    // Types a message and sends it, up to what the list stage then shows.
+    void SendUpToTheList() {
+        ASSERT_TRUE(Reach(Stage::MessageForm));
+        tmux().SendLiteral("hi");
+        tmux().SendKeys({"Enter"});
+        ASSERT_TRUE(WaitForText("(S)end"));
+        tmux().SendKeys({"S"});
+    }
+    void EndAfterTheReport() {
+        tmux().SendKeys({"Enter"});
+        ASSERT_TRUE(WaitForEnd());
+        EXPECT_EQ(ExitStatus(), 0);
+        EXPECT_TRUE(TerminalRestored());
+    }
+};
+
+TEST_F(FileDirectory, ReadOnlyFileSystemIsABadPath) {
+    if (!PrivateMountsWork()) GTEST_SKIP() << "no private mount namespace on this machine";
+    Launch(InPrivateMounts(filesDir, kReadOnly));
+    SendUpToTheList();
+    EXPECT_TRUE(WaitForText("Bad path"));
+    EXPECT_TRUE(WaitForText("Hit any key to exit"));
+    EndAfterTheReport();
+    EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
+}
+
+// The list command cannot write its list: the program finds it empty.
+TEST_F(FileDirectory, FullFileSystemLeavesTheListShort) {
+    if (!PrivateMountsWork()) GTEST_SKIP() << "no private mount namespace on this machine";
+    Launch(InPrivateMounts(filesDir, kFull));
+    SendUpToTheList();
+    EXPECT_TRUE(WaitForText("DOS reports 'input past end of file'"));
+    EndAfterTheReport();
+}
+
+// Permission denied has no message of its own: the general report gives its number.
+TEST_F(FileDirectory, NoWritePermissionGetsTheGeneralReport) {
+    std::string prefix;
+    if (geteuid() == 0) {
+        const auto reachable = fs::perms::owner_all | fs::perms::group_read |
+                               fs::perms::group_exec | fs::perms::others_read |
+                               fs::perms::others_exec;
+        for (const fs::path& dir : {root, root / "work", binDir}) fs::permissions(dir, reachable);
+        prefix = "setpriv --reuid=" + std::to_string(kNobody) +
+                 " --regid=" + std::to_string(kNobody) + " --clear-groups";
+    }
+    fs::permissions(filesDir, fs::perms::owner_read | fs::perms::owner_exec |
+                                  fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+    Launch(prefix);
+    SendUpToTheList();
+    EXPECT_TRUE(WaitForText("An untrapped error has occured"));
+    EXPECT_TRUE(WaitForText("The error code is 70"));
+    tmux().SendKeys({"Enter"});
+    EXPECT_TRUE(WaitForText("Returning to system"));
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(ExitStatus(), 0);
+    EXPECT_TRUE(TerminalRestored());
+    EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
+}
+
+}  // namespace
+
+}  // namespace qw::test
