@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "platform/keys.hpp"
 
@@ -47,7 +48,14 @@ bool TerminalDescribed(std::string& error) {
                              : std::string("unknown terminal type \"") + term + "\"";
         return false;
     }
+    // A full screen needs a cursor that can be put anywhere: "dumb" and the like cannot.
+    const char* address = tigetstr("cup");
+    const bool addressable = address != nullptr && address != reinterpret_cast<char*>(-1);
     del_curterm(cur_term);
+    if (!addressable) {
+        error = std::string("terminal type \"") + term + "\" cannot move the cursor";
+        return false;
+    }
     return true;
 }
 
