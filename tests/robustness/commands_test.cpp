@@ -127,7 +127,7 @@ TEST_F(Commands, SendCommandWritingMegabytesIsShownAndTheProgramEnds) {
     ASSERT_TRUE(Reach(Stage::Selection));
     tmux().SendKeys({"Space"});
     tmux().SendKeys({"Escape"});
-    EXPECT_TRUE(WaitForText("as a stuck command might"));
+    EXPECT_TRUE(WaitForText("as a stuck command might", 90));
     ASSERT_TRUE(WaitForEnd(90));
     EXPECT_EQ(ExitStatus(), 0);
     EXPECT_TRUE(TerminalRestored());

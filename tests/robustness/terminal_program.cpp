@@ -45,6 +45,19 @@ bool Running(int pid) {
     return !fields.empty() && fields[0] != 'Z' && fields[0] != 'X';
 }
 
+// Whether one of the process's arguments (its own name included) is the program.
+bool Runs(int pid, const std::string& program) {
+    const std::string arguments = ReadFile("/proc/" + std::to_string(pid) + "/cmdline");
+    std::size_t start = 0;
+    while (start < arguments.size()) {
+        const std::size_t end = arguments.find('\0', start);
+        if (arguments.compare(start, end - start, program) == 0) return true;
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return false;
+}
+
 std::vector<int> ChildrenOf(int parent) {
     std::vector<int> children;
     std::error_code error;
@@ -143,6 +156,7 @@ void TerminalProgramTest::SetUp() {
     }
     SetListing(kListing);
     program = QW_PROGRAM;
+    if (const char* wrapper = std::getenv("QW_TEST_PROGRAM_WRAPPER")) wrapper_ = wrapper;
     environment = {
         {"PATH", binDir.string() + ":/usr/bin:/bin"},
         {"TERM", "tmux-256color"},
@@ -220,7 +234,7 @@ void TerminalProgramTest::PrepareFor(Stage stage, CommandPace pace) {
 void TerminalProgramTest::WriteRunScript(const std::string& prefix, const std::string& arguments) {
     std::string command = prefix + " env -i";
     for (const auto& [name, value] : environment) command += " " + ShellQuote(name + "=" + value);
-    command += " " + ShellQuote(program) + " " + arguments;
+    command += " " + wrapper_ + " " + ShellQuote(program) + " " + arguments;
     const auto file = [this](const char* name) { return ShellQuote((root / name).string()); };
     // The script outlives a Ctrl-C to the program, to record how it ended; a caught signal
     // is reset to its default in the program.
@@ -362,15 +376,17 @@ bool TerminalProgramTest::TerminalRestored() {
     return !before.empty() && before == ReadFile(root / "after");
 }
 
-// The program among the pane's processes, however many shells stand between.
+// The program among the pane's processes, however many shells stand between: the one
+// that runs it (itself, or the wrapper it runs under).
 int TerminalProgramTest::ProgramPid() {
-    const std::string name = fs::path(program).filename().string();
     std::vector<int> parents = {tmux().PanePid()};
     while (!parents.empty()) {
         std::vector<int> children;
         for (int parent : parents) {
             for (int child : ChildrenOf(parent)) {
-                if (ProcessName(child) == name) return child;
+                if (Runs(child, program) && ProcessName(child) != "env") {
+                    return child;
+                }
                 children.push_back(child);
             }
         }

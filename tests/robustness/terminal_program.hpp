@@ -1,6 +1,7 @@
 // The built program in a real pseudo-terminal (tmux), in a scratch directory with stand-in
 // commands on its PATH: driven to any stage, then faulted. A shell around it records the
 // terminal's modes before and after it and its exit status; every wait has a deadline.
+// QW_TEST_PROGRAM_WRAPPER, when set, is a command line the program runs under (valgrind).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -94,6 +95,8 @@ class TerminalProgramTest : public ::testing::Test {
 
   private:
     void WriteRunScript(const std::string& prefix, const std::string& arguments);
+
+    std::string wrapper_;
 
     std::unique_ptr<qw::testing::TmuxSession> session_;
 };
