@@ -2,11 +2,13 @@
 // a header byte, then the chunk it announces. Header bits 0-3 choose the gap before the
 // chunk (around the Esc and sequence deadlines), bits 4-6 its length (1-8 bytes), bit 7
 // that the host woke at the decoder's deadline first. The very first byte chooses the
-// options: bit 0 Latin-1 instead of UTF-8, bit 1 a few sequences from a terminal description.
+// options: bit 0 Latin-1 instead of UTF-8, bit 1 a few sequences from a terminal description,
+// bit 2 one more of the input's own (a length byte, then that many bytes after an Esc).
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "platform/keys.hpp"
@@ -57,6 +59,15 @@ void AddTerminalSequences(KeyDecoder& decoder) {
     decoder.AddSequence("\x1b[Z", keys::ShiftTab);
 }
 
+// A terminal description may hold any sequence that starts with Esc.
+std::size_t AddOwnSequence(KeyDecoder& decoder, const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    const std::size_t length = std::min<std::size_t>(data[0] % 8 + 1, size - 1);
+    const std::string bytes = "\x1b" + std::string(reinterpret_cast<const char*>(data + 1), length);
+    decoder.AddSequence(bytes, length % 2 ? qw::pc::keys::F(1) : qw::pc::keys::CtrlPgUp);
+    return 1 + length;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -66,8 +77,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     KeyDecoder decoder(options);
     if ((data[0] & 2) != 0) AddTerminalSequences(decoder);
 
-    double now = 0;
     std::size_t at = 1;
+    if ((data[0] & 4) != 0) at += AddOwnSequence(decoder, data + at, size - at);
+
+    double now = 0;
     while (at < size) {
         const std::uint8_t header = data[at++];
         const std::size_t length = std::min<std::size_t>(((header >> 4) & 7) + 1, size - at);
