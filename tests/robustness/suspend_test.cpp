@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "tests/robustness/processes.hpp"
 #include "tests/robustness/terminal_program.hpp"
 
 namespace qw::test {
@@ -37,7 +38,7 @@ TEST_P(Suspended, CtrlZGivesTheShellItsTerminalAndFgRedraws) {
     ASSERT_NE(pid, 0);
 
     tmux().SendKeys({"C-z"});
-    EXPECT_TRUE(qw::testing::TmuxSession::WaitUntil([&] { return ProcessState(pid) == 'T'; }));
+    EXPECT_TRUE(qw::testing::TmuxSession::WaitUntil([&] { return processes::State(pid) == 'T'; }));
     EXPECT_TRUE(qw::testing::TmuxSession::WaitUntil(
         [&] { return tmux().Format("#{alternate_on}#{mouse_sgr_flag}") == "00"; }));
     // The shell reads a line again, echoing it: the terminal is in its own modes.
@@ -65,7 +66,7 @@ TEST_P(Suspended, EndsWhenToldToWhileStopped) {
     const int pid = ProgramPid();
     ASSERT_NE(pid, 0);
     tmux().SendKeys({"C-z"});
-    ASSERT_TRUE(qw::testing::TmuxSession::WaitUntil([&] { return ProcessState(pid) == 'T'; }));
+    ASSERT_TRUE(qw::testing::TmuxSession::WaitUntil([&] { return processes::State(pid) == 'T'; }));
 
     ASSERT_EQ(kill(pid, SIGTERM), 0);
     ASSERT_EQ(kill(pid, SIGCONT), 0);

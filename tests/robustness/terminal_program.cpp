@@ -2,12 +2,11 @@
 
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 
-#include <cerrno>
 #include <fstream>
 #include <iterator>
-#include <sstream>
+
+#include "tests/robustness/processes.hpp"
 
 namespace qw::test {
 
@@ -26,52 +25,6 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-std::string ProcessName(int pid) {
-    std::string name = ReadFile("/proc/" + std::to_string(pid) + "/comm");
-    if (!name.empty() && name.back() == '\n') name.pop_back();
-    return name;
-}
-
-// The fields of /proc/<pid>/stat after the name: state, then the parent.
-std::string StatFields(int pid) {
-    const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
-    const auto close = stat.rfind(')');
-    return close == std::string::npos || close + 2 >= stat.size() ? "" : stat.substr(close + 2);
-}
-
-// A zombie has ended; only its parent has yet to look.
-bool Running(int pid) {
-    const std::string fields = StatFields(pid);
-    return !fields.empty() && fields[0] != 'Z' && fields[0] != 'X';
-}
-
-// Whether one of the process's arguments (its own name included) is the program.
-bool Runs(int pid, const std::string& program) {
-    const std::string arguments = ReadFile("/proc/" + std::to_string(pid) + "/cmdline");
-    std::size_t start = 0;
-    while (start < arguments.size()) {
-        const std::size_t end = arguments.find('\0', start);
-        if (arguments.compare(start, end - start, program) == 0) return true;
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    return false;
-}
-
-std::vector<int> ChildrenOf(int parent) {
-    std::vector<int> children;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator("/proc", error)) {
-        const int pid = std::atoi(entry.path().filename().c_str());
-        if (pid <= 0) continue;
-        std::istringstream fields(StatFields(pid));
-        std::string state;
-        int ppid = 0;
-        if (fields >> state >> ppid && ppid == parent) children.push_back(pid);
-    }
-    return children;
-}
-
 constexpr const char* kListing =
     "User Information for Server FS1\r\n"
     "Connection  User Name        Login Time\r\n"
@@ -82,66 +35,6 @@ constexpr const char* kListing =
     "         3  CAROL            1-01-2000  9:00 am\r\n";
 
 }  // namespace
-
-const char* StageName(Stage stage) {
-    switch (stage) {
-        case Stage::EnvironmentNote:
-            return "EnvironmentNote";
-        case Stage::ServerForm:
-            return "ServerForm";
-        case Stage::Help:
-            return "Help";
-        case Stage::Calculator:
-            return "Calculator";
-        case Stage::Calendar:
-            return "Calendar";
-        case Stage::MessageForm:
-            return "MessageForm";
-        case Stage::UserList:
-            return "UserList";
-        case Stage::Selection:
-            return "Selection";
-        case Stage::Sending:
-            return "Sending";
-        case Stage::ErrorExit:
-            return "ErrorExit";
-    }
-    return "?";
-}
-
-const char* StageMarker(Stage stage) {
-    switch (stage) {
-        case Stage::EnvironmentNote:
-            return "Cannot find S_SERVER";
-        case Stage::ServerForm:
-            return "What server to send message to";
-        case Stage::Help:
-            return "front end";
-        case Stage::Calculator:
-            return "Calculator";
-        case Stage::Calendar:
-            return "Su Mo Tu We Th Fr Sa";
-        case Stage::MessageForm:
-            return "Enter the message you wish to send";
-        case Stage::UserList:
-            return "Getting user list";
-        case Stage::Selection:
-            return "Select users who will receive message";
-        case Stage::Sending:
-            return "SEND at work";
-        case Stage::ErrorExit:
-            return "Hit any key to exit";
-    }
-    return "?";
-}
-
-const std::vector<Stage>& AllStages() {
-    static const std::vector<Stage> stages = {
-        Stage::EnvironmentNote, Stage::ServerForm,  Stage::Help,     Stage::Calculator,
-        Stage::Calendar,        Stage::MessageForm, Stage::UserList, Stage::Selection,
-        Stage::Sending,         Stage::ErrorExit};
-    return stages;
-}
 
 void TerminalProgramTest::SetUp() {
     if (TmuxSession::TmuxPath().empty()) GTEST_SKIP() << "tmux is not installed";
@@ -176,7 +69,7 @@ void TerminalProgramTest::TearDown() {
     for (const auto& entry : fs::directory_iterator(root)) {
         if (entry.path().extension() != ".pid") continue;
         const int pid = std::atoi(ReadFile(entry.path()).c_str());
-        if (pid > 0 && Running(pid)) kill(pid, SIGKILL);
+        if (pid > 0 && processes::Running(pid)) kill(pid, SIGKILL);
     }
     std::error_code ignored;
     fs::permissions(filesDir, fs::perms::owner_all, fs::perm_options::add, ignored);
@@ -377,28 +270,11 @@ bool TerminalProgramTest::TerminalRestored() {
 }
 
 // The program among the pane's processes, however many shells stand between: the one
-// that runs it (itself, or the wrapper it runs under).
+// that runs it (itself, or the wrapper it runs under), once env has handed over.
 int TerminalProgramTest::ProgramPid() {
-    std::vector<int> parents = {tmux().PanePid()};
-    while (!parents.empty()) {
-        std::vector<int> children;
-        for (int parent : parents) {
-            for (int child : ChildrenOf(parent)) {
-                if (Runs(child, program) && ProcessName(child) != "env") {
-                    return child;
-                }
-                children.push_back(child);
-            }
-        }
-        parents = std::move(children);
-    }
-    return 0;
-}
-
-char TerminalProgramTest::ProcessState(int pid) {
-    const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
-    const auto close = stat.rfind(')');
-    return close == std::string::npos || close + 2 >= stat.size() ? '?' : stat[close + 2];
+    return processes::FindDescendant(tmux().PanePid(), [this](int pid) {
+        return processes::HasArgument(pid, program) && processes::Name(pid) != "env";
+    });
 }
 
 int TerminalProgramTest::CommandPid(const std::string& name) {
@@ -406,7 +282,7 @@ int TerminalProgramTest::CommandPid(const std::string& name) {
 }
 
 bool TerminalProgramTest::ProcessGone(int pid, double seconds) {
-    return TmuxSession::WaitUntil([pid] { return !Running(pid); }, seconds);
+    return TmuxSession::WaitUntil([pid] { return !processes::Running(pid); }, seconds);
 }
 
 bool TerminalProgramTest::PrivateMountsWork() {

@@ -12,27 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/robustness/stages.hpp"
 #include "tests/terminal/tmux_session.hpp"
 
 namespace qw::test {
-
-// Where the program is when the fault comes. Commands hang where the stage runs one.
-enum class Stage {
-    EnvironmentNote,  // S_SERVER unset: the first note waits for a key
-    ServerForm,
-    Help,        // F1 from the server form
-    Calculator,  // F3
-    Calendar,    // F5
-    MessageForm,
-    UserList,  // the list command hangs
-    Selection,
-    Sending,    // the send command hangs
-    ErrorExit,  // a list too short: the report waits for a key
-};
-
-const char* StageName(Stage stage);
-const char* StageMarker(Stage stage);  // a text the screen shows in that stage
-const std::vector<Stage>& AllStages();
 
 // What the list and send commands do where the stage runs one.
 enum class CommandPace { Hangs, Slow };
@@ -72,7 +55,6 @@ class TerminalProgramTest : public ::testing::Test {
     std::string Stderr();                     // what the program wrote there
     bool TerminalRestored();                  // stty -g before and after the program agree
     int ProgramPid();                         // 0 when it is not (yet) running
-    static char ProcessState(int pid);        // R, S, T ... as /proc shows it; ? when gone
     int CommandPid(const std::string& name);  // from <name>.pid; 0 when not written
     static bool ProcessGone(int pid, double seconds = 15);
     std::vector<std::string> TemporaryFiles();  // usertemp.* in the file directory

@@ -1,0 +1,19 @@
+// The processes of a test as /proc shows them: names, states, parents and arguments.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace qw::test::processes {
+
+std::string Name(int pid);  // "" when there is no such process
+char State(int pid);        // R, S, T, Z ...; '?' when there is no such process
+bool Running(int pid);      // there, and not a zombie
+// Whether one of its arguments (its own name included) is exactly `argument`.
+bool HasArgument(int pid, const std::string& argument);
+std::vector<int> ChildrenOf(int parent);
+// The first of the process's descendants, nearest first, that matches; 0 when none.
+int FindDescendant(int ancestor, const std::function<bool(int)>& matches);
+
+}  // namespace qw::test::processes
