@@ -1,5 +1,6 @@
 // Stop signals at every stage: the program ends at once with the terminal as it found it
-// (modes, main screen, mouse reporting off) and leaves no command of its own running.
+// (modes, main screen, mouse reporting off) and leaves no command of its own running; the
+// same when its terminal is closed.
 #include <signal.h>
 
 #include <string>
@@ -53,6 +54,41 @@ TEST_P(StopSignal, EndsWithTheTerminalRestoredAndNothingLeftRunning) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryStage, StopSignal, ::testing::ValuesIn(AllStopCases()), ByCaseName{});
+
+// The window closed: the terminal is gone, so the program and its command must go too.
+struct CloseCase {
+    std::string name;
+    Stage stage;
+};
+
+void PrintTo(const CloseCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TerminalClosed : public TerminalProgramTest,
+                       public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(TerminalClosed, TheProgramAndItsCommandEnd) {
+    const Stage stage = GetParam().stage;
+    PrepareFor(stage);
+    Launch();
+    ASSERT_TRUE(Reach(stage));
+    const int pid = ProgramPid();
+    ASSERT_NE(pid, 0);
+    CloseTerminal();
+    EXPECT_TRUE(ProcessGone(pid));
+    for (const char* command : {"userlist", "SEND"}) {
+        if (const int child = CommandPid(command)) {
+            EXPECT_TRUE(ProcessGone(child)) << command << " is still running";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, TerminalClosed,
+                         ::testing::Values(CloseCase{"ServerForm", Stage::ServerForm},
+                                           CloseCase{"UserList", Stage::UserList},
+                                           CloseCase{"Sending", Stage::Sending}),
+                         ByCaseName{});
 
 }  // namespace
 

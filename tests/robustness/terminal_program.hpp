@@ -49,6 +49,8 @@ class TerminalProgramTest : public ::testing::Test {
     // Blanks what the terminal shows without the program knowing: what shows after this,
     // the program has drawn afresh.
     void ClearPane();
+    // Closes the terminal the program runs in, as closing its window does.
+    void CloseTerminal() { session_.reset(); }
     bool WaitForEnd(double seconds = 15);  // the program has ended and the shell wrote after
     std::string ScreenDump();
     int ExitStatus();                         // as the shell saw it; -1 before the end
