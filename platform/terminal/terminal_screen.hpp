@@ -1,4 +1,4 @@
-// The terminal's screen through ncursesw: the frame's changed runs as Unicode cells in
+// The terminal's screen, described by terminfo: the frame's changed runs as Unicode cells in
 // mapped colours, the cursor with its shape, the size notice, and giving the terminal back.
 #pragma once
 
@@ -43,14 +43,12 @@ class TerminalScreen {
     void RedrawAll();  // something else may have written to the terminal
     void Leave();      // gives the terminal back as it was (suspend, the end)
     void Enter();      // takes it again after Leave
-    void Close();      // the end: Leave, and let curses go
+    void Close();      // the end: Leave, and let the terminal description go
     void Bell();
 
   private:
     TerminalScreen() = default;
-    void SetUpColours();
-    void SetCursor(const Frame& frame);
-    void SendCursorShape();
+    void ReadSize();
     void ShowNotice();
     void SwitchMouse(bool on);
 

@@ -1,0 +1,69 @@
+// Turns a frame's changed runs into the bytes for the terminal, keeping a model of what the
+// terminal holds (cursor, rendition, character set) so that each update sends only what
+// changes: cheapest cursor motions, one combined rendition change, no reset after it.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/display.hpp"
+#include "platform/terminal/cursor_motion.hpp"
+#include "platform/terminal/rendition.hpp"
+#include "platform/terminal/terminal_strings.hpp"
+
+namespace qw::pc {
+
+struct WriterOptions {
+    bool utf8 = false;           // characters as UTF-8; else line drawing or ASCII
+    bool lineDrawing = false;    // the terminal has the VT100 line-drawing set
+    bool colours = false;        // the terminal's colours are used
+    bool brightColours = false;  // colours 8-15 for the intense foreground
+};
+
+class ScreenWriter {
+  public:
+    // The strings must outlive the writer.
+    ScreenWriter(const TerminalStrings& strings, WriterOptions options);
+
+    void SetWidth(int width) { width_ = width; }
+    // Something else has written to the terminal: assume nothing about it.
+    void Forget();
+    // Blanks the screen in the default rendition.
+    std::string Clear();
+    // The frame's changed runs, then the cursor as the frame has it.
+    std::string Update(const Frame& frame, const std::vector<Damage>& damage);
+    // A line of text alone on a blank screen, the cursor hidden.
+    std::string Notice(const std::string& text);
+    // The default rendition and the normal cursor, for giving the terminal back.
+    std::string Finish();
+
+  private:
+    struct Cell {
+        char glyph[4];
+        int length;
+        bool lineDrawing;
+        Rendition rendition;
+    };
+    Cell CellOf(const Frame& frame, int row, int column) const;
+    void MoveTo(std::string& out, const Frame& frame, Position to) const;
+    int RewriteCost(const Frame& frame, int row, int from, int to) const;
+    void Write(std::string& out, const Cell& cell);
+    void SetRendition(std::string& out, const Rendition& wanted);
+    void SetLineDrawing(std::string& out, bool on);
+    void SetCursorMode(std::string& out, int mode);
+    void PlaceCursor(std::string& out, const Frame& frame);
+
+    const TerminalStrings& strings_;
+    WriterOptions options_;
+    RenditionCodes codes_;
+    CursorMotion motion_;
+    int width_ = kColumns;
+    std::optional<Position> cursor_;
+    std::optional<Rendition> rendition_;
+    std::optional<bool> lineDrawing_;
+    int cursorMode_ = -1;  // 0 hidden, 1 normal, 2 very visible; -1 unknown
+    int cursorShape_ = -1;
+};
+
+}  // namespace qw::pc
