@@ -41,7 +41,12 @@ Rendition RenditionOf(const CellStyle& style, bool colours) {
 }
 
 RenditionCodes::RenditionCodes(const TerminalStrings& strings) : strings_(strings) {
-    auto reset = SgrParameters(strings.sgr0);
+    // sgr0 often leaves the line-drawing set too; the writer keeps track of that apart.
+    std::string resetRenditions = strings.sgr0;
+    if (auto at = strings.rmacs.empty() ? std::string::npos : resetRenditions.find(strings.rmacs);
+        at != std::string::npos)
+        resetRenditions.erase(at, strings.rmacs.size());
+    auto reset = SgrParameters(resetRenditions);
     combined_ = reset && (reset->empty() || *reset == "0");
     int colours = strings.colours >= 16 ? 16 : strings.colours >= 8 ? 8 : 0;
     for (int n = 0; n < colours && combined_; ++n) {

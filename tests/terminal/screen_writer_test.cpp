@@ -1,0 +1,160 @@
+// The screen writer's bytes for typical frame changes, on real terminal descriptions: the
+// exact sequences, so that a wasted byte shows as a failure.
+#define NCURSES_NOMACROS
+#include "platform/terminal/screen_writer.hpp"
+
+#include <curses.h>
+#include <gtest/gtest.h>
+#include <term.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+
+namespace qw::pc {
+namespace {
+
+constexpr std::uint8_t kGreyOnBlue = 0x17;
+constexpr std::uint8_t kBlackOnGrey = 0x70;
+constexpr std::uint8_t kYellowOnBlue = 0x1E;
+
+void Paint(Frame& frame, int row, int first, int last, std::uint8_t attr) {
+    for (int column = first; column <= last; ++column)
+        frame.cells[static_cast<std::size_t>((row - 1) * kColumns + column - 1)].attr = attr;
+}
+
+void Put(Frame& frame, int row, int column, std::uint8_t ch, std::uint8_t attr = kGreyOnBlue) {
+    auto& cell = frame.cells[static_cast<std::size_t>((row - 1) * kColumns + column - 1)];
+    cell.ch = ch;
+    cell.attr = attr;
+}
+
+Frame Blank() {
+    Frame frame;
+    for (auto& cell : frame.cells) cell = FrameCell{' ', kGreyOnBlue};
+    return frame;
+}
+
+struct WriterCase {
+    const char* name;
+    const char* term;
+    bool utf8;
+    std::function<void(Frame&)> before;
+    std::function<void(Frame&)> after;
+    std::string expected;  // the bytes for the change from before to after
+};
+
+void PrintTo(const WriterCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+void Nothing(Frame&) {}
+
+void BarOnRow6(Frame& f) {
+    Paint(f, 6, 2, 10, kBlackOnGrey);
+}
+
+void BarOnRow5(Frame& f) {
+    Paint(f, 5, 2, 10, kBlackOnGrey);
+}
+
+void Digits(Frame& f, int shift) {
+    for (int row = 3; row <= 12; ++row)
+        Put(f, row, 8, static_cast<std::uint8_t>('0' + (row + shift) % 10));
+}
+
+const WriterCase kCases[] = {
+    {"MarkIsMoveAndGlyph", "xterm-256color", true, Nothing, [](Frame& f) { Put(f, 5, 3, 0xFB); },
+     "\x1b[5;3H\xe2\x88\x9a"},
+    {"BarMovesUpOneRow", "xterm-256color", true, BarOnRow6,
+     [](Frame& f) {
+         Paint(f, 6, 2, 10, kGreyOnBlue);
+         BarOnRow5(f);
+     },
+     "\x1b[5;2H\x1b[30;47m         \n\x1b[9D\x1b[37;44m         "},
+    {"ScrolledDigitsGoDownByLineFeed", "xterm-256color", true, [](Frame& f) { Digits(f, 0); },
+     [](Frame& f) { Digits(f, 1); }, "\x1b[3;8H4\n\b5\n\b6\n\b7\n\b8\n\b9\n\b0\n\b1\n\b2\n\b3"},
+    {"ShortGapIsRewritten", "xterm-256color", true, Nothing,
+     [](Frame& f) {
+         Put(f, 10, 5, 'A');
+         Put(f, 10, 8, 'B');
+     },
+     "\x1b[10;5HA  B"},
+    {"LongGapIsMovedOver", "xterm-256color", true, Nothing,
+     [](Frame& f) {
+         Put(f, 10, 5, 'A');
+         Put(f, 10, 30, 'B');
+     },
+     "\x1b[10;5HA\x1b[24CB"},
+    {"BrightForegroundIsOneParameter", "xterm-256color", true, Nothing,
+     [](Frame& f) { Put(f, 2, 2, 'X', kYellowOnBlue); }, "\x1b[2;2H\x1b[93mX"},
+    {"BrightForegroundBackToGrey", "xterm-256color", true,
+     [](Frame& f) { Put(f, 25, 80, 'Z', 0x0F); }, [](Frame& f) { Put(f, 25, 80, 'Z', 0x07); },
+     "\x1b[25;80H\x1b[37mZ"},
+    {"EightColoursShowIntenseAsBold", "linux", false, Nothing,
+     [](Frame& f) { Put(f, 2, 2, 'X', kYellowOnBlue); }, "\x1b[2;2H\x1b[1;33mX"},
+    {"LineDrawingSwitchesOnlyAroundBoxCells", "linux", false, Nothing,
+     [](Frame& f) {
+         Put(f, 1, 1, 0xDA);
+         Put(f, 1, 2, 0xC4);
+         Put(f, 1, 3, 'A');
+     },
+     "\x1b[H\x0elq\x0f"
+     "A"},
+    // The last cell leaves the cursor waiting to wrap: only an absolute move is safe after it.
+    // Turning blink off and both colours costs more than a reset with the new colours.
+    {"ResetIsUsedWhenShorter", "xterm-256color", true, [](Frame& f) { Put(f, 25, 80, 'Z', 0x9E); },
+     [](Frame& f) { Put(f, 25, 80, 'Z', 0x70); }, "\x1b[25;80H\x1b[0;30;47mZ"},
+};
+
+class ScreenWriterBytes : public ::testing::TestWithParam<WriterCase> {
+  protected:
+    static TerminalStrings Load(const char* term) {
+        int error = 0;
+        EXPECT_EQ(setupterm(term, STDOUT_FILENO, &error), OK) << term;
+        return LoadTerminalStrings();
+    }
+};
+
+TEST_P(ScreenWriterBytes, SendsExactlyTheChange) {
+    const WriterCase& c = GetParam();
+    TerminalStrings strings = Load(c.term);
+    WriterOptions options{c.utf8, true, true, strings.colours >= 16};
+    ScreenWriter writer(strings, options);
+    Frame before = Blank();
+    c.before(before);
+    Frame after = before;
+    c.after(after);
+
+    DisplayBuffer shown;
+    writer.Clear();
+    writer.Update(before, shown.Diff(before));
+    shown.Commit(before);
+    EXPECT_EQ(writer.Update(after, shown.Diff(after)), c.expected);
+}
+
+std::string CaseName(const ::testing::TestParamInfo<WriterCase>& tested) {
+    return tested.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, ScreenWriterBytes, ::testing::ValuesIn(kCases), CaseName);
+
+TEST(ScreenWriterCursor, ShownAtTheFrameCursorWithItsShapeOnce) {
+    int error = 0;
+    ASSERT_EQ(setupterm("xterm-256color", STDOUT_FILENO, &error), OK);
+    TerminalStrings strings = LoadTerminalStrings();
+    ScreenWriter writer(strings, WriterOptions{true, true, true, true});
+    Frame frame = Blank();
+    frame.cursorVisible = true;
+    frame.cursorRow = 3;
+    frame.cursorColumn = 7;
+    writer.Clear();
+    const std::string shape = WithParameters(strings.shapeSet, 3);
+    EXPECT_EQ(writer.Update(frame, {}), "\x1b[3;7H" + strings.cnorm + shape);
+    EXPECT_EQ(writer.Update(frame, {}), "");
+    frame.cursorVisible = false;
+    EXPECT_EQ(writer.Update(frame, {}), strings.civis);
+}
+
+}  // namespace
+}  // namespace qw::pc
