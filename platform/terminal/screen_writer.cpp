@@ -1,6 +1,8 @@
 #include "platform/terminal/screen_writer.hpp"
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/terminal/attribute_style.hpp"
 #include "platform/terminal/cp437.hpp"
@@ -30,18 +32,19 @@ void ScreenWriter::Forget() {
     cursorShape_ = -1;
 }
 
-std::string ScreenWriter::Clear() {
-    std::string out = strings_.sgr0 + strings_.clear;
+void ScreenWriter::AssumeReset() {
     rendition_ = Rendition{};
-    cursor_ = Position{};
     // sgr0 leaves the line-drawing set on the terminals whose sgr0 says so.
-    if (strings_.rmacs.empty())
-        lineDrawing_ = false;
-    else if (strings_.sgr0.find(strings_.rmacs) != std::string::npos)
+    if (strings_.rmacs.empty() || strings_.sgr0.find(strings_.rmacs) != std::string::npos)
         lineDrawing_ = false;
     else
         lineDrawing_.reset();
-    return out;
+}
+
+std::string ScreenWriter::Clear() {
+    AssumeReset();
+    cursor_ = Position{};
+    return strings_.sgr0 + strings_.clear;
 }
 
 ScreenWriter::Cell ScreenWriter::CellOf(const Frame& frame, int row, int column) const {
@@ -128,15 +131,60 @@ std::string ScreenWriter::Update(const Frame& frame, const std::vector<Damage>& 
     bool visible = frame.cursorVisible && frame.cursorRow >= 1 && frame.cursorRow <= kRows &&
                    frame.cursorColumn >= 1 && frame.cursorColumn <= kColumns;
     if (!visible) SetCursorMode(out, 0);  // hidden before drawing, so it does not flicker
-    for (const auto& run : damage) {
-        MoveTo(out, frame, Position{run.row - 1, run.first - 1});
-        cursor_ = Position{run.row - 1, run.first - 1};
-        for (int column = run.first - 1; column < run.last; ++column) {
-            if (!cursor_) cursor_ = Position{run.row - 1, column};
-            Write(out, CellOf(frame, run.row - 1, column));
-        }
-    }
+    for (const auto& run : damage) WriteRun(out, frame, run);
     if (visible) PlaceCursor(out, frame);
+    return out;
+}
+
+void ScreenWriter::WriteRun(std::string& out, const Frame& frame, const Damage& run) {
+    const int row = run.row - 1;
+    for (int column = run.first - 1; column < run.last; ++column) {
+        Cell cell = CellOf(frame, row, column);
+        if (blank_ && cell.rendition == *blank_ && cell.length == 1 && cell.glyph[0] == ' ' &&
+            !cell.lineDrawing)
+            continue;  // the cleared screen shows it already
+        Position at{row, column};
+        if (!cursor_ || *cursor_ != at) {
+            MoveTo(out, frame, at);
+            cursor_ = at;
+        }
+        Write(out, cell);
+    }
+}
+
+Rendition ScreenWriter::CommonBlank(const Frame& frame) const {
+    std::vector<std::pair<Rendition, int>> counts;
+    for (int row = 0; row < kRows; ++row)
+        for (int column = 0; column < kColumns; ++column) {
+            Cell cell = CellOf(frame, row, column);
+            // Reverse and underline blanks differ from terminal to terminal once cleared.
+            if (cell.glyph[0] != ' ' || cell.lineDrawing || cell.rendition.reverse ||
+                cell.rendition.underline)
+                continue;
+            auto found = std::find_if(counts.begin(), counts.end(),
+                                      [&](const auto& c) { return c.first == cell.rendition; });
+            if (found == counts.end())
+                counts.emplace_back(cell.rendition, 1);
+            else
+                ++found->second;
+        }
+    auto most = std::max_element(counts.begin(), counts.end(),
+                                 [](const auto& a, const auto& b) { return a.second < b.second; });
+    return most == counts.end() ? Rendition{} : most->first;
+}
+
+std::string ScreenWriter::Repaint(const Frame& frame) {
+    std::string out = strings_.sgr0;
+    AssumeReset();
+    Rendition blank = strings_.backColourErase ? CommonBlank(frame) : Rendition{};
+    SetRendition(out, blank);
+    out += strings_.clear;
+    cursor_ = Position{};
+    blank_ = blank;
+    std::vector<Damage> all;
+    for (int row = 1; row <= kRows; ++row) all.push_back({row, 1, kColumns});
+    out += Update(frame, all);
+    blank_.reset();
     return out;
 }
 

@@ -31,6 +31,9 @@ class ScreenWriter {
     void Forget();
     // Blanks the screen in the default rendition.
     std::string Clear();
+    // Blanks the screen in the rendition of most of the frame's blanks, where the terminal
+    // can, and draws the frame on it, leaving out the blanks that clearing made.
+    std::string Repaint(const Frame& frame);
     // The frame's changed runs, then the cursor as the frame has it.
     std::string Update(const Frame& frame, const std::vector<Damage>& damage);
     // A line of text alone on a blank screen, the cursor hidden.
@@ -45,10 +48,13 @@ class ScreenWriter {
         bool lineDrawing;
         Rendition rendition;
     };
+    void AssumeReset();  // the model after sgr0
     Cell CellOf(const Frame& frame, int row, int column) const;
     void MoveTo(std::string& out, const Frame& frame, Position to) const;
     int RewriteCost(const Frame& frame, int row, int from, int to) const;
     void Write(std::string& out, const Cell& cell);
+    void WriteRun(std::string& out, const Frame& frame, const Damage& run);
+    Rendition CommonBlank(const Frame& frame) const;
     void SetRendition(std::string& out, const Rendition& wanted);
     void SetLineDrawing(std::string& out, bool on);
     void SetCursorMode(std::string& out, int mode);
@@ -62,7 +68,8 @@ class ScreenWriter {
     std::optional<Position> cursor_;
     std::optional<Rendition> rendition_;
     std::optional<bool> lineDrawing_;
-    int cursorMode_ = -1;  // 0 hidden, 1 normal, 2 very visible; -1 unknown
+    std::optional<Rendition> blank_;  // while repainting: what the cleared screen shows
+    int cursorMode_ = -1;             // 0 hidden, 1 normal, 2 very visible; -1 unknown
     int cursorShape_ = -1;
 };
 

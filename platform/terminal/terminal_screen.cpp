@@ -138,12 +138,11 @@ bool TerminalScreen::Render(const Frame& frame, const std::vector<Damage>& damag
         if (!state_->noticeShown) ShowNotice();
         return false;
     }
-    std::string out;
-    if (state_->noticeShown || state_->clearFirst) out = state_->writer->Clear();
+    // A cleared screen is drawn whole, whatever the damage says.
+    bool repaint = state_->noticeShown || state_->clearFirst;
     state_->noticeShown = false;
     state_->clearFirst = false;
-    out += state_->writer->Update(frame, damage);
-    Emit(out);
+    Emit(repaint ? state_->writer->Repaint(frame) : state_->writer->Update(frame, damage));
     return true;
 }
 

@@ -56,6 +56,7 @@ TerminalStrings LoadTerminalStrings() {
     s.colours = Number("colors");
     s.pairs = Number("pairs");
     s.autoMargin = tigetflag("am") > 0;
+    s.backColourErase = tigetflag("bce") > 0;
     return s;
 }
 

@@ -15,7 +15,8 @@ struct TerminalStrings {
     std::string civis, cnorm, cvvis, shapeSet, shapeReset, clear, smcup, rmcup, bel;
     int colours = 0;
     int pairs = 0;
-    bool autoMargin = false;  // am: writing the last column wraps
+    bool autoMargin = false;       // am: writing the last column wraps
+    bool backColourErase = false;  // bce: clearing fills with the current background
 };
 
 // From the terminal description setupterm has loaded.

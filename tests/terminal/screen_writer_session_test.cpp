@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <span>
 
 #include "platform/terminal/attribute_style.hpp"
 #include "platform/terminal/cp437.hpp"
@@ -60,6 +61,8 @@ class WriterInTerminal : public ::testing::Test {
         int error = 0;
         ASSERT_EQ(setupterm("xterm-256color", STDOUT_FILENO, &error), OK);
         strings_ = LoadTerminalStrings();
+        // capture-pane leaves out the colours of cells that only a clear has filled.
+        strings_.backColourErase = false;
         char pattern[] = "qw-writer-XXXXXX";
         std::string dir = (fs::temp_directory_path() / pattern).string();
         ASSERT_NE(mkdtemp(dir.data()), nullptr);
@@ -87,10 +90,12 @@ class WriterInTerminal : public ::testing::Test {
 TEST_F(WriterInTerminal, UpdatesReproduceTheLastFrame) {
     ScreenWriter writer(strings_, WriterOptions{true, true, true, true});
     DisplayBuffer shown;
-    std::string bytes = writer.Clear();
     const Frame frames[] = {ListFrame(1, 1, false), ListFrame(1, 2, false), ListFrame(1, 2, true),
                             ListFrame(2, 11, false), ListFrame(3, 12, false)};
-    for (const Frame& frame : frames) {
+    // The first frame on a screen cleared in its blanks' colours, then the changes.
+    std::string bytes = writer.Repaint(frames[0]);
+    shown.Commit(frames[0]);
+    for (const Frame& frame : std::span(frames).subspan(1)) {
         bytes += writer.Update(frame, shown.Diff(frame));
         shown.Commit(frame);
     }
@@ -104,8 +109,9 @@ TEST_F(WriterInTerminal, UpdatesReproduceTheLastFrame) {
             CellStyle style = ColourStyle(cell.attr, true);
             SCOPED_TRACE(::testing::Message() << "row " << row << " column " << column);
             ASSERT_EQ(got.ch, cp437::ToUnicode(cell.ch));
-            ASSERT_EQ(got.foreground, style.foreground);
             ASSERT_EQ(got.background, style.background);
+            if (cell.ch == ' ') continue;  // a blank shows only its background
+            ASSERT_EQ(got.foreground, style.foreground);
             ASSERT_EQ(got.blink, style.blink);
             ASSERT_EQ(got.bold, style.bold);
         }
