@@ -11,6 +11,8 @@ char32_t Cp437ToUnicode(unsigned char byte) {
     return pc::cp437::ToUnicode(byte);
 }
 
-void AppendUtf8(std::string& out, char32_t codePoint) { pc::utf8::Append(out, codePoint); }
+void AppendUtf8(std::string& out, char32_t codePoint) {
+    pc::utf8::Append(out, codePoint);
+}
 
 }  // namespace qw::netware

@@ -44,7 +44,6 @@ struct FieldResult {
 
 class NumberFieldTest : public test::HeadlessTest {
   protected:
-
     FieldResult Edit(const Script& script) {
         for (const pc::Keystroke& key : script) host().Key(key);
         FieldResult result;
