@@ -31,7 +31,7 @@ class Suspended : public TerminalProgramTest, public ::testing::WithParamInterfa
 
 TEST_P(Suspended, CtrlZGivesTheShellItsTerminalAndFgRedraws) {
     const Stage stage = GetParam().stage;
-    PrepareFor(stage, CommandPace::Slow);
+    PrepareFor(stage, CommandPace::Held);
     LaunchFromShell();
     ASSERT_TRUE(Reach(stage));
     const int pid = ProgramPid();
