@@ -1,11 +1,13 @@
 # Shared by script/test, script/run and .ci/run: installs what a fresh Debian machine lacks,
 # then configures and builds the project. Source it; it defines functions only.
 
-# Packages every build needs (the top-level CMake file also looks for GoogleTest).
-qw_build_packages=(g++ cmake ninja-build pkg-config libncurses-dev libgpm-dev googletest
-    libgtest-dev libgmock-dev libbenchmark-dev)
-# What the tests add: tmux for the real-terminal tests, clang and its runtime for fuzzing.
-qw_test_packages=(tmux clang libclang-rt-14-dev)
+# Packages every build needs: enough to build and run the program and its stand-ins.
+qw_build_packages=(g++ cmake ninja-build pkg-config libncurses-dev libgpm-dev)
+# The test programs' library (a build with -DQW_TESTS=ON looks for it).
+qw_gtest_packages=(googletest libgtest-dev libgmock-dev)
+# What the tests add: GoogleTest, tmux for the real-terminal tests, clang and its runtime
+# for fuzzing.
+qw_test_packages=("${qw_gtest_packages[@]}" tmux clang libclang-rt-14-dev)
 
 qw_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 
@@ -39,8 +41,8 @@ qw_ensure_packages() {
     apt-get update && apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
-# qw_build DIR [CMAKE-ARGS...]: configures DIR (Ninja on a fresh directory) and builds it.
-qw_build() {
+# qw_configure DIR [CMAKE-ARGS...]: configures DIR (Ninja on a fresh directory).
+qw_configure() {
     local dir="$1"
     shift
     local generator=()
@@ -48,5 +50,10 @@ qw_build() {
         generator=(-G Ninja)
     fi
     cmake -S "$qw_root" -B "$dir" "${generator[@]}" "$@"
-    cmake --build "$dir" -j "$(nproc)"
+}
+
+# qw_build DIR [CMAKE-ARGS...]: configures DIR and builds all of it.
+qw_build() {
+    qw_configure "$@"
+    cmake --build "$1" -j "$(nproc)"
 }
