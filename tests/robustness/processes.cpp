@@ -84,6 +84,18 @@ std::vector<int> ChildrenOf(int parent) {
     return children;
 }
 
+std::string Describe(int pid) {
+    std::string text = "process " + std::to_string(pid) + ": state " + std::string(1, State(pid)) +
+                       ", waiting in " + ProcFile(pid, "wchan");
+    std::istringstream status(ProcFile(pid, "status"));
+    for (std::string line; std::getline(status, line);) {
+        for (const char* field : {"SigPnd:", "ShdPnd:", "SigBlk:", "SigIgn:", "SigCgt:"}) {
+            if (line.starts_with(field)) text += "; " + line;
+        }
+    }
+    return text;
+}
+
 int FindDescendant(int ancestor, const std::function<bool(int)>& matches) {
     std::vector<int> generation = {ancestor};
     while (!generation.empty()) {

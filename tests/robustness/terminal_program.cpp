@@ -184,7 +184,13 @@ bool TerminalProgramTest::WaitForText(const std::string& text, double seconds) {
 bool TerminalProgramTest::WaitForEnd(double seconds) {
     const bool ended =
         TmuxSession::WaitUntil([&] { return !ReadFile(root / "after").empty(); }, seconds);
-    if (!ended) ADD_FAILURE() << "the program did not end; the screen:\n" << ScreenDump();
+    if (!ended) {
+        const int pid = ProgramPid();
+        ADD_FAILURE() << "the program did not end"
+                      << (pid != 0 ? " (" + processes::Describe(pid) + ")" : std::string())
+                      << "; the screen:\n"
+                      << ScreenDump();
+    }
     return ended;
 }
 
