@@ -40,21 +40,31 @@ class FindOnPathTest : public ::testing::Test {
 
 TEST_F(FindOnPathTest, SkipsWhatCannotRunAndTakesTheFirstThatCan) {
     std::string path = In("a") + ":" + In("b");
-    EXPECT_EQ(FindOnPath("plain", path), In("b") + "/plain");
-    EXPECT_EQ(FindOnPath("tool", path), In("b") + "/tool");
-    EXPECT_EQ(FindOnPath("tool", In("c")), "");
-    EXPECT_EQ(FindOnPath("", path), "");
+    EXPECT_EQ(FindOnPath("plain", path, "/"), In("b") + "/plain");
+    EXPECT_EQ(FindOnPath("tool", path, "/"), In("b") + "/tool");
+    EXPECT_EQ(FindOnPath("tool", In("c"), "/"), "");
+    EXPECT_EQ(FindOnPath("", path, "/"), "");
 }
 
-TEST_F(FindOnPathTest, AnEmptyEntryMeansTheCurrentDirectory) {
-    fs::current_path(dir / "b");
-    EXPECT_EQ(FindOnPath("tool", In("c") + "::" + In("a")), "./tool");
-    EXPECT_EQ(FindOnPath("tool", In("c")), "");  // never searched without being named
+// Empty and relative entries count from the directory the user started in, whatever the
+// current directory is by then; the result names the file wherever the program moves.
+TEST_F(FindOnPathTest, EmptyAndRelativeEntriesCountFromTheStartDirectory) {
+    fs::current_path(dir / "b");  // holds a tool too: it must not be found through ""
+    const std::string start = In("c");
+    MakeFile(dir / "c" / "here", fs::perms::owner_all);
+    fs::create_directory(dir / "c" / "sub");
+    MakeFile(dir / "c" / "sub" / "deeper", fs::perms::owner_all);
+    EXPECT_EQ(FindOnPath("tool", In("c") + "::" + In("a"), start), "");
+    EXPECT_EQ(FindOnPath("here", In("a") + "::", start), start + "/here");
+    EXPECT_EQ(FindOnPath("deeper", "sub", start), start + "/sub/deeper");
+    EXPECT_EQ(FindOnPath("tool", "", start), "");  // an empty PATH is one empty entry
+    EXPECT_EQ(FindOnPath("here", "", start), start + "/here");
 }
 
 TEST_F(FindOnPathTest, ANameWithASlashIsTakenAsItIs) {
-    EXPECT_EQ(FindOnPath(In("b") + "/tool", ""), In("b") + "/tool");
-    EXPECT_EQ(FindOnPath(In("a") + "/plain", In("b")), "");
+    EXPECT_EQ(FindOnPath(In("b") + "/tool", "", "/"), In("b") + "/tool");
+    EXPECT_EQ(FindOnPath(In("a") + "/plain", In("b"), "/"), "");
+    EXPECT_EQ(FindOnPath("b/tool", "", dir.string()), In("b") + "/tool");
 }
 
 TEST(EnvironmentStrings, AreNameEqualsValue) {
