@@ -70,26 +70,36 @@ std::string CurrentDirectory() {
     return error ? std::string("/") : directory;
 }
 
-// The file size limit is inherited at the spawn: it is set around it and put back.
-class FileSizeLimit {
+// A resource limit is inherited at the spawn: it is lowered around it and put back.
+class LoweredLimit {
   public:
-    explicit FileSizeLimit(long long bytes) {
-        if (bytes <= 0 || getrlimit(RLIMIT_FSIZE, &saved_) != 0) return;
+    LoweredLimit(int resource, rlim_t value) : resource_(resource) {
+        if (value == RLIM_INFINITY || getrlimit(resource, &saved_) != 0) return;
+        if (saved_.rlim_cur != RLIM_INFINITY && saved_.rlim_cur <= value) return;
         rlimit lowered = saved_;
-        const auto wanted = static_cast<rlim_t>(bytes);
-        if (lowered.rlim_max != RLIM_INFINITY && lowered.rlim_max < wanted) return;
-        lowered.rlim_cur = wanted;
-        active_ = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+        lowered.rlim_cur = value;
+        active_ = setrlimit(resource, &lowered) == 0;
     }
-    ~FileSizeLimit() {
-        if (active_) setrlimit(RLIMIT_FSIZE, &saved_);
+    ~LoweredLimit() {
+        if (active_) setrlimit(resource_, &saved_);
     }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    LoweredLimit(const LoweredLimit&) = delete;
+    LoweredLimit& operator=(const LoweredLimit&) = delete;
 
   private:
+    int resource_;
     rlimit saved_{};
     bool active_ = false;
+};
+
+// A program that writes past the limit is ended by SIGXFSZ; it leaves no core file, which
+// would be one more file it writes.
+struct FileSizeLimit {
+    explicit FileSizeLimit(long long bytes)
+        : size(RLIMIT_FSIZE, bytes > 0 ? static_cast<rlim_t>(bytes) : RLIM_INFINITY),
+          core(RLIMIT_CORE, bytes > 0 ? 0 : RLIM_INFINITY) {}
+    LoweredLimit size;
+    LoweredLimit core;
 };
 
 // One descriptor that is readable when either is.
