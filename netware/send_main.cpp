@@ -69,19 +69,23 @@ struct Opened {
     LoginRecord login;
     Delivery delivery;
     UniqueFd terminal;
+    bool noAccount = false;
 };
 
 std::string Where(const LoginRecord& login) {
     return Shown(login.user) + " on " + Shown(login.line);
 }
 
-Delivery OpenFor(const LoginRecord& login, const GroupPrivilege& privilege, UniqueFd& terminal) {
+Opened OpenFor(const LoginRecord& login, const GroupPrivilege& privilege) {
+    Opened opened{login, {DeliveryOutcome::kFailed, EPERM}, UniqueFd(), false};
     const std::optional<uid_t> recipient = AccountId(login.user);
-    if (!recipient) return {DeliveryOutcome::kFailed, 0};
-    Delivery delivery{DeliveryOutcome::kFailed, EPERM};
-    if (privilege.Raise()) delivery = OpenTerminal(login.line, *recipient, terminal);
+    if (!recipient) {
+        opened.noAccount = true;
+        return opened;
+    }
+    if (privilege.Raise()) opened.delivery = OpenTerminal(login.line, *recipient, opened.terminal);
     if (!privilege.Lower()) std::exit(EXIT_FAILURE);
-    return delivery;
+    return opened;
 }
 
 // Every recipient's terminal opened, each device once however the records name it (the
@@ -91,27 +95,25 @@ std::vector<Opened> OpenTerminals(const std::vector<LoginRecord>& recipients,
     std::vector<Opened> opened;
     std::set<dev_t> devices;
     for (const LoginRecord& login : recipients) {
-        UniqueFd terminal;
-        const Delivery delivery = OpenFor(login, privilege, terminal);
+        Opened one = OpenFor(login, privilege);
         struct stat info {};
-        if (terminal.Valid() && fstat(terminal.Get(), &info) == 0 &&
+        if (one.terminal.Valid() && fstat(one.terminal.Get(), &info) == 0 &&
             !devices.insert(info.st_rdev).second) {
             continue;  // this device once more, by another name
         }
-        opened.push_back({login, delivery, std::move(terminal)});
+        opened.push_back(std::move(one));
     }
     return opened;
 }
 
 std::string Describe(const Opened& opened) {
-    if (!AccountId(opened.login.user)) return "no such account";
-    return DescribeFailure(opened.delivery);
+    return opened.noAccount ? "no such account" : DescribeFailure(opened.delivery);
 }
 
 // Writes to one opened terminal and reports it; true when the message got there.
 bool WriteAndReport(Opened& opened, const Sender& sender, const std::string& clock,
                     const std::string& text) {
-    if (opened.delivery.outcome == DeliveryOutcome::kDelivered) {
+    if (!opened.noAccount && opened.delivery.outcome == DeliveryOutcome::kDelivered) {
         const int columns = TerminalColumns(opened.terminal.Get());
         opened.delivery =
             WriteToTerminal(opened.terminal.Get(), MessageLine(sender, clock, text, columns));

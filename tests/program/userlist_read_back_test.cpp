@@ -56,10 +56,13 @@ TEST(UserListReadBack, NamesComeBackExactlyOnceEachInOrder) {
     const fs::path records = fs::path(pattern) / "records";
     // alice twice (one line a user), a name filling all 15 columns, one of a single letter.
     // The caller is among them, so whether this test has a terminal does not matter.
-    const std::vector<Login> logins = {
-        {"zoe", "pts/91"},   {"alice", "pts/92"}, {"bob", "tty3"},
-        {"fifteen.chars.x", "pts/93"}, {"alice", "pts/94"}, {"q", "pts/95"},
-        {getpwuid(getuid())->pw_name, "pts/96"}};
+    const std::vector<Login> logins = {{"zoe", "pts/91"},
+                                       {"alice", "pts/92"},
+                                       {"bob", "tty3"},
+                                       {"fifteen.chars.x", "pts/93"},
+                                       {"alice", "pts/94"},
+                                       {"q", "pts/95"},
+                                       {getpwuid(getuid())->pw_name, "pts/96"}};
     WriteLoginRecords(records, logins);
 
     const auto result = qw::testing::RunCommand(
