@@ -244,6 +244,8 @@ bool ChildProcess::ReadOutput(std::string& into) {
         if (count < 0 && errno == EINTR) continue;
         if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
         outputEnded_ = true;  // end of output, or a read error that no retry mends
+        // An ended pipe stays readable: from now on only the program's end wakes the waiter.
+        if (wakeFd_ >= 0) epoll_ctl(wakeFd_, EPOLL_CTL_DEL, outputFd_, nullptr);
         return !into.empty();
     }
 }

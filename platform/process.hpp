@@ -63,8 +63,9 @@ class ChildProcess {
     // Appends what has been written so far without blocking; false once the output ended.
     bool ReadOutput(std::string& into);
 
-    // Readable when output (or its end) has come or the program has ended; -1 where the
-    // system cannot tell when the program ends.
+    // Readable when output (or its end) has come or the program has ended, and only at the
+    // program's end once ReadOutput has seen the output end; -1 where the system cannot tell
+    // when the program ends.
     int WakeFd() const { return wakeFd_; }
     // Whether the program has ended; it is not reaped, so its group can still be named.
     bool HasEnded() const;
