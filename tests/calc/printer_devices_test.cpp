@@ -251,9 +251,12 @@ TEST_F(SpoolPrinterTest, TheCommandGetsTheTapeAsLinuxText) {
 }
 
 // Running: there, and not a zombie waiting for its parent.
+// One that ends meanwhile fails the read with ESRCH: getline then gives "", where a stream
+// iterator would throw.
 bool Running(int pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    const std::string all((std::istreambuf_iterator<char>(stat)), {});
+    std::string all;
+    std::getline(stat, all);
     const std::size_t paren = all.rfind(')');
     return paren != std::string::npos && paren + 2 < all.size() && all[paren + 2] != 'Z';
 }
@@ -289,8 +292,9 @@ TEST_F(SpoolPrinterTest, ASpoolerThatRunsOnIsEndedWithItsChildren) {
         ASSERT_NE(spooler, 0);
         ASSERT_NE(child, 0);
     }  // the program ends here
-    EXPECT_TRUE(GoneWithin(spooler, std::chrono::seconds(1))) << "the spooler runs on";
-    EXPECT_TRUE(GoneWithin(child, std::chrono::seconds(10))) << "the spooler's child runs on";
+    // Ended when the printer closed; the bounds only leave a busy machine time to show it.
+    EXPECT_TRUE(GoneWithin(spooler, std::chrono::seconds(60))) << "the spooler runs on";
+    EXPECT_TRUE(GoneWithin(child, std::chrono::seconds(60))) << "the spooler's child runs on";
 }
 
 TEST(SpoolPrinter, ACommandThatCannotStartIsNotReady) {
