@@ -78,10 +78,13 @@ int WaitForExit(pc::ChildProcess& child, pc::Machine& machine) {
 
 }  // namespace
 
-int RunProgram(const std::vector<std::string>& argv, int outputFd) {
+int RunProgram(const std::vector<std::string>& argv, int outputFd,
+               const std::map<std::string, std::string>& extraEnvironment) {
     pc::Machine& machine = pc::TheMachine();
     pc::ChildProcess::StartFailure failure;
-    auto child = pc::ChildProcess::Start(argv, machine.dos.environment, outputFd, failure);
+    std::map<std::string, std::string> environment = machine.dos.environment;
+    for (const auto& [name, value] : extraEnvironment) environment[name] = value;
+    auto child = pc::ChildProcess::Start(argv, environment, outputFd, failure);
     if (!child) {
         if (!failure.programMissing) RaiseError(ErrorNumberFromErrno(failure.errnoValue));
         ConsolePrint("Bad command or file name");

@@ -2,6 +2,7 @@
 // shell parses anything), its output shown on the console screen or sent to a file.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@ namespace qw {
 // screen at the cursor through the console's ordinary output. Returns the exit status,
 // or -1 when it could not be started ("Bad command or file name" is then shown); a lack of
 // system resources (descriptors, processes) raises the matching run-time error instead.
-int RunProgram(const std::vector<std::string>& argv, int outputFd = -1);
+// `extraEnvironment` is added to the program's own environment for this command only.
+int RunProgram(const std::vector<std::string>& argv, int outputFd = -1,
+               const std::map<std::string, std::string>& extraEnvironment = {});
 
 }  // namespace qw

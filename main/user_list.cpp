@@ -13,6 +13,8 @@ namespace qw {
 namespace {
 
 constexpr const char* kListCommand = "userlist";
+// Tells the list command which server was chosen; its command line stays bare.
+constexpr const char* kServerSetting = "QUILLWIRE_SERVER";
 
 void ShowWaitScreen(const ProgramState& state) {
     ClearConsole();
@@ -39,7 +41,7 @@ void FetchUserList(ProgramState& state) {
     // An error from here on leaves the file closed but in place, as the report ends the run.
     TemporaryFile temp = CreateTemporaryFile(TempFilePrefix(state.fileDir, state.startDir));
     state.tempFile = temp.name;
-    RunProgram({kListCommand}, temp.file.get());
+    RunProgram({kListCommand}, temp.file.get(), {{kServerSetting, state.serverName}});
     UserList list = ReadUserList(temp.file);
     if (list.errorNumber != 0) RaiseError(list.errorNumber);
     temp.file.Close();

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -17,7 +18,9 @@
 #include "netware/login_records.hpp"
 #include "netware/message_line.hpp"
 #include "netware/own_terminal.hpp"
+#include "netware/remote_send.hpp"
 #include "netware/send_request.hpp"
+#include "netware/ssh_settings.hpp"
 #include "netware/standard_streams.hpp"
 #include "netware/terminal_delivery.hpp"
 #include "netware/terminal_text.hpp"
@@ -79,8 +82,8 @@ bool DeliverAndReport(const LoginRecord& login, const std::string& line,
     return true;
 }
 
-std::optional<CleanText> PreparedMessage(const std::string& message) {
-    CleanText clean = CleanMessage(message, CharsetFromSetting(std::getenv(kCharsetSetting)));
+std::optional<CleanText> PreparedMessage(const std::string& message, TerminalCharset charset) {
+    CleanText clean = CleanMessage(message, charset);
     if (clean.characters == 0) {
         std::cerr << "SEND: the message is empty; nothing sent\n";
         return std::nullopt;
@@ -89,36 +92,49 @@ std::optional<CleanText> PreparedMessage(const std::string& message) {
     return clean;
 }
 
-void ReportNobody(const SendRequest& request) {
-    if (IsEveryone(request.name)) {
-        std::cout << "Nobody is logged in on " << Shown(request.server) << "\n";
+void ReportNobody(const std::string& name, const std::string& server) {
+    if (IsEveryone(name)) {
+        std::cout << "Nobody is logged in on " << Shown(server) << "\n";
     } else {
-        std::cout << "User " << Shown(request.name) << " is not logged in on "
-                  << Shown(request.server) << "\n";
+        std::cout << "User " << Shown(name) << " is not logged in on " << Shown(server) << "\n";
     }
 }
 
-int Send(const SendRequest& request, const GroupPrivilege& privilege) {
-    if (!NamesThisHost(request.server)) {
-        std::cerr << "Server " << Shown(request.server) << " is not attached\n";
-        return EXIT_FAILURE;
-    }
-    const std::optional<CleanText> clean = PreparedMessage(request.message);
-    if (!clean) return EXIT_FAILURE;
+// Delivers to name on this host; server is how reports name it.
+int DeliverHere(const std::string& name, const std::string& server, const CleanText& clean,
+                const GroupPrivilege& privilege) {
     const LoginRecords records = ReadLoginRecords();
     if (!records.problem.empty()) std::cerr << "SEND: " << records.problem << "\n";
-    const std::vector<LoginRecord> recipients = Recipients(records.logins, request.name);
+    const std::vector<LoginRecord> recipients = Recipients(records.logins, name);
     if (recipients.empty()) {
-        ReportNobody(request);
+        ReportNobody(name, server);
         return EXIT_FAILURE;
     }
     const Sender sender{SenderName(), ShortName(HostName()), OwnTerminal(records.logins)};
-    const std::string line = MessageLine(sender, ClockTime(std::time(nullptr)), clean->bytes);
+    const std::string line = MessageLine(sender, ClockTime(std::time(nullptr)), clean.bytes);
     bool reachedSomeone = false;
     for (const LoginRecord& login : recipients) {
         reachedSomeone = DeliverAndReport(login, line, privilege) || reachedSomeone;
     }
     return reachedSomeone ? EXIT_SUCCESS : EXIT_FAILURE;
+}
+
+int Send(const SendRequest& request, const GroupPrivilege& privilege) {
+    if (!IsThisHost(request.server)) {
+        if (!RemoteHostsEnabled()) {
+            std::cerr << "Server " << Shown(request.server) << " is not attached\n";
+            return EXIT_FAILURE;
+        }
+        // Over the wire the message is UTF-8; the other host cleans it again by its own rules.
+        const std::optional<CleanText> text =
+            PreparedMessage(request.message, TerminalCharset::kUtf8);
+        if (!text) return EXIT_FAILURE;
+        return SendToRemoteHost(request.server, request.name, text->bytes);
+    }
+    const std::optional<CleanText> clean =
+        PreparedMessage(request.message, CharsetFromSetting(std::getenv(kCharsetSetting)));
+    if (!clean) return EXIT_FAILURE;
+    return DeliverHere(request.name, request.server, *clean, privilege);
 }
 
 }  // namespace
@@ -128,6 +144,11 @@ int main(int argc, char** argv) {
     using namespace qw::netware;
     const GroupPrivilege privilege;
     if (!OpenMissingStandardStreams() || !privilege.Lower()) return EXIT_FAILURE;
+    if (argc == 2 && std::string_view(argv[1]) == kServeWord) {
+        return ServeRemoteRequest([&](const std::string& name, const CleanText& clean) {
+            return DeliverHere(name, ShortName(HostName()), clean, privilege);
+        });
+    }
     const std::optional<SendRequest> request =
         ParseSendArguments(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
     if (!request) {

@@ -94,6 +94,10 @@ CleanText CleanMessage(std::string_view cp437, TerminalCharset charset, std::siz
     return clean;
 }
 
+std::size_t EscapeSequenceEnd(std::string_view text, std::size_t pos) {
+    return SkipEscapeSequence(text, pos);
+}
+
 std::string PrintableName(std::string_view bytes, std::size_t cap) {
     std::string name;
     for (const char byte : bytes.substr(0, cap)) {

@@ -32,6 +32,9 @@ struct CleanText {
 CleanText CleanMessage(std::string_view cp437, TerminalCharset charset,
                        std::size_t cap = kMessageCap);
 
+// The position just after the escape sequence that starts with the ESC at pos.
+std::size_t EscapeSequenceEnd(std::string_view text, std::size_t pos);
+
 // Names, terminal lines and host names for headers and reports: printable ASCII without
 // blanks, anything else "?", at most cap characters.
 std::string PrintableName(std::string_view bytes, std::size_t cap);
