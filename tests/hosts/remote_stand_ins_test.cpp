@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/hosts/test_network.hpp"
+#include "tests/hosts/hosts_test.hpp"
 
 namespace qw::hosts_test {
 namespace {

@@ -115,7 +115,9 @@ make_server_files() {
         grep -E '^(sshd|nobody):' /etc/passwd
         case "$h" in
         b) echo "bob:x:2001:2001::/nonexistent:/bin/sh"
-           echo "bea:x:2002:2002::/nonexistent:/bin/sh" ;;
+           echo "bea:x:2002:2002::/nonexistent:/bin/sh"
+           # For the benchmark: twenty more, u01 (2101) to u20 (2120).
+           for n in $(seq -w 1 20); do echo "u$n:x:$((2100 + 10#$n)):2100::/nonexistent:/bin/sh"; done ;;
         c) echo "carol:x:2003:2003::/nonexistent:/bin/sh" ;;
         d) echo "dan:x:2004:2004::/nonexistent:/bin/sh" ;;
         esac

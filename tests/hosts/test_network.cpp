@@ -100,28 +100,6 @@ int TestNetwork::ConnectionsTo(const std::string& address) const {
     return lines;
 }
 
-void HostsTest::SetUp() {
-    if (const std::string why = WhyNoHosts(); !why.empty()) GTEST_SKIP() << why;
-    std::string pattern = (fs::temp_directory_path() / "qw-hosts-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    scratch = pattern;
-    network = std::make_unique<TestNetwork>(scratch);
-    ASSERT_TRUE(network->Up()) << "the test hosts did not come up";
-}
-
-void HostsTest::TearDown() {
-    terminals_.clear();
-    network.reset();
-    std::error_code ignored;
-    if (!scratch.empty()) fs::remove_all(scratch, ignored);
-}
-
-PtyPair& HostsTest::NewTerminal(unsigned owner) {
-    terminals_.push_back(std::make_unique<PtyPair>());
-    terminals_.back()->GiveTo(owner);
-    return *terminals_.back();
-}
-
 std::optional<std::string> RemoteMessageText(const std::string& received, const std::string& host) {
     static const std::regex kLine(
         "^\a\r\nMessage from root@([a-z]+) at [0-2][0-9]:[0-5][0-9]: ([^\r\n]*)\r\n$");

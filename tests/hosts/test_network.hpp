@@ -2,10 +2,9 @@
 // d without the stand-ins), made by test_hosts.sh at the start and removed at the end.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,20 +49,6 @@ class TestNetwork {
 
   private:
     bool up_ = false;
-};
-
-class HostsTest : public ::testing::Test {
-  protected:
-    void SetUp() override;
-    void TearDown() override;
-
-    PtyPair& NewTerminal(unsigned owner);
-
-    std::unique_ptr<TestNetwork> network;
-    std::string scratch;
-
-  private:
-    std::vector<std::unique_ptr<PtyPair>> terminals_;
 };
 
 // The text of the one message line in received, when it has the header's form for a
