@@ -4,9 +4,9 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "tests/terminal/tmux_session.hpp"
@@ -101,11 +101,23 @@ int TestNetwork::ConnectionsTo(const std::string& address) const {
 }
 
 std::optional<std::string> RemoteMessageText(const std::string& received, const std::string& host) {
-    static const std::regex kLine(
-        "^\a\r\nMessage from root@([a-z]+) at [0-2][0-9]:[0-5][0-9]: ([^\r\n]*)\r\n$");
-    std::smatch match;
-    if (!std::regex_match(received, match, kLine) || match[1] != host) return std::nullopt;
-    return match[2].str();
+    // BEL CR LF "Message from root@HOST at HH:MM: " TEXT CR LF
+    const std::string head = "\a\r\nMessage from root@" + host + " at ";
+    constexpr std::size_t kClock = 7;  // "HH:MM: "
+    if (!received.starts_with(head) || !received.ends_with("\r\n") ||
+        received.size() < head.size() + kClock + 2) {
+        return std::nullopt;
+    }
+    const std::string clock = received.substr(head.size(), kClock);
+    const bool clockShape = std::isdigit(static_cast<unsigned char>(clock[0])) &&
+                            std::isdigit(static_cast<unsigned char>(clock[1])) && clock[2] == ':' &&
+                            std::isdigit(static_cast<unsigned char>(clock[3])) &&
+                            std::isdigit(static_cast<unsigned char>(clock[4])) &&
+                            clock.substr(5) == ": ";
+    std::string text = received.substr(head.size() + kClock);
+    text.resize(text.size() - 2);
+    if (!clockShape || text.find_first_of("\r\n") != std::string::npos) return std::nullopt;
+    return text;
 }
 
 }  // namespace qw::hosts_test
