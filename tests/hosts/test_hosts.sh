@@ -52,7 +52,7 @@ make_network() {
         ip -n "$(namespace "$h")" addr add "$(address "$h")/24" dev eth0
         ip -n "$(namespace "$h")" link set eth0 up
         ip -n "$(namespace "$h")" link set lo up
-        ip netns exec "$(namespace "$h")" sysctl -qw net.ipv4.ip_forward=0
+        ip netns exec "$(namespace "$h")" sh -c "echo 0 >/proc/sys/net/ipv4/ip_forward"
     done
     ip -n "$a" link set br0 up
     ip -n "$a" link set lo up
