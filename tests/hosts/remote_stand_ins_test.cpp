@@ -87,6 +87,24 @@ TEST_F(HostsTest, TheRemoteAppliesItsOwnRulesAndReportsBack) {
     EXPECT_EQ(bea.Received(), "");
 }
 
+// A control socket where others could reach it would let them use the connection.
+TEST_F(HostsTest, AControlDirectoryOthersCanEnterIsNotUsed) {
+    PtyPair& bob = NewTerminal(kBob);
+    network->DescribeLogins("b", {{"bob", bob.Line()}});
+    const std::string open = scratch + "/open";
+    fs::create_directory(open);
+    fs::permissions(open, fs::perms::owner_all | fs::perms::group_all | fs::perms::others_all);
+    const ChildResult sent =
+        network->RunOnA({"SEND", "hello", "hostb/bob"}, {{"QUILLWIRE_SSH_CONTROL_DIR", open}});
+    EXPECT_EQ(sent.status, 0);
+    EXPECT_EQ(
+        sent.err,
+        "SEND: " + open + ": open to others (it must be mode 0700); connections are not shared\n");
+    EXPECT_EQ(RemoteMessageText(bob.Received(), "hostb"), "hello");
+    EXPECT_TRUE(fs::is_empty(open));
+    EXPECT_EQ(network->ConnectionsTo("10.77.0.2"), 0) << "nothing kept open";
+}
+
 struct FailureCase {
     const char* server;
     const char* reason;
