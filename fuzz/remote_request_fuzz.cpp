@@ -1,14 +1,14 @@
-// What a SEND on another host is given on its standard input: any bytes as a request, and
-// any message text through the cleaning it applies. The first byte chooses the terminal's
-// character set and a cap; all of the input is also tried as a whole request.
+// What a SEND on another host is given on its standard input: any bytes as a request; a
+// request taken has its message read as UTF-8 and cleaned as that SEND does it.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "netware/message_charset.hpp"
 #include "netware/remote_frame.hpp"
-#include "netware/utf8_text.hpp"
+#include "netware/terminal_text.hpp"
 #include "platform/terminal/utf8.hpp"
 
 namespace {
@@ -56,10 +56,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Fail("refused without a reason");
     }
 
-    const TerminalCharset charset = data[0] & 1 ? TerminalCharset::kAscii : TerminalCharset::kUtf8;
-    const std::size_t cap = data[0] & 2 ? data[0] >> 2 : qw::netware::kMessageCap;
-    const auto clean = qw::netware::CleanUtf8Message(all.substr(1), charset, cap);
+    if (!decoded.request) return 0;
+    // The name's length chooses the terminals' character set.
+    const TerminalCharset charset =
+        decoded.request->name.size() & 1 ? TerminalCharset::kAscii : TerminalCharset::kUtf8;
+    const auto characters = qw::netware::DecodeMessage(decoded.request->message, "UTF-8");
+    if (!characters) Fail("UTF-8 taken but not readable");
+    const auto clean = qw::netware::CleanCharacters(*characters, charset);
     if (CheckSafe(clean.bytes, charset) != clean.characters) Fail("a wrong character count");
-    if (clean.characters > cap) Fail("longer than the cap");
+    if (clean.characters > qw::netware::kMessageCap) Fail("longer than the cap");
     return 0;
 }

@@ -1,10 +1,9 @@
 #include "netware/remote_send.hpp"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <iostream>
 
+#include "netware/cp437.hpp"
 #include "netware/remote_frame.hpp"
 #include "netware/remote_reply.hpp"
 #include "netware/ssh_failure.hpp"
@@ -18,29 +17,35 @@ constexpr std::size_t kShownNameCap = 32;
 // Past the connect timeout: long enough for a remote EVERYONE over slow terminals.
 constexpr int kAnswerSeconds = 60;
 
-// Reaching another host needs no privilege: a SEND installed setgid gives it up for good
-// before anything of the user's choosing runs.
-bool DropGroupPrivilege() {
-    const gid_t real = getgid();
-    return setresgid(real, real, real) == 0;
+// The message as UTF-8 for the request: what is no character is left out, and the text is
+// cut where it would not fit (far beyond what is delivered).
+std::string WireText(std::u32string_view message) {
+    std::string text;
+    for (const char32_t c : message) {
+        if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) continue;
+        std::string one;
+        AppendUtf8(one, c);
+        if (text.size() + one.size() > kFrameMessageCap) break;
+        text += one;
+    }
+    return text;
 }
 
 }  // namespace
 
 int SendToRemoteHost(const std::string& server, const std::string& name,
-                     const std::string& utf8Message) {
+                     std::u32string_view message) {
     const std::string where =
         PrintableName(name, kShownNameCap) + " on " + PrintableName(server, kShownNameCap);
     if (!IsHostName(server)) {
         std::cout << "Message not sent to " << where << ": not a host name\n";
         return EXIT_FAILURE;
     }
-    if (!DropGroupPrivilege()) return EXIT_FAILURE;
     const SshSettings settings = SshSettingsFromEnvironment();
     if (!settings.notice.empty()) std::cerr << "SEND: " << settings.notice << "\n";
     const SshRun run =
         RunSsh(SshCommand(settings, server, {"SEND", kServeWord}),
-               EncodeRequest({name, utf8Message}), settings.connectTimeout + kAnswerSeconds);
+               EncodeRequest({name, WireText(message)}), settings.connectTimeout + kAnswerSeconds);
     const Reply reply = ReadReply(run.out, kSendFrameVersion);
     for (const std::string& line : reply.lines) std::cout << ScreenLine(line) << "\n";
     if (!reply.answered || run.status == kSshFailed || run.timedOut) {

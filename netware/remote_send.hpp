@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "netware/terminal_text.hpp"
 
@@ -13,10 +14,11 @@ namespace qw::netware {
 // The one word SEND takes instead of a message: the remote side of a send.
 inline constexpr const char* kServeWord = "--serve";
 
-// Sends utf8Message to name (or EVERYONE) on server and prints the remote report lines,
-// or one line saying why it did not get there. The exit status for SEND.
+// Sends the message (its characters, not yet cleaned: the other host does that by its own
+// rules) to name (or EVERYONE) on server and prints the remote report lines, or one line
+// saying why it did not get there. The exit status for SEND.
 int SendToRemoteHost(const std::string& server, const std::string& name,
-                     const std::string& utf8Message);
+                     std::u32string_view message);
 
 // Delivers a cleaned message to name on this host, printing the report; an exit status.
 using Deliverer = std::function<int(const std::string& name, const CleanText& message)>;

@@ -6,9 +6,10 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "netware/message_charset.hpp"
 #include "netware/remote_frame.hpp"
 #include "netware/remote_send.hpp"
-#include "netware/utf8_text.hpp"
+#include "netware/terminal_text.hpp"
 
 namespace qw::netware {
 namespace {
@@ -53,8 +54,15 @@ int ServeRemoteRequest(const Deliverer& deliver) {
         std::cout << "SEND: request refused: " << decoded.problem << "\n";
         return kRefused;
     }
-    const CleanText clean = CleanUtf8Message(decoded.request->message,
-                                             CharsetFromSetting(std::getenv(kCharsetSetting)));
+    // The request holds UTF-8 whatever this host's locale or the caller's settings say.
+    const std::optional<std::u32string> characters =
+        DecodeMessage(decoded.request->message, "UTF-8");
+    if (!characters) {
+        std::cout << "SEND: cannot read UTF-8 here\n";
+        return EXIT_FAILURE;
+    }
+    const CleanText clean =
+        CleanCharacters(*characters, CharsetFromSetting(std::getenv(kCharsetSetting)));
     if (clean.characters == 0) {
         std::cout << "SEND: the message is empty; nothing sent\n";
         return EXIT_FAILURE;

@@ -27,6 +27,7 @@ void HostsTest::TearDown() {
 PtyPair& HostsTest::NewTerminal(unsigned owner) {
     terminals_.push_back(std::make_unique<PtyPair>());
     terminals_.back()->GiveTo(owner);
+    terminals_.back()->SetColumns(kWideTerminal);
     return *terminals_.back();
 }
 

@@ -36,6 +36,7 @@ class ProgramOnHostA : public ProgramSession {
     PtyPair& NewTerminal(unsigned owner) {
         terminals.push_back(std::make_unique<PtyPair>());
         terminals.back()->GiveTo(owner);
+        terminals.back()->SetColumns(kWideTerminal);
         return *terminals.back();
     }
 
@@ -78,12 +79,11 @@ TEST_F(ProgramOnHostA, ListsTheUsersOfHostBAndReachesOne) {
     network->DescribeLogins("b", {{"bob", bob.Line()}, {"bea", bea.Line()}});
     StartAndSendTo("HOSTB", kHostile);
     WaitForList();
-    ASSERT_TRUE(WaitForTextAt(5, 30, " Choose up to  4 users. "));
+    ASSERT_TRUE(WaitForTextAt(5, 30, " Choose up to  3 users. "));
     const ShownScreen screen = Screen();
     EXPECT_EQ(TextAt(screen, 5, 3, 3), "bea");
     EXPECT_EQ(TextAt(screen, 6, 3, 3), "bob");
-    EXPECT_EQ(TextAt(screen, 7, 3, 4), "root");  // the login ssh made there
-    EXPECT_EQ(TextAt(screen, 8, 3, 8), "EVERYONE");
+    EXPECT_EQ(TextAt(screen, 7, 3, 8), "EVERYONE");
     tmux().SendKeys({"Down", "Space", "Escape"});
     ASSERT_TRUE(WaitForTextAt(1, 1, "Message sent to bob on " + bob.Line()));
     ASSERT_TRUE(WaitForEnd(2 * kDeadlineSeconds));
@@ -104,7 +104,7 @@ TEST_F(ProgramOnHostA, EveryoneOnHostB) {
     network->DescribeLogins("c", {{"carol", carol.Line()}});
     StartAndSendTo("hostb", "Fire drill at ten");
     WaitForList();
-    tmux().SendKeys({"Down", "Down", "Down", "Space", "Escape"});
+    tmux().SendKeys({"Down", "Down", "Space", "Escape"});
     ASSERT_TRUE(WaitForTextAt(2, 1, "Message sent to bob on " + bob.Line()));
     ASSERT_TRUE(WaitForEnd(2 * kDeadlineSeconds));
     EXPECT_EQ(RemoteMessageText(bob.Received(), "hostb"), "Fire drill at ten");

@@ -34,19 +34,20 @@ TEST_F(HostsTest, ListsAndDeliversOnOtherHostsOverOneConnectionEach) {
         "----------  ---------------  ----------------\r\n"
         "\r\n";
     ASSERT_TRUE(list.out.starts_with(heading)) << list.out;
-    // B's own records and the one ssh logged in as, in B's order.
-    EXPECT_EQ(list.out.substr(heading.size()),
-              (bea.Line() + std::string(10 - bea.Line().size(), ' ') +
-               "  bea              2023-11-14 22:13\r\n" + bob.Line() +
-               std::string(10 - bob.Line().size(), ' ') +
-               "  bob              2023-11-14 22:13\r\n"
-               "-           root             \r\n"));
+    // B's own records, in B's order (the login ssh made there has no terminal to be seen at).
+    EXPECT_EQ(
+        list.out.substr(heading.size()),
+        (bea.Line() + std::string(10 - bea.Line().size(), ' ') +
+         "  bea              2023-11-14 22:13\r\n" + bob.Line() +
+         std::string(10 - bob.Line().size(), ' ') + "  bob              2023-11-14 22:13\r\n"));
 
+    // Code page 437, as the program passes it and says so.
     const ChildResult toBob = network->RunOnA({"SEND",
                                                "Lunch\xFF"
                                                "at\xFF"
                                                "noon \x82",
-                                               "hostb/bob"});
+                                               "hostb/bob"},
+                                              {{"QUILLWIRE_CHARSET", "CP437"}});
     EXPECT_EQ(toBob.status, 0) << toBob.err;
     EXPECT_EQ(toBob.out, Sent("bob", bob));
     EXPECT_EQ(RemoteMessageText(bob.Received(), "hostb"), "Lunch at noon é");
@@ -188,7 +189,7 @@ TEST_F(HostsTest, HostileTextsArriveAsTheyAreAndRunNothingThere) {
         "quillwire-send 1\n3\nbob\n",
     };
     const std::vector<std::string> shown = {
-        messages[0], messages[1], messages[2], messages[3], messages[4], "quillwire-send 1 3 bob ",
+        messages[0], messages[1], messages[2], messages[3], messages[4], "quillwire-send 1 3 bob",
     };
     for (std::size_t i = 0; i < messages.size(); ++i) {
         SCOPED_TRACE(messages[i]);

@@ -20,6 +20,8 @@ using netware::testing::TestLogin;
 
 // The accounts the servers' own passwd files hold.
 inline constexpr unsigned kBob = 2001, kBea = 2002, kCarol = 2003;
+// Wide enough that a message comes as one row, so it can be compared byte for byte.
+inline constexpr int kWideTerminal = 400;
 
 // Why hosts cannot be made here, or "" when they can.
 std::string WhyNoHosts();

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "netware/remote_frame.hpp"
-#include "netware/utf8_text.hpp"
 #include "stand_in_fixture.hpp"
 
 namespace qw::netware::testing {
@@ -38,7 +37,7 @@ TEST_F(ServeTest, DeliversAWellFormedRequestUnderItsOwnRules) {
     EXPECT_EQ(served.status, 0) << served.out;
     EXPECT_EQ(served.out,
               "quillwire-send 1\nMessage sent to " + Me().name + " on " + terminal.Line() + "\n");
-    EXPECT_EQ(MessageText(terminal.Received()), "café ok 1m!");
+    EXPECT_EQ(MessageText(terminal.Received()), "café ok !");
 
     const ChildResult nobody = Serve(EncodeRequest({"EVERYONE", "\x1b[1m\x01"}));
     EXPECT_EQ(nobody.status, 1);
@@ -85,34 +84,6 @@ TEST(RemoteFrame, WhatIsEncodedDecodesToTheSame) {
     EXPECT_EQ(decoded.request->name, request.name);
     EXPECT_EQ(decoded.request->message, request.message);
     EXPECT_EQ(EncodeRequest({"bob", "hi"}), "quillwire-send 1\n3\nbob\n2\nhi\n");
-}
-
-TEST(CleanUtf8Message, OneLineOfPrintableCharactersOnly) {
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"Lunch at noon café ─│ 日本", "Lunch at noon café ─│ 日本"},
-        {"a\tb\rc\nd\xE2\x80\xA8"
-         "e\xC2\x85"
-         "f",
-         "a b c d e f"},
-        {"\x1b[2J\x1b]0;owned\x07Hi\x1b(B!", "Hi!"},
-        {"x\x01\x7f\xC2\x80\xC2\x9B"
-         "y",
-         "xy"},
-        {"abc\xE2\x80\xAE"
-         "def\xE2\x81\xA6\xEF\xBB\xBF\xC2\xAD\xE2\x80\x8B",
-         "abcdef"},
-        {"bad \xFF\xC0\xAF end", "bad ??? end"},
-        {"\xEF\xBF\xBE\xF4\x8F\xBF\xBF", ""},
-    };
-    for (const auto& [in, out] : cases) {
-        SCOPED_TRACE(in);
-        EXPECT_EQ(CleanUtf8Message(in, TerminalCharset::kUtf8).bytes, out);
-    }
-    EXPECT_EQ(CleanUtf8Message("café", TerminalCharset::kAscii).bytes, "caf?");
-    const CleanText cut =
-        CleanUtf8Message(std::string(200, 'e') + "é", TerminalCharset::kUtf8, 160);
-    EXPECT_TRUE(cut.cut);
-    EXPECT_EQ(cut.characters, 160u);
 }
 
 }  // namespace
