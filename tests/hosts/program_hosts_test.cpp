@@ -84,6 +84,9 @@ TEST_F(ProgramOnHostA, ListsTheUsersOfHostBAndReachesOne) {
     EXPECT_EQ(TextAt(screen, 5, 3, 3), "bea");
     EXPECT_EQ(TextAt(screen, 6, 3, 3), "bob");
     EXPECT_EQ(TextAt(screen, 7, 3, 8), "EVERYONE");
+    // The list command has ended, and what it left in its process group with it; the
+    // shared connection it opened is still there for the sends.
+    EXPECT_EQ(network->ConnectionsTo("10.77.0.2"), 1);
     tmux().SendKeys({"Down", "Space", "Escape"});
     ASSERT_TRUE(WaitForTextAt(1, 1, "Message sent to bob on " + bob.Line()));
     ASSERT_TRUE(WaitForEnd(2 * kDeadlineSeconds));
