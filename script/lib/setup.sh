@@ -6,8 +6,9 @@ qw_build_packages=(g++ cmake ninja-build pkg-config libncurses-dev libgpm-dev)
 # The test programs' library (a build with -DQW_TESTS=ON looks for it).
 qw_gtest_packages=(googletest libgtest-dev libgmock-dev)
 # What the tests add: GoogleTest, tmux for the real-terminal tests, clang and its runtime
-# for fuzzing.
-qw_test_packages=("${qw_gtest_packages[@]}" tmux clang libclang-rt-14-dev)
+# for fuzzing, OpenSSH and iproute2 for the tests with other hosts.
+qw_test_packages=("${qw_gtest_packages[@]}" tmux clang libclang-rt-14-dev openssh-server
+    openssh-client iproute2)
 
 qw_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 
