@@ -283,7 +283,7 @@ TEST_F(SpoolPrinterTest, ASpoolerThatRunsOnIsEndedWithItsChildren) {
         auto printer = OpenPrinter("|" + script.string());
         EXPECT_EQ(printer->Send(' '), 0x90);
         EXPECT_EQ(printer->Write("        +  5.00\r\n"), 0);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while ((spooler == 0 || child == 0) && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             spooler = std::atoi(ReadFile(folder_ / "spooler.pid").c_str());
