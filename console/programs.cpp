@@ -56,7 +56,7 @@ void ShowOutput(std::string_view bytes) {
 
 // Shows the program's output as it comes; the machine waits on the pipe meanwhile, so
 // nothing spins and typed keys are still taken in.
-void ShowOutputUntilEnd(pc::ChildProcess& child, pc::Machine& machine) {
+void ShowOutputUntilEnd(pc::ChildProcess& child, pc::Machine& machine, std::string* shown) {
     std::string chunk;
     while (child.ReadOutput(chunk)) {
         if (chunk.empty()) {
@@ -64,6 +64,7 @@ void ShowOutputUntilEnd(pc::ChildProcess& child, pc::Machine& machine) {
             continue;
         }
         ShowOutput(chunk);
+        if (shown != nullptr) *shown += chunk;
         chunk.clear();
     }
 }
@@ -78,17 +79,19 @@ int WaitForExit(pc::ChildProcess& child, pc::Machine& machine) {
 
 }  // namespace
 
-int RunProgram(const std::vector<std::string>& argv, int outputFd) {
+int RunProgram(const std::vector<std::string>& argv, int outputFd, std::string* shown) {
     pc::Machine& machine = pc::TheMachine();
     pc::ChildProcess::StartFailure failure;
     auto child = pc::ChildProcess::Start(argv, machine.dos.environment, outputFd, failure);
     if (!child) {
         if (!failure.programMissing) RaiseError(ErrorNumberFromErrno(failure.errnoValue));
-        ConsolePrint("Bad command or file name");
+        constexpr std::string_view kMissing = "Bad command or file name";
+        ConsolePrint(std::string(kMissing));
         ConsoleNewLine();
+        if (shown != nullptr) *shown += std::string(kMissing) + "\n";
         return -1;
     }
-    ShowOutputUntilEnd(*child, machine);
+    ShowOutputUntilEnd(*child, machine, shown);
     int status = WaitForExit(*child, machine);
     machine.host().Flush(machine);
     return status;

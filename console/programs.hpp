@@ -12,6 +12,8 @@ namespace qw {
 // screen at the cursor through the console's ordinary output. Returns the exit status,
 // or -1 when it could not be started ("Bad command or file name" is then shown); a lack of
 // system resources (descriptors, processes) raises the matching run-time error instead.
-int RunProgram(const std::vector<std::string>& argv, int outputFd = -1);
+// What the screen showed of it is also appended to shown, when given.
+int RunProgram(const std::vector<std::string>& argv, int outputFd = -1,
+               std::string* shown = nullptr);
 
 }  // namespace qw

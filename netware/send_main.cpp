@@ -1,6 +1,7 @@
 // SEND MESSAGE SERVER/NAME: puts MESSAGE on every terminal of NAME on this host, or of
 // everyone logged in for EVERYONE, and says for each terminal whether it got there.
 #include <pwd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -17,6 +18,7 @@
 #include "netware/login_records.hpp"
 #include "netware/message_line.hpp"
 #include "netware/own_terminal.hpp"
+#include "netware/program_info.hpp"
 #include "netware/send_request.hpp"
 #include "netware/standard_streams.hpp"
 #include "netware/terminal_delivery.hpp"
@@ -59,6 +61,25 @@ std::vector<LoginRecord> Recipients(const std::vector<LoginRecord>& logins,
     return chosen;
 }
 
+// Installed setgid, SEND keeps the privileged group as its saved set-group-ID.
+bool InstalledSetgid() {
+    gid_t real = 0;
+    gid_t effective = 0;
+    gid_t saved = 0;
+    return getresgid(&real, &effective, &saved) == 0 && saved != real;
+}
+
+// Another user's terminal that could not be opened for want of the tty group: say how to
+// mend that rather than give the bare system error.
+std::string WhyNotSent(const Delivery& delivery, uid_t recipient) {
+    const bool denied = delivery.outcome == DeliveryOutcome::kFailed &&
+                        (delivery.errnoValue == EACCES || delivery.errnoValue == EPERM);
+    if (denied && recipient != getuid() && !InstalledSetgid()) {
+        return "other users' terminals need the tty group; install SEND setgid tty, see SEND(1)";
+    }
+    return DescribeFailure(delivery);
+}
+
 // Delivers to one login and reports it; true when the message got there.
 bool DeliverAndReport(const LoginRecord& login, const std::string& line,
                       const GroupPrivilege& privilege) {
@@ -72,7 +93,8 @@ bool DeliverAndReport(const LoginRecord& login, const std::string& line,
     if (privilege.Raise()) delivery = DeliverToTerminal(login.line, *recipient, line);
     if (!privilege.Lower()) std::exit(EXIT_FAILURE);
     if (delivery.outcome != DeliveryOutcome::kDelivered) {
-        std::cout << "Message not sent to " << where << ": " << DescribeFailure(delivery) << "\n";
+        std::cout << "Message not sent to " << where << ": " << WhyNotSent(delivery, *recipient)
+                  << "\n";
         return false;
     }
     std::cout << "Message sent to " << where << "\n";
@@ -128,6 +150,11 @@ int main(int argc, char** argv) {
     using namespace qw::netware;
     const GroupPrivilege privilege;
     if (!OpenMissingStandardStreams() || !privilege.Lower()) return EXIT_FAILURE;
+    if (argc == 2) {
+        if (const auto request = InformationRequested(argv[1])) {
+            return AnswerInformation(*request, "SEND", kSendHelp);
+        }
+    }
     const std::optional<SendRequest> request =
         ParseSendArguments(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
     if (!request) {

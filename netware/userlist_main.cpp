@@ -9,6 +9,7 @@
 #include "netware/host_names.hpp"
 #include "netware/login_records.hpp"
 #include "netware/own_terminal.hpp"
+#include "netware/program_info.hpp"
 #include "netware/user_table.hpp"
 
 namespace {
@@ -20,8 +21,14 @@ std::string CallerName() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     using namespace qw::netware;
+    // Other arguments are ignored, as they always were.
+    for (int i = 1; i < argc; ++i) {
+        if (const auto request = InformationRequested(argv[i])) {
+            return AnswerInformation(*request, "userlist", kUserlistHelp);
+        }
+    }
     const LoginRecords records = ReadLoginRecords();
     if (!records.problem.empty()) std::cerr << "userlist: " << records.problem << "\n";
     const Caller caller{CallerName(), OwnTerminal(records.logins)};
