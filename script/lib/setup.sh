@@ -6,6 +6,11 @@ qw_build_packages=(g++ cmake ninja-build pkg-config libncurses-dev libgpm-dev go
     libgtest-dev libgmock-dev libbenchmark-dev)
 # What the tests add: tmux for the real-terminal tests, clang and its runtime for fuzzing.
 qw_test_packages=(tmux clang libclang-rt-14-dev)
+# What script/package adds: the Debian packaging tools, lintian, and mandoc to check the
+# manual pages.
+qw_package_packages=(dpkg-dev debhelper lintian mandoc)
+# What tests/package/check-package adds: debootstrap, for the minimal system it installs into.
+qw_package_check_packages=(debootstrap)
 
 qw_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 
