@@ -1,6 +1,7 @@
 #include "child_run.hpp"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -47,6 +48,10 @@ bool Redirect(const std::string& path, int flags, int target) {
     if (!Redirect(options.standardInput, O_RDONLY | O_NOCTTY, STDIN_FILENO) ||
         !Redirect(outPath, O_WRONLY | O_CREAT | O_TRUNC, STDOUT_FILENO) ||
         !Redirect(errPath, O_WRONLY | O_CREAT | O_TRUNC, STDERR_FILENO)) {
+        _exit(126);
+    }
+    if (options.runAs && (setgroups(0, nullptr) != 0 || setgid(options.runAs->gid) != 0 ||
+                          setuid(options.runAs->uid) != 0)) {
         _exit(126);
     }
     execve(argv[0], argv, env);

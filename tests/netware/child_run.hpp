@@ -2,16 +2,25 @@
 // environment, standard input and (optionally) controlling terminal.
 #pragma once
 
+#include <sys/types.h>
+
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace qw::netware::testing {
+
+struct Identity {
+    uid_t uid = 0;
+    gid_t gid = 0;
+};
 
 struct ChildOptions {
     std::vector<std::string> argv;         // argv[0] is the program file
     std::vector<std::string> environment;  // "NAME=value"
     std::string standardInput = "/dev/null";
     std::string controllingTerminal;  // "" for none
+    std::optional<Identity> runAs;    // another account, with no other groups (needs root)
 };
 
 struct ChildResult {
