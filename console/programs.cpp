@@ -14,6 +14,14 @@ namespace qw {
 namespace {
 
 constexpr int kTabWidth = 8;
+// Of a flood of output only its end is kept for the caller.
+constexpr std::size_t kShownTail = 64 * 1024;
+
+void KeepShown(std::string* shown, std::string_view output) {
+    if (shown == nullptr) return;
+    *shown += output;
+    if (shown->size() > 2 * kShownTail) shown->erase(0, shown->size() - kShownTail);
+}
 
 // The few control characters a command's output uses act as the console would act on
 // them; every other byte shows as its code page 437 character.
@@ -64,7 +72,7 @@ void ShowOutputUntilEnd(pc::ChildProcess& child, pc::Machine& machine, std::stri
             continue;
         }
         ShowOutput(chunk);
-        if (shown != nullptr) *shown += chunk;
+        KeepShown(shown, chunk);
         chunk.clear();
     }
 }
@@ -88,7 +96,7 @@ int RunProgram(const std::vector<std::string>& argv, int outputFd, std::string* 
         constexpr std::string_view kMissing = "Bad command or file name";
         ConsolePrint(std::string(kMissing));
         ConsoleNewLine();
-        if (shown != nullptr) *shown += std::string(kMissing) + "\n";
+        KeepShown(shown, std::string(kMissing) + "\n");
         return -1;
     }
     ShowOutputUntilEnd(*child, machine, shown);

@@ -12,7 +12,8 @@ namespace qw {
 // screen at the cursor through the console's ordinary output. Returns the exit status,
 // or -1 when it could not be started ("Bad command or file name" is then shown); a lack of
 // system resources (descriptors, processes) raises the matching run-time error instead.
-// What the screen showed of it is also appended to shown, when given.
+// What the screen showed of it is also appended to shown, when given (of more than 128 KiB,
+// only the last 64 KiB or more).
 int RunProgram(const std::vector<std::string>& argv, int outputFd = -1,
                std::string* shown = nullptr);
 

@@ -8,6 +8,9 @@ namespace qw {
 
 namespace {
 
+constexpr std::size_t kMostLinesPerCommand = 20;
+constexpr std::size_t kLongestLine = 240;
+
 std::string Shown(std::string_view line, bool utf8) {
     std::string text;
     for (const char c : line) {
@@ -32,13 +35,20 @@ bool Blank(std::string_view line) {
 }  // namespace
 
 void ExitReport::AddCommandOutput(std::string_view output) {
+    std::vector<std::string_view> lines;
     while (!output.empty()) {
         const std::size_t end = output.find('\n');
         const std::string_view line = output.substr(0, end);
-        if (!Blank(line)) lines_.emplace_back(line);
+        if (!Blank(line)) lines.push_back(line.substr(0, kLongestLine));
         if (end == std::string_view::npos) break;
         output.remove_prefix(end + 1);
     }
+    auto first = lines.begin();
+    if (lines.size() > kMostLinesPerCommand) {
+        AddNotice("earlier lines of the command's output left out");
+        first = lines.end() - kMostLinesPerCommand;
+    }
+    lines_.insert(lines_.end(), first, lines.end());
 }
 
 void ExitReport::AddNotice(std::string_view notice) {

@@ -10,7 +10,9 @@ namespace qw {
 
 class ExitReport {
   public:
-    // A command's output as the screen showed it (code page 437); each line is kept.
+    // A command's output as the screen showed it (code page 437). Its last lines are kept,
+    // as many as a screen holds, each cut to a few screen rows: a flood of output must not
+    // flood the terminal again after the end.
     void AddCommandOutput(std::string_view output);
     // A line of the program's own (code page 437), told apart by the program's name.
     void AddNotice(std::string_view notice);

@@ -46,6 +46,19 @@ TEST(ExitReport, NoticesNameTheProgramAndFollowTheOrderOfEvents) {
               "Message sent to FS1/BOB.\nquillwire: DOS reports 'disk full'\n");
 }
 
+// A command that floods its output gets its last screenful back, not all of it again.
+TEST(ExitReport, AFloodKeepsItsLastLinesEachCut) {
+    std::string flood;
+    for (int i = 1; i <= 1000; ++i) flood += "line " + std::to_string(i) + "\n";
+    flood += std::string(10000, 'x');
+    ExitReport report;
+    report.AddCommandOutput(flood);
+    std::string expected = "quillwire: earlier lines of the command's output left out\n";
+    for (int i = 982; i <= 1000; ++i) expected += "line " + std::to_string(i) + "\n";
+    expected += std::string(240, 'x') + "\n";
+    EXPECT_EQ(report.ForTerminal(true), expected);
+}
+
 TEST(ExitReport, NothingShownLeavesItEmpty) {
     ExitReport report;
     report.AddCommandOutput("\r\n \n");
