@@ -118,12 +118,15 @@ std::vector<std::string> SendArguments(const std::string& messageText,
 }
 
 void SendMessages(ProgramState& state, const std::vector<std::string>& recipients) {
+    const std::string program =
+        state.sendProgram.empty() ? FindProgram(kSendCommand) : state.sendProgram;
     ShowMessageFrame(state.messageText);
     Pause(kReadSeconds);
     for (const std::string& recipient : recipients) {
         ClearConsole();
         std::string shown;
-        RunProgram(SendArguments(state.messageText, state.serverName, recipient), -1, &shown);
+        RunProgram(SendArguments(state.messageText, state.serverName, recipient),
+                   {.program = program, .shown = &shown});
         state.report.AddCommandOutput(shown);
     }
     Pause(kAfterSendingSeconds);

@@ -1,7 +1,6 @@
 #include "child_run.hpp"
 
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -37,8 +36,8 @@ bool Redirect(const std::string& path, int flags, int target) {
 }
 
 // In the child: only async-signal-safe calls up to the exec.
-[[noreturn]] void StartChild(const ChildOptions& options, char* const* argv, char* const* env,
-                             const std::string& outPath, const std::string& errPath) {
+[[noreturn]] void ExecChild(const ChildOptions& options, char* const* argv, char* const* env,
+                            const std::string& outPath, const std::string& errPath) {
     if (setsid() < 0) _exit(126);
     if (!options.controllingTerminal.empty()) {
         const int tty = open(options.controllingTerminal.c_str(), O_RDWR);
@@ -48,10 +47,6 @@ bool Redirect(const std::string& path, int flags, int target) {
     if (!Redirect(options.standardInput, O_RDONLY | O_NOCTTY, STDIN_FILENO) ||
         !Redirect(outPath, O_WRONLY | O_CREAT | O_TRUNC, STDOUT_FILENO) ||
         !Redirect(errPath, O_WRONLY | O_CREAT | O_TRUNC, STDERR_FILENO)) {
-        _exit(126);
-    }
-    if (options.runAs && (setgroups(0, nullptr) != 0 || setgid(options.runAs->gid) != 0 ||
-                          setuid(options.runAs->uid) != 0)) {
         _exit(126);
     }
     execve(argv[0], argv, env);
@@ -66,19 +61,28 @@ int StatusFromWait(int waitStatus) {
 
 }  // namespace
 
-ChildResult RunChild(const ChildOptions& options, const std::string& scratchDirectory) {
+pid_t StartChild(const ChildOptions& options, const std::string& scratchDirectory) {
     const std::string outPath = scratchDirectory + "/child.out";
     const std::string errPath = scratchDirectory + "/child.err";
     std::vector<char*> argv = CStrings(options.argv);
     std::vector<char*> env = CStrings(options.environment);
     const pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");
-    if (pid == 0) StartChild(options, argv.data(), env.data(), outPath, errPath);
+    if (pid == 0) ExecChild(options, argv.data(), env.data(), outPath, errPath);
+    return pid;
+}
+
+ChildResult WaitForChild(pid_t pid, const std::string& scratchDirectory) {
     int waitStatus = 0;
     while (waitpid(pid, &waitStatus, 0) < 0) {
         if (errno != EINTR) throw std::runtime_error("waitpid failed");
     }
-    return ChildResult{StatusFromWait(waitStatus), ReadFile(outPath), ReadFile(errPath)};
+    return ChildResult{StatusFromWait(waitStatus), ReadFile(scratchDirectory + "/child.out"),
+                       ReadFile(scratchDirectory + "/child.err")};
+}
+
+ChildResult RunChild(const ChildOptions& options, const std::string& scratchDirectory) {
+    return WaitForChild(StartChild(options, scratchDirectory), scratchDirectory);
 }
 
 }  // namespace qw::netware::testing

@@ -4,23 +4,16 @@
 
 #include <sys/types.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
 namespace qw::netware::testing {
-
-struct Identity {
-    uid_t uid = 0;
-    gid_t gid = 0;
-};
 
 struct ChildOptions {
     std::vector<std::string> argv;         // argv[0] is the program file
     std::vector<std::string> environment;  // "NAME=value"
     std::string standardInput = "/dev/null";
     std::string controllingTerminal;  // "" for none
-    std::optional<Identity> runAs;    // another account, with no other groups (needs root)
 };
 
 struct ChildResult {
@@ -31,5 +24,9 @@ struct ChildResult {
 
 // Standard output and error go to files in scratchDirectory, read back once it ended.
 ChildResult RunChild(const ChildOptions& options, const std::string& scratchDirectory);
+
+// The same in two steps, for a test that looks at the child while it runs.
+pid_t StartChild(const ChildOptions& options, const std::string& scratchDirectory);
+ChildResult WaitForChild(pid_t pid, const std::string& scratchDirectory);
 
 }  // namespace qw::netware::testing

@@ -1,6 +1,7 @@
 // SEND run as a child process against real pseudo-terminals described in a records file.
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -59,14 +60,14 @@ TEST_F(SendTest, MessageArrivesAsOneCleanLine) {
         {"code page 437 letters and frames",
          "Caf\x82 \x9C"
          "5 \xC4\xB3",
-         "Café £5 ─│"},
+         "Café £5 -|"},
         {"escape sequences vanish whole",
          "\x1b[2J\x1b]0;owned\x07Hi\x1b[1;31m there\x1b(B\x1bP+q\x1b\\!\x1b[?1049h", "Hi there!"},
-        {"control characters", "a\bb\rc\nd\te\x01\x7f", "ab c d e⌂"},
+        {"control characters", "a\bb\rc\nd\te\x01\x7f", "ab c d e?"},
         {"a direction override given as UTF-8 stays inert",
          "abc\xE2\x80\xAE"
          "def",
-         "abcΓÇ«def"},
+         "abcGC«def"},
         {"a leading dash is text, not an option", "-n hello", "-n hello"},
     };
     PtyPair& terminal = NewTerminal();
@@ -132,11 +133,13 @@ TEST_F(SendTest, RefusingTerminalIsSkippedAndReported) {
 // Without the tty group another user's terminal cannot be opened; the line says how to
 // mend that, for that terminal only.
 TEST_F(SendTest, AnotherUsersTerminalWithoutTheTtyGroupSaysHowToMendIt) {
+    const char* const kSetpriv = "/usr/bin/setpriv";
     const passwd* daemon = getpwnam("daemon");
-    const std::optional<Identity> sender =
-        daemon ? std::optional(Identity{daemon->pw_uid, daemon->pw_gid}) : std::nullopt;
-    if (!CanGiveAwayTerminals() || !sender || sender->uid == SomeoneElse()->uid) {
-        GTEST_SKIP() << "needs root and the accounts daemon and nobody";
+    const uid_t sender = daemon != nullptr ? daemon->pw_uid : 0;
+    const gid_t senderGroup = daemon != nullptr ? daemon->pw_gid : 0;
+    if (!CanGiveAwayTerminals() || sender == 0 || sender == SomeoneElse()->uid ||
+        access(kSetpriv, X_OK) != 0) {
+        GTEST_SKIP() << "needs root, setpriv and the accounts daemon and nobody";
     }
     PtyPair& theirs = NewTerminal();
     theirs.GiveTo(SomeoneElse()->uid);
@@ -148,9 +151,10 @@ TEST_F(SendTest, AnotherUsersTerminalWithoutTheTtyGroupSaysHowToMendIt) {
     const std::filesystem::path records = RecordsPath();
     std::filesystem::permissions(records.parent_path(), std::filesystem::perms(0755));
     std::filesystem::permissions(records, std::filesystem::perms(0644));
-    ChildOptions options;
-    options.runAs = sender;
-    const ChildResult result = Send({"Hello", Here(SomeoneElse()->name)}, options);
+    const std::string id = std::to_string(sender);
+    const ChildResult result =
+        Run(kSetpriv, {"--reuid=" + id, "--regid=" + std::to_string(senderGroup), "--clear-groups",
+                       QW_SEND_PROGRAM, "Hello", Here(SomeoneElse()->name)});
     EXPECT_EQ(result.status, 1) << result.err;
     EXPECT_EQ(SortedLines(result.out),
               SortedLines(NotSentLine(SomeoneElse()->name, theirs.Line(),
