@@ -1,22 +1,23 @@
-// userlist: this host's logged-in users, in the layout the program reads.
+// userlist: the logged-in users of this host, or of the server the program names, in the
+// layout the program reads.
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <string_view>
 
 #include "netware/host_names.hpp"
 #include "netware/login_records.hpp"
 #include "netware/own_terminal.hpp"
 #include "netware/program_info.hpp"
+#include "netware/remote_frame.hpp"
+#include "netware/remote_list.hpp"
+#include "netware/ssh_settings.hpp"
 #include "netware/user_table.hpp"
 
-int main(int argc, char** argv) {
+namespace {
+
+int ListThisHost() {
     using namespace qw::netware;
-    // Other arguments are ignored, as they always were.
-    for (int i = 1; i < argc; ++i) {
-        if (const auto request = InformationRequested(argv[i])) {
-            return AnswerInformation(*request, "userlist", kUserlistHelp);
-        }
-    }
     const LoginRecords records = ReadLoginRecords();
     if (!records.problem.empty()) std::cerr << "userlist: " << records.problem << "\n";
     // The caller at their own terminal, as SEND finds them: whoever is listed can be sent to.
@@ -25,4 +26,27 @@ int main(int argc, char** argv) {
     for (const std::string& notice : table.notices) std::cerr << notice << "\n";
     std::cout << table.text << std::flush;
     return std::cout ? EXIT_SUCCESS : EXIT_FAILURE;
+}
+
+}  // namespace
+
+// The program names the chosen server in the environment; another host's list comes
+// from that host's own userlist.
+int main(int argc, char** argv) {
+    using namespace qw::netware;
+    // Other arguments are ignored, as they always were.
+    for (int i = 1; i < argc; ++i) {
+        if (const auto request = InformationRequested(argv[i])) {
+            return AnswerInformation(*request, "userlist", kUserlistHelp);
+        }
+    }
+    if (argc == 2 && std::string_view(argv[1]) == kListServeWord) {
+        std::cout << kListFrameVersion << "\n";
+        return ListThisHost();
+    }
+    const char* server = std::getenv(kServerSetting);
+    if (server != nullptr && *server != '\0' && !IsThisHost(server) && RemoteHostsEnabled()) {
+        return ListRemoteHost(server);
+    }
+    return ListThisHost();
 }

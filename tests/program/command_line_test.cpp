@@ -2,6 +2,7 @@
 // terminal needed, whatever else stands beside them. Every other word leaves each program
 // doing what it always did.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -31,6 +32,13 @@ std::string HelpEnd(const std::string& name) {
 }
 std::string Version(const std::string& name) {
     return name + " (Quillwire) " QW_VERSION "\n";
+}
+
+std::string ThisHost() {
+    char name[256] = {};
+    gethostname(name, sizeof name - 1);
+    const std::string host = name;
+    return host.substr(0, host.find('.'));
 }
 
 const InformationCase kCases[] = {
@@ -69,12 +77,13 @@ const InformationCase kCases[] = {
      Help("SEND") + " MESSAGE SERVER/NAME\n",
      HelpEnd("SEND")},
     {"SEND --version", {QW_SEND_PROGRAM, "--version"}, 0, Version("SEND"), ""},
-    // With a target, "--help" is the message; this server is not attached.
+    // With a target, "--help" is the message, for a user not logged in here.
     {"SEND --help as the message",
-     {QW_SEND_PROGRAM, "--help", "NO-SUCH-SERVER/EVERYONE"},
+     {QW_SEND_PROGRAM, "--help", ThisHost() + "/no-such-user"},
      1,
-     "",
+     "User no-such-user is not logged in on " + ThisHost() + "\n",
      ""},
+    {"SEND --version and a bad target", {QW_SEND_PROGRAM, "--version", "no-slash"}, 2, "", ""},
 };
 
 class Information : public ::testing::TestWithParam<InformationCase> {};
