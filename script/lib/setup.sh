@@ -4,8 +4,9 @@
 # Packages every build needs (the top-level CMake file also looks for GoogleTest).
 qw_build_packages=(g++ cmake ninja-build pkg-config libncurses-dev libgpm-dev googletest
     libgtest-dev libgmock-dev libbenchmark-dev)
-# What the tests add: tmux for the real-terminal tests, clang and its runtime for fuzzing.
-qw_test_packages=(tmux clang libclang-rt-14-dev)
+# What the tests add: tmux for the real-terminal tests, clang and its runtime for fuzzing,
+# locales for the sources the character-set tests compile their locales from.
+qw_test_packages=(tmux clang libclang-rt-14-dev locales)
 
 qw_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 
