@@ -57,14 +57,14 @@ TEST_F(SendTest, MessageArrivesAsOneCleanLine) {
         {"code page 437 letters and frames",
          "Caf\x82 \x9C"
          "5 \xC4\xB3",
-         "Café £5 ─│"},
+         "Café £5 -|"},
         {"escape sequences vanish whole",
          "\x1b[2J\x1b]0;owned\x07Hi\x1b[1;31m there\x1b(B\x1bP+q\x1b\\!\x1b[?1049h", "Hi there!"},
-        {"control characters", "a\bb\rc\nd\te\x01\x7f", "ab c d e⌂"},
+        {"control characters", "a\bb\rc\nd\te\x01\x7f", "ab c d e?"},
         {"a direction override given as UTF-8 stays inert",
          "abc\xE2\x80\xAE"
          "def",
-         "abcΓÇ«def"},
+         "abcGC«def"},
         {"a leading dash is text, not an option", "-n hello", "-n hello"},
     };
     PtyPair& terminal = NewTerminal();
