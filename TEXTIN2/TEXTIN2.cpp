@@ -144,8 +144,8 @@ class FieldEditor {
             PlayTune(kRefusalTune);
             return Outcome::Continue;
         }
-        // Typing fills the field and ends the edit before it is full; only a paste leaves it
-        // full and open.
+        // Typing the last cell ends the edit, so only after a paste can a typed character
+        // find the field full: it has no cell then.
         if (!HasRoom()) {
             PlayTune(kRefusalTune);
             return Outcome::Continue;
