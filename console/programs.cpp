@@ -94,9 +94,11 @@ int ShowOutputUntilEnd(pc::ChildProcess& child, pc::Machine& machine) {
     return child.Reap();
 }
 
-std::map<std::string, std::string> ChildEnvironment(const pc::Machine& machine) {
+std::map<std::string, std::string> ChildEnvironment(const pc::Machine& machine,
+                                                    const ProgramRun& run) {
     std::map<std::string, std::string> environment = machine.dos.environment;
     environment[kCharsetVariable] = "CP437";
+    for (const auto& [name, value] : run.environment) environment[name] = value;
     return environment;
 }
 
@@ -114,7 +116,7 @@ int RunProgram(const std::vector<std::string>& argv, const ProgramRun& run) {
         failure = {ENOENT, true};
     } else {
         const pc::ChildProcess::Options options{run.program, run.outputFd, run.fileSizeLimit};
-        child = pc::ChildProcess::Start(argv, ChildEnvironment(machine), options, failure);
+        child = pc::ChildProcess::Start(argv, ChildEnvironment(machine, run), options, failure);
     }
     if (!child) {
         if (!failure.programMissing) RaiseError(ErrorNumberFromErrno(failure.errnoValue));

@@ -2,6 +2,7 @@
 // shell parses anything), its output shown on the console screen or sent to a file.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@ struct ProgramRun {
     std::string program;          // the file to run, from FindProgram; "" when none was found
     int outputFd = -1;            // >= 0: the program's standard output
     long long fileSizeLimit = 0;  // > 0: the largest file the program and its children may write
+    std::map<std::string, std::string> environment{};  // added to the program's own, this run only
 };
 
 // Runs the program with argv, in a process group of its own. Unless run.outputFd >= 0 its

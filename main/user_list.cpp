@@ -15,6 +15,8 @@ namespace qw {
 namespace {
 
 constexpr const char* kListCommand = "userlist";
+// Tells the list command which server was chosen; its command line stays bare.
+constexpr const char* kServerSetting = "QUILLWIRE_SERVER";
 constexpr const char* kSendCommand = "SEND";
 // A list of the most users the table holds is a few kilobytes; a command that writes on
 // and on is stopped here, before it fills the disk.
@@ -68,7 +70,10 @@ void FetchUserList(ProgramState& state) {
     state.tempFile = temp.name;
     {
         const RemovedOnLeaving removal(temp.name);
-        RunProgram({kListCommand}, {state.listProgram, temp.file.get(), kListFileCap});
+        RunProgram({kListCommand}, {state.listProgram,
+                                    temp.file.get(),
+                                    kListFileCap,
+                                    {{kServerSetting, state.serverName}}});
         if (ReachedCap(temp.file)) RaiseError(err::DiskFull);
         UserList list = ReadUserList(temp.file);
         if (list.errorNumber != 0) RaiseError(list.errorNumber);

@@ -13,6 +13,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -22,7 +23,9 @@
 #include "netware/message_charset.hpp"
 #include "netware/message_line.hpp"
 #include "netware/own_terminal.hpp"
+#include "netware/remote_send.hpp"
 #include "netware/send_request.hpp"
+#include "netware/ssh_settings.hpp"
 #include "netware/standard_streams.hpp"
 #include "netware/terminal_delivery.hpp"
 #include "netware/terminal_text.hpp"
@@ -127,14 +130,19 @@ bool WriteAndReport(Opened& opened, const Sender& sender, const std::string& clo
     return true;
 }
 
-std::optional<CleanText> PreparedMessage(const std::string& message) {
+std::optional<std::u32string> MessageCharacters(const std::string& message) {
     const std::string charset = MessageCharset(std::getenv(kMessageCharsetSetting));
-    const std::optional<std::u32string> characters = DecodeMessage(message, charset);
+    std::optional<std::u32string> characters = DecodeMessage(message, charset);
     if (!characters) {
         std::cerr << "SEND: cannot read the message in the character set " << Shown(charset)
                   << "\n";
-        return std::nullopt;
     }
+    return characters;
+}
+
+std::optional<CleanText> PreparedMessage(const std::string& message) {
+    const std::optional<std::u32string> characters = MessageCharacters(message);
+    if (!characters) return std::nullopt;
     CleanText clean =
         CleanCharacters(*characters, CharsetFromSetting(std::getenv(kCharsetSetting)));
     if (clean.characters == 0) {
@@ -145,29 +153,24 @@ std::optional<CleanText> PreparedMessage(const std::string& message) {
     return clean;
 }
 
-void ReportNobody(const SendRequest& request) {
-    if (IsEveryone(request.name)) {
-        std::cout << "Nobody is logged in on " << Shown(request.server) << "\n";
+void ReportNobody(const std::string& name, const std::string& server) {
+    if (IsEveryone(name)) {
+        std::cout << "Nobody is logged in on " << Shown(server) << "\n";
     } else {
-        std::cout << "User " << Shown(request.name) << " is not logged in on "
-                  << Shown(request.server) << "\n";
+        std::cout << "User " << Shown(name) << " is not logged in on " << Shown(server) << "\n";
     }
 }
 
-int Send(const SendRequest& request, GroupPrivilege& privilege) {
-    if (!NamesThisHost(request.server)) {
-        std::cerr << "Server " << Shown(request.server) << " is not attached\n";
-        return EXIT_FAILURE;
-    }
-    const std::optional<CleanText> clean = PreparedMessage(request.message);
-    if (!clean) return EXIT_FAILURE;
+// Delivers to name on this host; server is how reports name it.
+int DeliverHere(const std::string& name, const std::string& server, const CleanText& clean,
+                GroupPrivilege& privilege) {
     const LoginRecords records = ReadLoginRecords();
     if (!records.problem.empty()) std::cerr << "SEND: " << records.problem << "\n";
     const std::string ownTerminal = OwnTerminal(records.logins);
     const std::vector<LoginRecord> recipients =
-        Recipients(WithCaller(records.logins, CallerName(), ownTerminal), request.name);
+        Recipients(WithCaller(records.logins, CallerName(), ownTerminal), name);
     if (recipients.empty()) {
-        ReportNobody(request);
+        ReportNobody(name, server);
         return EXIT_FAILURE;
     }
     if (!ownTerminal.empty() && RefusesMessages(ownTerminal)) {
@@ -180,9 +183,26 @@ int Send(const SendRequest& request, GroupPrivilege& privilege) {
     const std::string clock = ClockTime(std::time(nullptr));
     bool reachedSomeone = false;
     for (Opened& one : opened) {
-        reachedSomeone = WriteAndReport(one, sender, clock, clean->bytes) || reachedSomeone;
+        reachedSomeone = WriteAndReport(one, sender, clock, clean.bytes) || reachedSomeone;
     }
     return reachedSomeone ? EXIT_SUCCESS : EXIT_FAILURE;
+}
+
+int Send(const SendRequest& request, GroupPrivilege& privilege) {
+    if (!IsThisHost(request.server)) {
+        if (!RemoteHostsEnabled()) {
+            std::cerr << "Server " << Shown(request.server) << " is not attached\n";
+            return EXIT_FAILURE;
+        }
+        // The other host's SEND cleans the text by its own rules; nothing here needs the
+        // group, and it goes before anything of the user's choosing runs.
+        const std::optional<std::u32string> characters = MessageCharacters(request.message);
+        if (!characters || !privilege.DropForGood()) return EXIT_FAILURE;
+        return SendToRemoteHost(request.server, request.name, *characters);
+    }
+    const std::optional<CleanText> clean = PreparedMessage(request.message);
+    if (!clean) return EXIT_FAILURE;
+    return DeliverHere(request.name, request.server, *clean, privilege);
 }
 
 }  // namespace
@@ -196,6 +216,11 @@ int main(int argc, char** argv) {
     // terminal must not stop it there (stty tostop).
     std::signal(SIGTTOU, SIG_IGN);
     std::setlocale(LC_CTYPE, "");
+    if (argc == 2 && std::string_view(argv[1]) == kServeWord) {
+        return ServeRemoteRequest([&](const std::string& name, const CleanText& clean) {
+            return DeliverHere(name, ShortName(HostName()), clean, privilege);
+        });
+    }
     const std::optional<SendRequest> request =
         ParseSendArguments(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
     if (!request) {

@@ -5,8 +5,9 @@
 qw_build_packages=(g++ cmake ninja-build pkg-config libncurses-dev libgpm-dev googletest
     libgtest-dev libgmock-dev libbenchmark-dev)
 # What the tests add: tmux for the real-terminal tests, clang and its runtime for fuzzing,
-# locales for the sources the character-set tests compile their locales from.
-qw_test_packages=(tmux clang libclang-rt-14-dev locales)
+# OpenSSH and iproute2 for the tests with other hosts, locales for the sources the
+# character-set tests compile their locales from.
+qw_test_packages=(tmux clang libclang-rt-14-dev openssh-server openssh-client iproute2 locales)
 
 qw_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 

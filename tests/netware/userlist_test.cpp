@@ -4,6 +4,7 @@
 #include <utmpx.h>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,28 @@ TEST_F(UserListTest, OneSortedLinePerLoggedInUser) {
     EXPECT_NE(result.err.find("login name eve?[31m holds blanks or control characters"),
               std::string::npos)
         << result.err;
+}
+
+// The program names the chosen server; this host by any of its names is listed here, and
+// so is any server while other hosts are turned off.
+TEST_F(UserListTest, TheChosenServerWhenItIsThisHostOrOtherHostsAreOff) {
+    DescribeLogins({{"bob", "pts/7", 1'700'000'000}});
+    std::string upper = ShortHost();
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::vector<std::vector<std::string>> settings = {
+        {"QUILLWIRE_SERVER=" + upper},
+        {"QUILLWIRE_SERVER=fs1", "QUILLWIRE_LOCAL_SERVERS=FS1"},
+        {"QUILLWIRE_SERVER=mars", "QUILLWIRE_SSH=none"},
+    };
+    for (const auto& environment : settings) {
+        SCOPED_TRACE(environment.front());
+        ChildOptions options;
+        options.environment = environment;
+        const ChildResult result = UserList(options);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_TRUE(result.out.starts_with("User Information for Server " + ShortHost() + "\r\n"));
+        EXPECT_NE(result.out.find(Padded("bob")), std::string::npos) << result.out;
+    }
 }
 
 // Empty records (a container keeps none): the caller is listed at their own terminal, as
