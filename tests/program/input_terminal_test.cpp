@@ -80,8 +80,7 @@ class InputSession : public ProgramSession {
     }
     bool WaitForNoQuestion(int row) {
         return qw::testing::TmuxSession::WaitUntil(
-            [&] { return TextAt(Screen(), row, 1, 80) == std::string(80, ' '); },
-            kDeadlineSeconds);
+            [&] { return TextAt(Screen(), row, 1, 80) == std::string(80, ' '); }, kDeadlineSeconds);
     }
 };
 
