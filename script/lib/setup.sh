@@ -4,8 +4,10 @@
 # Packages every build needs (the top-level CMake file also looks for GoogleTest).
 qw_build_packages=(g++ cmake ninja-build pkg-config libncurses-dev libgpm-dev googletest
     libgtest-dev libgmock-dev libbenchmark-dev)
-# What the tests add: tmux for the real-terminal tests, clang and its runtime for fuzzing.
-qw_test_packages=(tmux clang libclang-rt-14-dev openssh-server openssh-client iproute2)
+# What the tests add: tmux for the real-terminal tests, clang and its runtime for fuzzing,
+# OpenSSH and iproute2 for the tests with other hosts, locales for the sources the
+# character-set tests compile their locales from.
+qw_test_packages=(tmux clang libclang-rt-14-dev openssh-server openssh-client iproute2 locales)
 # What script/package adds: the Debian packaging tools, lintian, and mandoc to check the
 # manual pages.
 qw_package_packages=(dpkg-dev debhelper lintian mandoc)
