@@ -3,12 +3,18 @@
 
 # Packages every build needs: enough to build and run the program and its stand-ins.
 qw_build_packages=(g++ cmake ninja-build pkg-config libncurses-dev libgpm-dev)
-# The test programs' library (a build with -DQW_TESTS=ON looks for it).
+# The test programs' library (a build with -DBUILD_TESTING=ON looks for it).
 qw_gtest_packages=(googletest libgtest-dev libgmock-dev)
 # What the tests add: GoogleTest, tmux for the real-terminal tests, clang and its runtime
-# for fuzzing, OpenSSH and iproute2 for the tests with other hosts.
+# for fuzzing, OpenSSH and iproute2 for the tests with other hosts, locales for the sources
+# the character-set tests compile their locales from.
 qw_test_packages=("${qw_gtest_packages[@]}" tmux clang libclang-rt-14-dev openssh-server
-    openssh-client iproute2)
+    openssh-client iproute2 locales)
+# What script/package adds: the Debian packaging tools, lintian, and mandoc to check the
+# manual pages.
+qw_package_packages=(dpkg-dev debhelper lintian mandoc)
+# What tests/package/check-package adds: debootstrap, for the minimal system it installs into.
+qw_package_check_packages=(debootstrap)
 
 qw_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 

@@ -81,9 +81,7 @@ TEST(ChildProcess, OnceItsOutputHasEndedOnlyItsEndWakes) {
     auto child = ChildProcess::Start({"sh", "-c", "exec >/dev/null 2>&1; exec sleep 60"},
                                      kPlainPath, {}, failure);
     ASSERT_NE(child, nullptr);
-    // Without process descriptors (valgrind, a kernel before 5.3) the end is waited for
-    // instead.
-    if (child->WakeFd() < 0) GTEST_SKIP() << "no process descriptor to wake on here";
+    if (child->WakeFd() < 0) GTEST_SKIP() << "no pidfd_open here (valgrind has none)";
     std::string output;
     pollfd wake{child->WakeFd(), POLLIN, 0};
     for (int i = 0; i < 100 && child->ReadOutput(output); ++i) poll(&wake, 1, 100);
