@@ -45,7 +45,36 @@ qw_ensure_packages() {
     fi
     echo "Installing: ${missing[*]}" >&2
     export DEBIAN_FRONTEND=noninteractive
-    apt-get update && apt-get install -y --no-install-recommends "${missing[@]}"
+    qw_without_service_starts apt-get update
+    qw_without_service_starts apt-get install -y --no-install-recommends "${missing[@]}"
+    qw_keep_ssh_service_off "${missing[@]}"
+}
+
+# qw_without_service_starts CMD...: runs CMD with package scripts barred from starting
+# daemons. The tests need sshd's program only; they start and end their own servers.
+qw_without_service_starts() {
+    local policy=/usr/sbin/policy-rc.d
+    if [[ -e $policy ]]; then
+        "$@"
+        return
+    fi
+    printf '#!/bin/sh\nexit 101\n' >"$policy" && chmod 755 "$policy"
+    local status=0
+    "$@" || status=$?
+    rm -f "$policy"
+    return "$status"
+}
+
+# qw_keep_ssh_service_off PKG...: an SSH server installed here only for the tests is not
+# left enabled to start at boot.
+qw_keep_ssh_service_off() {
+    local pkg
+    for pkg in "$@"; do
+        if [[ $pkg == openssh-server ]] && [[ -d /run/systemd/system ]]; then
+            systemctl disable --quiet ssh.service ssh.socket 2>/dev/null || true
+            echo "note: openssh-server was installed for the tests only; its service is left off" >&2
+        fi
+    done
 }
 
 # qw_configure DIR [CMAKE-ARGS...]: configures DIR (Ninja on a fresh directory).
