@@ -142,7 +142,7 @@ bool TerminalScreen::Render(const Frame& frame, const std::vector<Damage>& damag
     bool repaint = state_->noticeShown || state_->clearFirst;
     state_->noticeShown = false;
     state_->clearFirst = false;
-    Emit(repaint ? state_->writer->Repaint(frame) : state_->writer->Update(frame, damage));
+    Emit(repaint ? state_->writer->Repaint(frame) : state_->writer->Change(frame, damage));
     return true;
 }
 
