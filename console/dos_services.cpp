@@ -123,6 +123,10 @@ double Timer() {
     return std::floor(pc::TheMachine().ReadClock() * 100) / 100;
 }
 
+namespace {
+constexpr double kClockResolution = 0.01;  // Timer counts hundredths
+}  // namespace
+
 void Pause(double seconds) {
     pc::Machine& machine = pc::TheMachine();
     const double start = Timer();
@@ -131,7 +135,9 @@ void Pause(double seconds) {
         double elapsed = Timer() - start;
         if (elapsed < 0) elapsed += 86400;  // the clock went past midnight
         if (elapsed >= seconds) return;
-        machine.Idle();
+        // One wait to the end; the clock's hundredth on top, so the end is not missed by
+        // the rounding of the clock and woken for again.
+        machine.IdleFor(seconds - elapsed + kClockResolution);
     }
 }
 

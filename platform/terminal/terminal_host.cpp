@@ -100,6 +100,8 @@ void TerminalHost::Flush(Machine& machine) {
 }
 
 void TerminalHost::ActOnSignals(Machine& machine) {
+    // Most waits find nothing: the pipe is read only when a handler has noted something.
+    if (!terminal_signals::Pending()) return;
     auto arrived = terminal_signals::Take();
     if (arrived.stop != 0) throw StopRequested{arrived.stop};
     if (arrived.suspend) {
