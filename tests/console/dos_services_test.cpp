@@ -195,7 +195,7 @@ class SleepingHost : public pc::Host {
     double now_ = 100.004;
 };
 
-TEST(PauseOnASleepingHost, WaitsOnceToItsEndNotEveryTick) {
+TEST(PauseOnASleepingHost, WaitsOnceToItsEndNotEveryTickNorAfter) {
     for (double seconds : {1.0, 0.5, 0.055}) {
         auto owned = std::make_unique<SleepingHost>();
         SleepingHost& host = *owned;
@@ -204,6 +204,9 @@ TEST(PauseOnASleepingHost, WaitsOnceToItsEndNotEveryTick) {
         ASSERT_EQ(host.waits.size(), 1u) << seconds;
         EXPECT_GE(host.waits[0], seconds);
         EXPECT_LT(host.waits[0], seconds + 0.02);
+        // Nothing timed is left pending: the next wait is for a key alone.
+        pc::TheMachine().Idle();
+        EXPECT_LT(host.waits.back(), 0) << seconds;
     }
     pc::InstallMachine(nullptr);
 }
