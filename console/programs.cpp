@@ -1,6 +1,8 @@
 #include "console/programs.hpp"
 
 #include <cerrno>
+#include <chrono>
+#include <map>
 #include <string_view>
 
 #include "console/errors.hpp"
@@ -54,42 +56,75 @@ void ShowOutput(std::string_view bytes) {
     }
 }
 
-// Shows the program's output as it comes; the machine waits on the pipe meanwhile, so
-// nothing spins and typed keys are still taken in.
-void ShowOutputUntilEnd(pc::ChildProcess& child, pc::Machine& machine) {
+// How long the output of a program that has ended may take to drain: a process that left
+// its group could hold the pipe open for ever.
+constexpr double kDrainSeconds = 2;
+
+void ShowWhatCame(pc::ChildProcess& child, bool& outputOpen) {
     std::string chunk;
-    while (child.ReadOutput(chunk)) {
-        if (chunk.empty()) {
-            machine.host().Wait(machine, -1, child.OutputFd());
-            continue;
-        }
-        ShowOutput(chunk);
-        chunk.clear();
-    }
+    outputOpen = child.ReadOutput(chunk);
+    if (!chunk.empty()) ShowOutput(chunk);
 }
 
-int WaitForExit(pc::ChildProcess& child, pc::Machine& machine) {
-    if (child.ExitFd() < 0) return child.Reap();
-    for (;;) {
-        if (auto status = child.TryReap()) return *status;
-        machine.host().Wait(machine, -1, child.ExitFd());
+// Shows the program's output as it comes until the program ends; the machine waits on the
+// pipe and the program's end meanwhile, so nothing spins and typed keys are still taken in.
+// A child it left running is ended with its group, so its output ends too.
+int ShowOutputUntilEnd(pc::ChildProcess& child, pc::Machine& machine) {
+    bool outputOpen = true;
+    if (child.WakeFd() < 0) {  // the end cannot be waited for: the output's end stands for it
+        while (outputOpen) {
+            ShowWhatCame(child, outputOpen);
+            if (outputOpen) machine.host().Wait(machine, -1, child.OutputFd());
+        }
+        return child.Reap();
     }
+    while (!child.HasEnded()) {
+        if (outputOpen) ShowWhatCame(child, outputOpen);
+        if (!child.HasEnded()) machine.host().Wait(machine, -1, child.WakeFd());
+    }
+    child.EndGroup();
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(kDrainSeconds);
+    while (outputOpen) {
+        ShowWhatCame(child, outputOpen);
+        const std::chrono::duration<double> left = deadline - std::chrono::steady_clock::now();
+        if (!outputOpen || left.count() <= 0) break;
+        machine.host().Wait(machine, left.count(), child.OutputFd());
+    }
+    return child.Reap();
+}
+
+std::map<std::string, std::string> ChildEnvironment(const pc::Machine& machine,
+                                                    const ProgramRun& run) {
+    std::map<std::string, std::string> environment = machine.dos.environment;
+    environment[kCharsetVariable] = "CP437";
+    for (const auto& [name, value] : run.environment) environment[name] = value;
+    return environment;
 }
 
 }  // namespace
 
-int RunProgram(const std::vector<std::string>& argv, int outputFd) {
+std::string FindProgram(const std::string& name) {
+    return pc::FindProgram(name, pc::TheMachine().dos.environment);
+}
+
+int RunProgram(const std::vector<std::string>& argv, const ProgramRun& run) {
     pc::Machine& machine = pc::TheMachine();
     pc::ChildProcess::StartFailure failure;
-    auto child = pc::ChildProcess::Start(argv, machine.dos.environment, outputFd, failure);
+    std::unique_ptr<pc::ChildProcess> child;
+    if (run.program.empty()) {
+        failure = {ENOENT, true};
+    } else {
+        const pc::ChildProcess::Options options{run.program, run.outputFd, run.fileSizeLimit};
+        child = pc::ChildProcess::Start(argv, ChildEnvironment(machine, run), options, failure);
+    }
     if (!child) {
         if (!failure.programMissing) RaiseError(ErrorNumberFromErrno(failure.errnoValue));
         ConsolePrint("Bad command or file name");
         ConsoleNewLine();
         return -1;
     }
-    ShowOutputUntilEnd(*child, machine);
-    int status = WaitForExit(*child, machine);
+    int status = ShowOutputUntilEnd(*child, machine);
     machine.host().Flush(machine);
     return status;
 }

@@ -2,16 +2,34 @@
 // shell parses anything), its output shown on the console screen or sent to a file.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
 namespace qw {
 
-// Runs argv[0] (searched on the PATH of the program's environment) with argv. When
-// outputFd >= 0 the program's standard output goes there, else its output is shown on the
-// screen at the cursor through the console's ordinary output. Returns the exit status,
-// or -1 when it could not be started ("Bad command or file name" is then shown); a lack of
-// system resources (descriptors, processes) raises the matching run-time error instead.
-int RunProgram(const std::vector<std::string>& argv, int outputFd = -1);
+// Every program the system runs is told so: its message texts are code page 437.
+inline constexpr const char* kCharsetVariable = "QUILLWIRE_CHARSET";
+
+// The program file name stands for on the PATH of the program's environment, as an
+// absolute path (an empty or relative entry counts from the current directory): looked up
+// before the directory changes, so a later change cannot make it another program. "" when
+// there is none.
+std::string FindProgram(const std::string& name);
+
+struct ProgramRun {
+    std::string program;          // the file to run, from FindProgram; "" when none was found
+    int outputFd = -1;            // >= 0: the program's standard output
+    long long fileSizeLimit = 0;  // > 0: the largest file the program and its children may write
+    std::map<std::string, std::string> environment{};  // added to the program's own, this run only
+};
+
+// Runs the program with argv, in a process group of its own. Unless run.outputFd >= 0 its
+// output is shown on the screen at the cursor through the console's ordinary output; what
+// it writes to standard error always is. Once it ends, whatever it left running in its
+// group is ended. Returns the exit status, or -1 when it could not be started ("Bad
+// command or file name" is then shown); a lack of system resources (descriptors,
+// processes) raises the matching run-time error instead.
+int RunProgram(const std::vector<std::string>& argv, const ProgramRun& run = {});
 
 }  // namespace qw

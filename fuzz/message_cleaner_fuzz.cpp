@@ -54,8 +54,14 @@ bool NextCharacter(std::string_view text, std::size_t& at, char32_t& c) {
     return true;
 }
 
-// Safe text for a terminal: valid UTF-8 of printable characters only (ASCII when asked).
+// Safe text for a terminal: valid UTF-8 of printable characters only (ASCII when asked),
+// with no byte an 8-bit terminal takes for a C1 control and no run of blanks.
 std::size_t CheckSafe(std::string_view text, TerminalCharset charset) {
+    for (const char byte : text) {
+        const auto value = static_cast<unsigned char>(byte);
+        if (value >= 0x80 && value <= 0x9F) Fail("a byte from 0x80 to 0x9F");
+    }
+    if (text.find("  ") != std::string_view::npos) Fail("a run of blanks");
     std::size_t characters = 0;
     for (std::size_t at = 0; at < text.size(); ++characters) {
         char32_t c = 0;
@@ -90,13 +96,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const qw::netware::Sender sender{std::string(Field(rest)), std::string(Field(rest)),
                                      std::string(Field(rest))};
-    const std::string line = qw::netware::MessageLine(sender, Field(rest), clean.bytes);
-    // The line is the bell and CR LF, safe text, and CR LF: nothing else reaches the terminal.
+    const int columns = static_cast<int>(cap);  // any width, 0 (unknown) included
+    const std::string line = qw::netware::MessageLine(sender, Field(rest), clean.bytes, columns);
+    // The line is the bell and CR LF, then rows of safe text, each further row indented, and
+    // CR LF: nothing else reaches the terminal, and only the first row starts unindented.
     constexpr std::string_view kHead = "\a\r\n";
     constexpr std::string_view kTail = "\r\n";
     if (!line.starts_with(kHead) || !line.ends_with(kTail)) Fail("a line not framed as one");
-    CheckSafe(
-        std::string_view(line).substr(kHead.size(), line.size() - kHead.size() - kTail.size()),
-        charset);
-    return 0;
+    std::string_view body =
+        std::string_view(line).substr(kHead.size(), line.size() - kHead.size() - kTail.size());
+    if (!body.starts_with("Message from ")) Fail("no header first");
+    for (;;) {
+        const std::size_t end = body.find("\r\n");
+        CheckSafe(body.substr(0, end), charset);
+        if (end == std::string_view::npos) return 0;
+        body.remove_prefix(end + 2);
+        if (!body.starts_with(qw::netware::kContinuation)) Fail("a further row not indented");
+        body.remove_prefix(qw::netware::kContinuation.size());
+    }
 }

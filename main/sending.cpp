@@ -117,11 +117,13 @@ std::vector<std::string> SendArguments(const std::string& messageText,
 }
 
 void SendMessages(const ProgramState& state, const std::vector<std::string>& recipients) {
+    const std::string program =
+        state.sendProgram.empty() ? FindProgram(kSendCommand) : state.sendProgram;
     ShowMessageFrame(state.messageText);
     Pause(kReadSeconds);
     for (const std::string& recipient : recipients) {
         ClearConsole();
-        RunProgram(SendArguments(state.messageText, state.serverName, recipient));
+        RunProgram(SendArguments(state.messageText, state.serverName, recipient), {program});
     }
     Pause(kAfterSendingSeconds);
     ClearConsole();

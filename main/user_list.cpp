@@ -1,5 +1,7 @@
 #include "main/user_list.hpp"
 
+#include <sys/stat.h>
+
 #include "console/dos_services.hpp"
 #include "console/errors.hpp"
 #include "console/programs.hpp"
@@ -13,6 +15,30 @@ namespace qw {
 namespace {
 
 constexpr const char* kListCommand = "userlist";
+// Tells the list command which server was chosen; its command line stays bare.
+constexpr const char* kServerSetting = "QUILLWIRE_SERVER";
+constexpr const char* kSendCommand = "SEND";
+// A list of the most users the table holds is a few kilobytes; a command that writes on
+// and on is stopped here, before it fills the disk.
+constexpr long long kListFileCap = 1 << 20;
+
+// The temporary file goes on every way out of this stage: the list read, an error
+// reported, a stop signal or the terminal closed unwinding past it.
+class RemovedOnLeaving {
+  public:
+    explicit RemovedOnLeaving(std::string name) : name_(std::move(name)) {}
+    ~RemovedOnLeaving() { RemoveFile(name_); }
+    RemovedOnLeaving(const RemovedOnLeaving&) = delete;
+    RemovedOnLeaving& operator=(const RemovedOnLeaving&) = delete;
+
+  private:
+    std::string name_;
+};
+
+bool ReachedCap(const FileDescriptor& file) {
+    struct stat info {};
+    return fstat(file.get(), &info) == 0 && info.st_size >= kListFileCap;
+}
 
 void ShowWaitScreen(const ProgramState& state) {
     ClearConsole();
@@ -34,20 +60,29 @@ void FetchUserList(ProgramState& state) {
     ShowWaitScreen(state);
     Pause(1);
     state.startDir = CurrentDirectory();
+    // Found where the user started, so the file directory (perhaps shared) cannot offer
+    // programs of its own.
+    state.listProgram = FindProgram(kListCommand);
+    state.sendProgram = FindProgram(kSendCommand);
     if (!state.fileDir.empty()) ChangeDirectory(state.fileDir);
 
-    // An error from here on leaves the file closed but in place, as the report ends the run.
     TemporaryFile temp = CreateTemporaryFile(TempFilePrefix(state.fileDir, state.startDir));
     state.tempFile = temp.name;
-    RunProgram({kListCommand}, temp.file.get());
-    UserList list = ReadUserList(temp.file);
-    if (list.errorNumber != 0) RaiseError(list.errorNumber);
-    temp.file.Close();
-    RemoveFile(state.tempFile);
+    {
+        const RemovedOnLeaving removal(temp.name);
+        RunProgram({kListCommand}, {state.listProgram,
+                                    temp.file.get(),
+                                    kListFileCap,
+                                    {{kServerSetting, state.serverName}}});
+        if (ReachedCap(temp.file)) RaiseError(err::DiskFull);
+        UserList list = ReadUserList(temp.file);
+        if (list.errorNumber != 0) RaiseError(list.errorNumber);
+        temp.file.Close();
+        state.userNames = std::move(list.names);
+        state.userCount = list.userCount;
+    }
 
     if (!state.fileDir.empty() && state.fileDir != state.startDir) ChangeDirectory(state.startDir);
-    state.userNames = std::move(list.names);
-    state.userCount = list.userCount;
 }
 
 }  // namespace qw

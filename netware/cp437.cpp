@@ -11,6 +11,16 @@ char32_t Cp437ToUnicode(unsigned char byte) {
     return pc::cp437::ToUnicode(byte);
 }
 
+std::u32string Cp437Characters(std::string_view bytes) {
+    std::u32string characters;
+    characters.reserve(bytes.size());
+    for (const char byte : bytes) {
+        const auto value = static_cast<unsigned char>(byte);
+        characters += value < 0x20 ? static_cast<char32_t>(value) : Cp437ToUnicode(value);
+    }
+    return characters;
+}
+
 void AppendUtf8(std::string& out, char32_t codePoint) {
     pc::utf8::Append(out, codePoint);
 }

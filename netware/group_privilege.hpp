@@ -1,5 +1,6 @@
 // SEND may be installed setgid tty, as write is: the tty group is needed only to open the
-// recipients' terminals, so it is held only for that.
+// recipients' terminals, so it is held only for that, and given up for good (no saved
+// group left behind) once they are open.
 #pragma once
 
 #include <sys/types.h>
@@ -11,12 +12,20 @@ class GroupPrivilege {
   public:
     // Remembers the effective group the program was started with.
     GroupPrivilege() : privileged_(getegid()), real_(getgid()) {}
-    bool Raise() const { return privileged_ == real_ || setegid(privileged_) == 0; }
+    bool Raise() const { return !held_ || privileged_ == real_ || setegid(privileged_) == 0; }
     bool Lower() const { return privileged_ == real_ || setegid(real_) == 0; }
+    // Real, effective and saved group all become the real one; true when that holds after.
+    bool DropForGood() {
+        held_ = false;
+        gid_t real = 0, effective = 0, saved = 0;
+        return setresgid(real_, real_, real_) == 0 && getresgid(&real, &effective, &saved) == 0 &&
+               real == real_ && effective == real_ && saved == real_;
+    }
 
   private:
     gid_t privileged_;
     gid_t real_;
+    bool held_ = true;
 };
 
 }  // namespace qw::netware

@@ -1,11 +1,45 @@
 #include "netware/message_line.hpp"
 
+#include <algorithm>
+
 #include "netware/terminal_text.hpp"
+#include "platform/terminal/cp437.hpp"
+#include "platform/terminal/utf8.hpp"
 
 namespace qw::netware {
 namespace {
 
 constexpr std::size_t kFieldCap = 32;
+// Narrower terminals get rows this wide: breaking any finer would not help them.
+constexpr int kFewestColumns = 20;
+
+// A character the code page has is one column wide; any other may be two (the terminal's
+// own idea of its width cannot be known), and a row shorter than it might be is harmless.
+int ColumnsOf(const pc::utf8::Step& step) {
+    if (step.kind != pc::utf8::Step::Kind::Complete || step.length == 1) return 1;
+    return pc::cp437::FromUnicode(step.character) ? 1 : 2;
+}
+
+std::string BrokenIntoRows(std::string_view text, int columns) {
+    columns = std::max(columns > 0 ? columns : kAssumedColumns, kFewestColumns);
+    std::string rows;
+    int column = 0;
+    while (!text.empty()) {
+        const pc::utf8::Step step = pc::utf8::Decode(text);
+        const bool whole = step.kind == pc::utf8::Step::Kind::Complete;
+        const std::string_view character = text.substr(0, whole ? step.length : 1);
+        const int width = ColumnsOf(step);
+        if (column + width > columns) {
+            rows += "\r\n";
+            rows += kContinuation;
+            column = static_cast<int>(kContinuation.size());
+        }
+        rows += character;
+        column += width;
+        text.remove_prefix(character.size());
+    }
+    return rows;
+}
 
 }  // namespace
 
@@ -20,16 +54,15 @@ std::string ClockTime(std::time_t when) {
 }
 
 std::string MessageLine(const Sender& sender, std::string_view clockTime,
-                        std::string_view cleanText) {
+                        std::string_view cleanText, int columns) {
     // CR LF first, so the line does not run on from whatever the terminal shows; CR LF
     // also at the end, as the terminal may be in raw mode and add no CR of its own.
-    std::string line = "\a\r\nMessage from " + PrintableName(sender.user, kFieldCap) + "@" +
+    std::string line = "Message from " + PrintableName(sender.user, kFieldCap) + "@" +
                        PrintableName(sender.host, kFieldCap);
     if (!sender.terminal.empty()) line += " on " + PrintableName(sender.terminal, kFieldCap);
     line += " at " + PrintableName(clockTime, kFieldCap) + ": ";
     line += cleanText;
-    line += "\r\n";
-    return line;
+    return "\a\r\n" + BrokenIntoRows(line, columns) + "\r\n";
 }
 
 }  // namespace qw::netware

@@ -17,9 +17,18 @@ struct Sender {
 // Local time, "HH:MM".
 std::string ClockTime(std::time_t when);
 
+// The columns assumed when a terminal does not say how wide it is.
+inline constexpr int kAssumedColumns = 80;
+// Rows after the first start with this, so nothing in the text can show at the start of a
+// row, where a header stands.
+inline constexpr std::string_view kContinuation = "  ";
+
 // BEL, CR LF, "Message from USER@HOST on TERMINAL at HH:MM: " and the cleaned text, CR LF.
-// The sender's fields are made printable here; cleanText must already be safe.
+// The sender's fields are made printable here; cleanText must already be safe (UTF-8 or
+// ASCII). Where it is wider than the terminal's columns, it is broken into rows of its own,
+// each further row indented, so the terminal never wraps a row by itself and the header is
+// the only text at the start of a row.
 std::string MessageLine(const Sender& sender, std::string_view clockTime,
-                        std::string_view cleanText);
+                        std::string_view cleanText, int columns = kAssumedColumns);
 
 }  // namespace qw::netware

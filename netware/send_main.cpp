@@ -1,23 +1,31 @@
 // SEND MESSAGE SERVER/NAME: puts MESSAGE on every terminal of NAME on this host, or of
 // everyone logged in for EVERYONE, and says for each terminal whether it got there.
 #include <pwd.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <clocale>
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
 #include "netware/group_privilege.hpp"
 #include "netware/host_names.hpp"
 #include "netware/login_records.hpp"
+#include "netware/message_charset.hpp"
 #include "netware/message_line.hpp"
 #include "netware/own_terminal.hpp"
+#include "netware/remote_send.hpp"
 #include "netware/send_request.hpp"
+#include "netware/ssh_settings.hpp"
 #include "netware/standard_streams.hpp"
 #include "netware/terminal_delivery.hpp"
 #include "netware/terminal_text.hpp"
@@ -59,28 +67,84 @@ std::vector<LoginRecord> Recipients(const std::vector<LoginRecord>& logins,
     return chosen;
 }
 
-// Delivers to one login and reports it; true when the message got there.
-bool DeliverAndReport(const LoginRecord& login, const std::string& line,
-                      const GroupPrivilege& privilege) {
-    const std::string where = Shown(login.user) + " on " + Shown(login.line);
+// A terminal opened for one login, or why it could not be.
+struct Opened {
+    LoginRecord login;
+    Delivery delivery;
+    UniqueFd terminal;
+    bool noAccount = false;
+};
+
+std::string Where(const LoginRecord& login) {
+    return Shown(login.user) + " on " + Shown(login.line);
+}
+
+Opened OpenFor(const LoginRecord& login, const GroupPrivilege& privilege) {
+    Opened opened{login, {DeliveryOutcome::kFailed, EPERM}, UniqueFd(), false};
     const std::optional<uid_t> recipient = AccountId(login.user);
     if (!recipient) {
-        std::cout << "Message not sent to " << where << ": no such account\n";
-        return false;
+        opened.noAccount = true;
+        return opened;
     }
-    Delivery delivery{DeliveryOutcome::kFailed, EPERM};
-    if (privilege.Raise()) delivery = DeliverToTerminal(login.line, *recipient, line);
+    if (privilege.Raise()) opened.delivery = OpenTerminal(login.line, *recipient, opened.terminal);
     if (!privilege.Lower()) std::exit(EXIT_FAILURE);
-    if (delivery.outcome != DeliveryOutcome::kDelivered) {
-        std::cout << "Message not sent to " << where << ": " << DescribeFailure(delivery) << "\n";
+    return opened;
+}
+
+// Every recipient's terminal opened, each device once however the records name it (the
+// group privilege is needed for this only).
+std::vector<Opened> OpenTerminals(const std::vector<LoginRecord>& recipients,
+                                  const GroupPrivilege& privilege) {
+    std::vector<Opened> opened;
+    std::set<dev_t> devices;
+    for (const LoginRecord& login : recipients) {
+        Opened one = OpenFor(login, privilege);
+        struct stat info {};
+        if (one.terminal.Valid() && fstat(one.terminal.Get(), &info) == 0 &&
+            !devices.insert(info.st_rdev).second) {
+            continue;  // this device once more, by another name
+        }
+        opened.push_back(std::move(one));
+    }
+    return opened;
+}
+
+std::string Describe(const Opened& opened) {
+    return opened.noAccount ? "no such account" : DescribeFailure(opened.delivery);
+}
+
+// Writes to one opened terminal and reports it; true when the message got there.
+bool WriteAndReport(Opened& opened, const Sender& sender, const std::string& clock,
+                    const std::string& text) {
+    if (!opened.noAccount && opened.delivery.outcome == DeliveryOutcome::kDelivered) {
+        const int columns = TerminalColumns(opened.terminal.Get());
+        opened.delivery =
+            WriteToTerminal(opened.terminal.Get(), MessageLine(sender, clock, text, columns));
+    }
+    if (opened.delivery.outcome != DeliveryOutcome::kDelivered) {
+        std::cout << "Message not sent to " << Where(opened.login) << ": " << Describe(opened)
+                  << "\n";
         return false;
     }
-    std::cout << "Message sent to " << where << "\n";
+    std::cout << "Message sent to " << Where(opened.login) << "\n";
     return true;
 }
 
+std::optional<std::u32string> MessageCharacters(const std::string& message) {
+    const std::string charset = MessageCharset(std::getenv(kMessageCharsetSetting));
+    std::optional<std::u32string> characters = DecodeMessage(message, charset);
+    if (!characters) {
+        std::cerr << "SEND: cannot read the message in the character set " << Shown(charset)
+                  << "\n";
+    }
+    return characters;
+}
+
 std::optional<CleanText> PreparedMessage(const std::string& message) {
-    CleanText clean = CleanMessage(message, CharsetFromSetting(std::getenv(kCharsetSetting)));
+    const std::optional<std::u32string> characters = MessageCharacters(message);
+    if (!characters) return std::nullopt;
+    CleanText clean =
+        CleanCharacters(*characters, CharsetFromSetting(std::getenv(kCharsetSetting)));
     if (clean.characters == 0) {
         std::cerr << "SEND: the message is empty; nothing sent\n";
         return std::nullopt;
@@ -89,36 +153,56 @@ std::optional<CleanText> PreparedMessage(const std::string& message) {
     return clean;
 }
 
-void ReportNobody(const SendRequest& request) {
-    if (IsEveryone(request.name)) {
-        std::cout << "Nobody is logged in on " << Shown(request.server) << "\n";
+void ReportNobody(const std::string& name, const std::string& server) {
+    if (IsEveryone(name)) {
+        std::cout << "Nobody is logged in on " << Shown(server) << "\n";
     } else {
-        std::cout << "User " << Shown(request.name) << " is not logged in on "
-                  << Shown(request.server) << "\n";
+        std::cout << "User " << Shown(name) << " is not logged in on " << Shown(server) << "\n";
     }
 }
 
-int Send(const SendRequest& request, const GroupPrivilege& privilege) {
-    if (!NamesThisHost(request.server)) {
-        std::cerr << "Server " << Shown(request.server) << " is not attached\n";
+// Delivers to name on this host; server is how reports name it.
+int DeliverHere(const std::string& name, const std::string& server, const CleanText& clean,
+                GroupPrivilege& privilege) {
+    const LoginRecords records = ReadLoginRecords();
+    if (!records.problem.empty()) std::cerr << "SEND: " << records.problem << "\n";
+    const std::string ownTerminal = OwnTerminal(records.logins);
+    const std::vector<LoginRecord> recipients =
+        Recipients(WithCaller(records.logins, CallerName(), ownTerminal), name);
+    if (recipients.empty()) {
+        ReportNobody(name, server);
         return EXIT_FAILURE;
+    }
+    if (!ownTerminal.empty() && RefusesMessages(ownTerminal)) {
+        std::cerr << "SEND: your terminal " << Shown(ownTerminal)
+                  << " refuses messages, so no reply can reach you\n";
+    }
+    std::vector<Opened> opened = OpenTerminals(recipients, privilege);
+    if (!privilege.DropForGood()) return EXIT_FAILURE;
+    const Sender sender{SenderName(), ShortName(HostName()), ownTerminal};
+    const std::string clock = ClockTime(std::time(nullptr));
+    bool reachedSomeone = false;
+    for (Opened& one : opened) {
+        reachedSomeone = WriteAndReport(one, sender, clock, clean.bytes) || reachedSomeone;
+    }
+    return reachedSomeone ? EXIT_SUCCESS : EXIT_FAILURE;
+}
+
+int Send(const SendRequest& request, GroupPrivilege& privilege) {
+    if (!IsThisHost(request.server)) {
+        if (!RemoteHostsEnabled()) {
+            std::cerr << "Server " << Shown(request.server) << " is not attached\n";
+            return EXIT_FAILURE;
+        }
+        // The other host's SEND cleans the text by its own rules; nothing here needs the
+        // group, and it goes before anything of the user's choosing runs.
+        const std::optional<std::u32string> characters = MessageCharacters(request.message);
+        if (!characters || !privilege.DropForGood()) return EXIT_FAILURE;
+        return SendToRemoteHost(request.server, request.name, *characters);
     }
     const std::optional<CleanText> clean = PreparedMessage(request.message);
     if (!clean) return EXIT_FAILURE;
-    const LoginRecords records = ReadLoginRecords();
-    if (!records.problem.empty()) std::cerr << "SEND: " << records.problem << "\n";
-    const std::vector<LoginRecord> recipients = Recipients(records.logins, request.name);
-    if (recipients.empty()) {
-        ReportNobody(request);
-        return EXIT_FAILURE;
-    }
-    const Sender sender{SenderName(), ShortName(HostName()), OwnTerminal(records.logins)};
-    const std::string line = MessageLine(sender, ClockTime(std::time(nullptr)), clean->bytes);
-    bool reachedSomeone = false;
-    for (const LoginRecord& login : recipients) {
-        reachedSomeone = DeliverAndReport(login, line, privilege) || reachedSomeone;
-    }
-    return reachedSomeone ? EXIT_SUCCESS : EXIT_FAILURE;
+    return DeliverHere(request.name, request.server, *clean, privilege);
 }
 
 }  // namespace
@@ -126,8 +210,17 @@ int Send(const SendRequest& request, const GroupPrivilege& privilege) {
 
 int main(int argc, char** argv) {
     using namespace qw::netware;
-    const GroupPrivilege privilege;
+    GroupPrivilege privilege;
     if (!OpenMissingStandardStreams() || !privilege.Lower()) return EXIT_FAILURE;
+    // The program runs SEND in a process group of its own; a message for the caller's own
+    // terminal must not stop it there (stty tostop).
+    std::signal(SIGTTOU, SIG_IGN);
+    std::setlocale(LC_CTYPE, "");
+    if (argc == 2 && std::string_view(argv[1]) == kServeWord) {
+        return ServeRemoteRequest([&](const std::string& name, const CleanText& clean) {
+            return DeliverHere(name, ShortName(HostName()), clean, privilege);
+        });
+    }
     const std::optional<SendRequest> request =
         ParseSendArguments(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
     if (!request) {

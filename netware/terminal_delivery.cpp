@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -94,14 +95,30 @@ Delivery OpenChecked(int directory, const char* name, uid_t recipient, UniqueFd&
 
 }  // namespace
 
-Delivery DeliverToTerminal(std::string_view line, uid_t recipient, std::string_view bytes) {
+Delivery OpenTerminal(std::string_view line, uid_t recipient, UniqueFd& terminal) {
+    terminal.Reset();
     const auto components = DeviceComponents(line);
     if (!components) return Outcome(DeliveryOutcome::kBadLine);
     const UniqueFd directory = OpenDeviceDirectory(*components);
     if (!directory.Valid()) return FromErrno();
-    UniqueFd terminal;
     const Delivery opened =
         OpenChecked(directory.Get(), components->back().c_str(), recipient, terminal);
+    if (opened.outcome != DeliveryOutcome::kDelivered) terminal.Reset();
+    return opened;
+}
+
+Delivery WriteToTerminal(int terminal, std::string_view bytes) {
+    return WriteAll(terminal, bytes);
+}
+
+int TerminalColumns(int terminal) {
+    winsize size{};
+    return ioctl(terminal, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+}
+
+Delivery DeliverToTerminal(std::string_view line, uid_t recipient, std::string_view bytes) {
+    UniqueFd terminal;
+    const Delivery opened = OpenTerminal(line, recipient, terminal);
     if (opened.outcome != DeliveryOutcome::kDelivered) return opened;
     return WriteAll(terminal.Get(), bytes);
 }

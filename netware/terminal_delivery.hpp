@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "netware/unique_fd.hpp"
+
 namespace qw::netware {
 
 enum class DeliveryOutcome {
@@ -27,6 +29,16 @@ struct Delivery {
 
 // How long a terminal whose output is stopped may hold up the delivery.
 inline constexpr int kWriteTimeoutMs = 2000;
+
+// Opens the terminal a record's line names for writing, after every check; the outcome
+// says why not.
+Delivery OpenTerminal(std::string_view line, uid_t recipient, UniqueFd& terminal);
+
+// Writes all the bytes to an opened terminal.
+Delivery WriteToTerminal(int terminal, std::string_view bytes);
+
+// The terminal's columns; 0 when it does not say.
+int TerminalColumns(int terminal);
 
 Delivery DeliverToTerminal(std::string_view line, uid_t recipient, std::string_view bytes);
 

@@ -45,7 +45,7 @@ UniqueFd OpenDeviceDirectory(const std::vector<std::string>& components) {
     return directory;
 }
 
-std::optional<dev_t> TerminalDeviceNumber(std::string_view line) {
+std::optional<struct stat> TerminalDeviceStatus(std::string_view line) {
     const auto components = DeviceComponents(line);
     if (!components) return std::nullopt;
     const UniqueFd directory = OpenDeviceDirectory(*components);
@@ -55,7 +55,13 @@ std::optional<dev_t> TerminalDeviceNumber(std::string_view line) {
         !S_ISCHR(info.st_mode)) {
         return std::nullopt;
     }
-    return info.st_rdev;
+    return info;
+}
+
+std::optional<dev_t> TerminalDeviceNumber(std::string_view line) {
+    const std::optional<struct stat> info = TerminalDeviceStatus(line);
+    if (!info) return std::nullopt;
+    return info->st_rdev;
 }
 
 }  // namespace qw::netware

@@ -2,6 +2,7 @@
 // else: only a character device under /dev, reached without following any symbolic link.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <optional>
@@ -22,7 +23,8 @@ std::optional<std::vector<std::string>> DeviceComponents(std::string_view line);
 // invalid descriptor (errno set) when that fails.
 UniqueFd OpenDeviceDirectory(const std::vector<std::string>& components);
 
-// The device number of the character device the line names, looked at without opening it.
+// The character device the line names, looked at without opening it.
+std::optional<struct stat> TerminalDeviceStatus(std::string_view line);
 std::optional<dev_t> TerminalDeviceNumber(std::string_view line);
 
 }  // namespace qw::netware

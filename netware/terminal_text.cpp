@@ -2,67 +2,106 @@
 
 #include <strings.h>
 
+#include <optional>
+
 #include "netware/cp437.hpp"
+#include "platform/terminal/cp437.hpp"
 
 namespace qw::netware {
 namespace {
 
-constexpr unsigned char kEscape = 0x1B;
-constexpr unsigned char kBell = 0x07;
-constexpr unsigned char kShownAsBlank = 0xFF;
+constexpr char32_t kEscape = 0x1B;
+constexpr char32_t kBell = 0x07;
+constexpr char32_t kC1Csi = 0x9B;
+constexpr char32_t kC1StringEnd = 0x9C;
 
-bool IsFinalByte(unsigned char byte) {
-    return byte >= 0x40 && byte <= 0x7E;
+bool IsFinal(char32_t c) {
+    return c >= 0x40 && c <= 0x7E;
 }
-bool IsIntermediateByte(unsigned char byte) {
-    return byte >= 0x20 && byte <= 0x2F;
-}
-
-unsigned char At(std::string_view text, std::size_t pos) {
-    return static_cast<unsigned char>(text[pos]);
+bool IsIntermediate(char32_t c) {
+    return c >= 0x20 && c <= 0x2F;
 }
 
-// After ESC [ : parameters and intermediates up to a final byte. Any other byte ends the
-// sequence and is left to the caller.
-std::size_t SkipControlSequence(std::string_view text, std::size_t pos) {
-    while (pos < text.size() && At(text, pos) >= 0x20 && At(text, pos) <= 0x3F) ++pos;
-    if (pos < text.size() && IsFinalByte(At(text, pos))) ++pos;
+// After ESC [ or CSI: parameters and intermediates up to a final byte. Anything else ends
+// the sequence and is left to the caller.
+std::size_t SkipControlSequence(std::u32string_view text, std::size_t pos) {
+    while (pos < text.size() && text[pos] >= 0x20 && text[pos] <= 0x3F) ++pos;
+    if (pos < text.size() && IsFinal(text[pos])) ++pos;
     return pos;
 }
 
-// After ESC ] (and the other string introducers): everything up to BEL or ESC \.
-std::size_t SkipControlString(std::string_view text, std::size_t pos) {
+// After ESC ] (and the other string introducers, also as C1): up to BEL, ESC \ or ST.
+std::size_t SkipControlString(std::u32string_view text, std::size_t pos) {
     while (pos < text.size()) {
-        const unsigned char byte = At(text, pos++);
-        if (byte == kBell) break;
-        if (byte == kEscape && pos < text.size() && text[pos] == '\\') return pos + 1;
+        const char32_t c = text[pos++];
+        if (c == kBell || c == kC1StringEnd) break;
+        if (c == kEscape && pos < text.size() && text[pos] == '\\') return pos + 1;
     }
     return pos;
 }
 
-bool IntroducesString(unsigned char byte) {
-    return byte == ']' || byte == 'P' || byte == 'X' || byte == '^' || byte == '_';
+bool IntroducesString(char32_t c) {
+    return c == ']' || c == 'P' || c == 'X' || c == '^' || c == '_';
+}
+bool IsC1StringIntroducer(char32_t c) {
+    return c == 0x90 || c == 0x98 || c == 0x9D || c == 0x9E || c == 0x9F;
 }
 
 // The position after the escape sequence that starts with the ESC at pos.
-std::size_t SkipEscapeSequence(std::string_view text, std::size_t pos) {
+std::size_t SkipEscapeSequence(std::u32string_view text, std::size_t pos) {
     ++pos;
     if (pos >= text.size()) return pos;
-    const unsigned char next = At(text, pos);
+    const char32_t next = text[pos];
     if (next == '[') return SkipControlSequence(text, pos + 1);
     if (IntroducesString(next)) return SkipControlString(text, pos + 1);
-    while (pos < text.size() && IsIntermediateByte(At(text, pos))) ++pos;
-    if (pos < text.size() && At(text, pos) >= 0x30 && At(text, pos) <= 0x7E) ++pos;
+    while (pos < text.size() && IsIntermediate(text[pos])) ++pos;
+    if (pos < text.size() && text[pos] >= 0x30 && text[pos] <= 0x7E) ++pos;
     return pos;
 }
 
-bool BecomesBlank(unsigned char byte) {
-    return byte == kShownAsBlank || byte == '\t' || byte == '\r' || byte == '\n';
+// Where a control sequence starts at pos, the position after it; nothing otherwise.
+std::optional<std::size_t> SkipSequence(std::u32string_view text, std::size_t pos) {
+    const char32_t c = text[pos];
+    if (c == kEscape) return SkipEscapeSequence(text, pos);
+    if (c == kC1Csi) return SkipControlSequence(text, pos + 1);
+    if (IsC1StringIntroducer(c)) return SkipControlString(text, pos + 1);
+    return std::nullopt;
 }
 
-void AppendCharacter(std::string& out, char32_t character, TerminalCharset charset) {
-    if (charset == TerminalCharset::kAscii && character >= 0x80) character = '?';
-    AppendUtf8(out, character);
+bool IsBlank(char32_t c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 0x85 || c == 0xA0 ||
+           c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 ||
+           c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+// Unicode's format characters (they reorder, hide or join text) and what is no character.
+bool IsFormatOrNoCharacter(char32_t c) {
+    return c == 0xAD || (c >= 0x600 && c <= 0x605) || c == 0x61C || c == 0x6DD || c == 0x70F ||
+           c == 0x8E2 || c == 0x180E || (c >= 0x200B && c <= 0x200F) ||
+           (c >= 0x202A && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F) || c == 0xFEFF ||
+           (c >= 0xFFF9 && c <= 0xFFFB) || (c >= 0x1D173 && c <= 0x1D17A) || c == 0xE0001 ||
+           (c >= 0xE0020 && c <= 0xE007F) || (c >= 0xD800 && c <= 0xDFFF) ||
+           (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE || c > 0x10FFFF;
+}
+
+bool IsDropped(char32_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || IsFormatOrNoCharacter(c);
+}
+
+bool HoldsC1Byte(const std::string& bytes) {
+    for (const char byte : bytes) {
+        const auto value = static_cast<unsigned char>(byte);
+        if (value >= 0x80 && value <= 0x9F) return true;
+    }
+    return false;
+}
+
+// The code page's plain look-alike (box lines + - |, accented letters their base letter).
+char StandIn(char32_t c) {
+    const std::optional<std::uint8_t> code = pc::cp437::FromUnicode(c);
+    if (!code) return '?';
+    const char plain = pc::cp437::ToAscii(*code);
+    return plain > ' ' && plain < 0x7F ? plain : '?';
 }
 
 }  // namespace
@@ -72,26 +111,47 @@ TerminalCharset CharsetFromSetting(const char* value) {
     return TerminalCharset::kUtf8;
 }
 
-CleanText CleanMessage(std::string_view cp437, TerminalCharset charset, std::size_t cap) {
+std::string TerminalForm(char32_t character, TerminalCharset charset) {
+    if (character < 0x80) return std::string(1, static_cast<char>(character));
+    if (charset == TerminalCharset::kAscii) return std::string(1, StandIn(character));
+    std::string bytes;
+    AppendUtf8(bytes, character);
+    return HoldsC1Byte(bytes) ? std::string(1, StandIn(character)) : bytes;
+}
+
+CleanText CleanCharacters(std::u32string_view text, TerminalCharset charset, std::size_t cap) {
     CleanText clean;
+    bool blankPending = false;
     std::size_t pos = 0;
-    while (pos < cp437.size()) {
-        const unsigned char byte = At(cp437, pos);
-        if (byte == kEscape) {
-            pos = SkipEscapeSequence(cp437, pos);
+    while (pos < text.size()) {
+        if (const std::optional<std::size_t> after = SkipSequence(text, pos)) {
+            pos = *after;
             continue;
         }
-        ++pos;
-        const char32_t character = BecomesBlank(byte) ? U' ' : Cp437ToUnicode(byte);
-        if (character == 0) continue;
-        if (clean.characters == cap) {
+        const char32_t c = text[pos++];
+        if (IsBlank(c)) {
+            blankPending = clean.characters > 0;
+            continue;
+        }
+        if (IsDropped(c)) continue;
+        const std::size_t needed = blankPending ? 2 : 1;
+        if (clean.characters + needed > cap) {
             clean.cut = true;
             break;
         }
-        AppendCharacter(clean.bytes, character, charset);
+        if (blankPending) {
+            clean.bytes += ' ';
+            ++clean.characters;
+            blankPending = false;
+        }
+        clean.bytes += TerminalForm(c, charset);
         ++clean.characters;
     }
     return clean;
+}
+
+CleanText CleanMessage(std::string_view cp437, TerminalCharset charset, std::size_t cap) {
+    return CleanCharacters(Cp437Characters(cp437), charset, cap);
 }
 
 std::string PrintableName(std::string_view bytes, std::size_t cap) {

@@ -1,5 +1,6 @@
 // Turning untrusted text into bytes that are safe to put on someone else's terminal: one
-// line of printable characters, with no control character, escape sequence or invalid byte.
+// line of printable characters, with no control character, escape sequence or invalid byte,
+// and no byte that a terminal in an 8-bit character set reads as a control.
 #pragma once
 
 #include <cstddef>
@@ -26,11 +27,21 @@ struct CleanText {
     bool cut = false;            // the message was longer than the cap
 };
 
-// A code page 437 message: the character 255 and tab, CR and LF become blanks, escape
-// sequences vanish whole, other control characters are dropped, and the rest is converted
-// (in ASCII, a character outside it becomes "?").
+// Any text, as Unicode characters: escape sequences (ESC or C1 introduced) vanish whole,
+// other control and format characters are dropped, every run of blanks (tab, CR, LF and
+// the no-break and other Unicode spaces among them) becomes one blank and none is left at
+// either end. A character whose encoded form would hold a byte from 0x80 to 0x9F (which an
+// 8-bit terminal takes for a control) is written as its plain ASCII stand-in, or "?"; in
+// ASCII so is every character outside ASCII. No setting turns this off.
+CleanText CleanCharacters(std::u32string_view text, TerminalCharset charset,
+                          std::size_t cap = kMessageCap);
+
+// A code page 437 message, as the program passes it (the character 255 for a blank).
 CleanText CleanMessage(std::string_view cp437, TerminalCharset charset,
                        std::size_t cap = kMessageCap);
+
+// The bytes of one character as they go to the terminal, its stand-in where needed.
+std::string TerminalForm(char32_t character, TerminalCharset charset);
 
 // Names, terminal lines and host names for headers and reports: printable ASCII without
 // blanks, anything else "?", at most cap characters.

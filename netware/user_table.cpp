@@ -75,12 +75,8 @@ std::string FormatLoginTime(std::int64_t secondsSinceEpoch) {
     return text;
 }
 
-UserTable FormatUserTable(const std::string& hostName, const std::vector<LoginRecord>& logins,
-                          const Caller& caller) {
-    std::map<std::string, LoginRecord> users = EarliestLoginPerUser(logins);
-    if (!caller.user.empty() && !users.contains(caller.user)) {
-        users.emplace(caller.user, LoginRecord{caller.user, caller.terminal, 0});
-    }
+UserTable FormatUserTable(const std::string& hostName, const std::vector<LoginRecord>& logins) {
+    const std::map<std::string, LoginRecord> users = EarliestLoginPerUser(logins);
     UserTable table;
     table.text = Heading(hostName);
     for (const auto& [user, login] : users) {

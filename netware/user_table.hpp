@@ -15,20 +15,13 @@ inline constexpr std::size_t kConnectionWidth = 10;  // characters 1 to 10
 inline constexpr std::size_t kNameWidth = 15;        // characters 13 to 27
 inline constexpr std::size_t kLoginTimeWidth = 16;   // from character 30
 
-struct Caller {
-    std::string user;      // login name of the one running the list
-    std::string terminal;  // "" when not known
-};
-
 struct UserTable {
     std::string text;
     std::vector<std::string> notices;  // for standard error: names that could not be shown whole
 };
 
-// One line per user, sorted by name, with the terminal and time of their earliest login;
-// the caller is listed even when the records do not show them.
-UserTable FormatUserTable(const std::string& hostName, const std::vector<LoginRecord>& logins,
-                          const Caller& caller);
+// One line per user, sorted by name, with the terminal and time of their earliest login.
+UserTable FormatUserTable(const std::string& hostName, const std::vector<LoginRecord>& logins);
 
 // Local time, "YYYY-MM-DD HH:MM".
 std::string FormatLoginTime(std::int64_t secondsSinceEpoch);

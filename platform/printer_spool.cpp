@@ -17,7 +17,8 @@ extern char** environ;
 namespace qw::pc {
 namespace {
 
-// How long the end of the program waits for the spooler to take the job.
+// How long the end of the program waits for the spooler to take the job; then it is ended,
+// with everything it started, so nothing of the program stays behind.
 constexpr int kFinishMilliseconds = 5000;
 
 // The child's standard input is our socket (a socket, so a write to a command that has
@@ -41,12 +42,19 @@ class SpoolFileActions {
     posix_spawn_file_actions_t actions_;
 };
 
+// Looked at without reaping, so its process group can still be named.
 bool Exited(pid_t pid) {
-    int status = 0;
-    pid_t done;
-    do done = waitpid(pid, &status, WNOHANG);
+    siginfo_t info{};
+    int done;
+    do done = waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT);
     while (done < 0 && errno == EINTR);
-    return done != 0;
+    return done < 0 || info.si_pid != 0;
+}
+
+void Reaped(pid_t pid) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
 }
 
 }  // namespace
@@ -70,8 +78,8 @@ SpoolPrinter::~SpoolPrinter() {
     EndInput();
 }
 
-// The spooler takes the job once its input ends; it is given a little time, then left to
-// finish on its own.
+// The spooler takes the job once its input ends; it is given a bounded time, then its
+// process group is ended (the spooler is still unreaped, so the group keeps its number).
 void SpoolPrinter::EndInput() {
     if (pid_ < 0) return;
     close(socket_);
@@ -84,7 +92,8 @@ void SpoolPrinter::EndInput() {
         }
         close(exitFd);
     }
-    Exited(pid_);
+    kill(-pid_, SIGKILL);
+    Reaped(pid_);
     pid_ = -1;
 }
 
@@ -115,6 +124,8 @@ bool SpoolPrinter::Start() {
 // A command that has ended is started again at the next use: a new job.
 bool SpoolPrinter::EnsureRunning() {
     if (pid_ >= 0 && Exited(pid_)) {
+        kill(-pid_, SIGKILL);  // what the ended job left running
+        Reaped(pid_);
         close(socket_);
         socket_ = -1;
         pid_ = -1;

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/epoll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -10,6 +12,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <filesystem>
 
 #include "platform/spawn_attributes.hpp"
 
@@ -55,20 +58,90 @@ std::string PathOf(const std::map<std::string, std::string>& environment) {
     return found == environment.end() ? DefaultPath() : found->second;
 }
 
+std::string FromBase(const std::string& path, const std::string& baseDirectory) {
+    if (path.starts_with('/')) return path;
+    if (path.empty()) return baseDirectory;
+    return baseDirectory + (baseDirectory.ends_with('/') ? "" : "/") + path;
+}
+
+std::string CurrentDirectory() {
+    std::error_code error;
+    std::string directory = std::filesystem::current_path(error).string();
+    return error ? std::string("/") : directory;
+}
+
+// A resource limit is inherited at the spawn: it is lowered around it and put back.
+class LoweredLimit {
+  public:
+    LoweredLimit(int resource, rlim_t value) : resource_(resource) {
+        if (value == RLIM_INFINITY || getrlimit(resource, &saved_) != 0) return;
+        if (saved_.rlim_cur != RLIM_INFINITY && saved_.rlim_cur <= value) return;
+        rlimit lowered = saved_;
+        lowered.rlim_cur = value;
+        active_ = setrlimit(resource, &lowered) == 0;
+    }
+    ~LoweredLimit() {
+        if (active_) setrlimit(resource_, &saved_);
+    }
+    LoweredLimit(const LoweredLimit&) = delete;
+    LoweredLimit& operator=(const LoweredLimit&) = delete;
+
+  private:
+    int resource_;
+    rlimit saved_{};
+    bool active_ = false;
+};
+
+// A program that writes past the limit is ended by SIGXFSZ; it leaves no core file, which
+// would be one more file it writes.
+struct FileSizeLimit {
+    explicit FileSizeLimit(long long bytes)
+        : size(RLIMIT_FSIZE, bytes > 0 ? static_cast<rlim_t>(bytes) : RLIM_INFINITY),
+          core(RLIMIT_CORE, bytes > 0 ? 0 : RLIM_INFINITY) {}
+    LoweredLimit size;
+    LoweredLimit core;
+};
+
+// One descriptor that is readable when either is.
+int EitherReadable(int first, int second) {
+    if (second < 0) return -1;
+    int either = epoll_create1(EPOLL_CLOEXEC);
+    if (either < 0) return -1;
+    for (int fd : {first, second}) {
+        epoll_event event{};
+        event.events = EPOLLIN;
+        event.data.fd = fd;
+        if (epoll_ctl(either, EPOLL_CTL_ADD, fd, &event) != 0) {
+            close(either);
+            return -1;
+        }
+    }
+    return either;
+}
+
 }  // namespace
 
-std::string FindOnPath(const std::string& name, const std::string& pathValue) {
+std::string FindOnPath(const std::string& name, const std::string& pathValue,
+                       const std::string& baseDirectory) {
     if (name.empty()) return {};
-    if (name.find('/') != std::string::npos) return IsExecutableFile(name) ? name : std::string{};
+    if (name.find('/') != std::string::npos) {
+        std::string program = FromBase(name, baseDirectory);
+        return IsExecutableFile(program) ? program : std::string{};
+    }
     std::size_t start = 0;
     for (;;) {
         std::size_t end = pathValue.find(':', start);
-        std::string directory = pathValue.substr(start, end - start);
-        std::string candidate = (directory.empty() ? std::string(".") : directory) + "/" + name;
+        std::string candidate = FromBase(pathValue.substr(start, end - start), baseDirectory);
+        candidate += (candidate.ends_with('/') ? "" : "/") + name;
         if (IsExecutableFile(candidate)) return candidate;
         if (end == std::string::npos) return {};
         start = end + 1;
     }
+}
+
+std::string FindProgram(const std::string& name,
+                        const std::map<std::string, std::string>& environment) {
+    return FindOnPath(name, PathOf(environment), CurrentDirectory());
 }
 
 std::string DefaultPath() {
@@ -89,9 +162,10 @@ std::vector<std::string> EnvironmentStrings(const std::map<std::string, std::str
 
 std::unique_ptr<ChildProcess> ChildProcess::Start(
     const std::vector<std::string>& argv, const std::map<std::string, std::string>& environment,
-    int outputFd, StartFailure& failure) {
+    const Options& options, StartFailure& failure) {
     failure = {};
-    std::string program = argv.empty() ? std::string{} : FindOnPath(argv[0], PathOf(environment));
+    std::string program = options.program;
+    if (program.empty() && !argv.empty()) program = FindProgram(argv[0], environment);
     if (program.empty()) {
         failure = {ENOENT, true};
         return nullptr;
@@ -109,7 +183,8 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(
     int result;
     {
         SpawnAttributes attributes;
-        FileActions actions(outputFd >= 0 ? outputFd : pipeFds[1], pipeFds[1]);
+        FileActions actions(options.outputFd >= 0 ? options.outputFd : pipeFds[1], pipeFds[1]);
+        FileSizeLimit limit(options.fileSizeLimit);
         result = posix_spawn(&pid, program.c_str(), actions.get(), attributes.get(),
                              argumentPointers.data(), environmentPointers.data());
     }
@@ -128,15 +203,33 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(
 // Through the system call itself: the C library's declaration of it is not usable from C++.
 ChildProcess::ChildProcess(pid_t pid, int outputFd) : pid_(pid), outputFd_(outputFd) {
     exitFd_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+    wakeFd_ = EitherReadable(outputFd_, exitFd_);
 }
 
 ChildProcess::~ChildProcess() {
     if (!status_) {
-        kill(pid_, SIGKILL);  // the program is being stopped: nothing may keep it waiting
+        EndGroup();  // the program is being stopped: nothing may keep it waiting
+        kill(pid_, SIGKILL);
         Reap();
     }
     close(outputFd_);
     if (exitFd_ >= 0) close(exitFd_);
+    if (wakeFd_ >= 0) close(wakeFd_);
+}
+
+bool ChildProcess::HasEnded() const {
+    if (status_) return true;
+    siginfo_t info{};
+    int done;
+    do done = waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT);
+    while (done < 0 && errno == EINTR);
+    return done < 0 || info.si_pid != 0;
+}
+
+// Until the program is reaped its process group keeps its number, so this reaches no
+// stranger's group.
+void ChildProcess::EndGroup() const {
+    if (!status_) kill(-pid_, SIGKILL);
 }
 
 bool ChildProcess::ReadOutput(std::string& into) {
@@ -151,6 +244,8 @@ bool ChildProcess::ReadOutput(std::string& into) {
         if (count < 0 && errno == EINTR) continue;
         if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
         outputEnded_ = true;  // end of output, or a read error that no retry mends
+        // An ended pipe stays readable: from now on only the program's end wakes the waiter.
+        if (wakeFd_ >= 0) epoll_ctl(wakeFd_, EPOLL_CTL_DEL, outputFd_, nullptr);
         return !into.empty();
     }
 }

@@ -1,6 +1,7 @@
 // Starting a program without any shell: an argument vector, a program found on the PATH of
 // the environment given, standard input from /dev/null and standard output either into a
-// given descriptor or, with standard error, into a pipe the caller reads as it comes.
+// given descriptor or, with standard error, into a pipe the caller reads as it comes. Each
+// program runs in a process group of its own, which is ended with it.
 #pragma once
 
 #include <sys/types.h>
@@ -13,10 +14,18 @@
 
 namespace qw::pc {
 
-// The program file that running name would start: a name holding "/" is taken as it is,
-// any other is looked up in the directories of pathValue (":"-separated, an empty entry
-// meaning the current directory). Only executable regular files count. "" when none.
-std::string FindOnPath(const std::string& name, const std::string& pathValue);
+// The program file that running name would start, as a path that no later change of
+// directory alters: a name holding "/" is taken as it is, any other is looked up in the
+// directories of pathValue (":"-separated). An empty or relative entry (and a relative name)
+// is taken from baseDirectory, the directory the user started in. Only executable regular
+// files count. "" when none.
+std::string FindOnPath(const std::string& name, const std::string& pathValue,
+                       const std::string& baseDirectory);
+
+// name on the environment's PATH (DefaultPath() when it has none), from the current
+// directory.
+std::string FindProgram(const std::string& name,
+                        const std::map<std::string, std::string>& environment);
 
 // The directories searched when the environment has no PATH.
 std::string DefaultPath();
@@ -31,16 +40,22 @@ class ChildProcess {
         bool programMissing = false;  // the program could not be found or executed
     };
 
-    // Starts argv[0], found on the environment's PATH, with argv and that environment.
-    // outputFd >= 0 becomes the program's standard output; otherwise standard output joins
-    // standard error in the pipe. Returns the running program, or why it did not start.
+    struct Options {
+        std::string program;  // the file to run; "" looks argv[0] up on the PATH now
+        int outputFd = -1;    // >= 0: standard output; else it joins standard error in the pipe
+        long long fileSizeLimit = 0;  // > 0: the largest file the program and its own may write
+    };
+
+    // Starts the program with argv and the environment. Returns the running program, or
+    // why it did not start.
     static std::unique_ptr<ChildProcess> Start(
         const std::vector<std::string>& argv, const std::map<std::string, std::string>& environment,
-        int outputFd, StartFailure& failure);
+        const Options& options, StartFailure& failure);
 
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
-    // A program still running here (a stop request unwinding past it) is ended and reaped.
+    // A program still running here (a stop request unwinding past it) is ended and reaped,
+    // with all of its process group.
     ~ChildProcess();
 
     // The read end of the output pipe: readable when output or its end has come.
@@ -48,8 +63,14 @@ class ChildProcess {
     // Appends what has been written so far without blocking; false once the output ended.
     bool ReadOutput(std::string& into);
 
-    // Readable once the program has ended, or -1 where the system offers no such descriptor.
-    int ExitFd() const { return exitFd_; }
+    // Readable when output (or its end) has come or the program has ended, and only at the
+    // program's end once ReadOutput has seen the output end; -1 where the system cannot tell
+    // when the program ends.
+    int WakeFd() const { return wakeFd_; }
+    // Whether the program has ended; it is not reaped, so its group can still be named.
+    bool HasEnded() const;
+    // Ends what is left in the program's process group (a child it left running).
+    void EndGroup() const;
     // The exit status once the program has ended (128 + signal when a signal ended it).
     std::optional<int> TryReap();
     int Reap();  // blocks until the program has ended
@@ -61,6 +82,7 @@ class ChildProcess {
     pid_t pid_;
     int outputFd_;
     int exitFd_ = -1;
+    int wakeFd_ = -1;
     std::optional<int> status_;
     bool outputEnded_ = false;
 };

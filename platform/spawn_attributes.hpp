@@ -1,5 +1,6 @@
 // Spawn attributes for every program the machine starts: an empty signal mask and default
-// dispositions in the child, whatever the terminal host has blocked or ignored.
+// dispositions in the child, whatever the terminal host has blocked or ignored, and a
+// process group of its own, so the program can end it with everything it started.
 #pragma once
 
 #include <signal.h>
@@ -16,10 +17,12 @@ class SpawnAttributes {
         posix_spawnattr_setsigmask(&attr_, &none);
         sigset_t defaults;
         sigemptyset(&defaults);
-        for (int signal : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD, SIGTSTP})
+        for (int signal : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD, SIGTSTP, SIGXFSZ})
             sigaddset(&defaults, signal);
         posix_spawnattr_setsigdefault(&attr_, &defaults);
-        posix_spawnattr_setflags(&attr_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+        posix_spawnattr_setpgroup(&attr_, 0);
+        posix_spawnattr_setflags(
+            &attr_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
     }
     ~SpawnAttributes() { posix_spawnattr_destroy(&attr_); }
     SpawnAttributes(const SpawnAttributes&) = delete;

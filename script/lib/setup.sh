@@ -5,7 +5,7 @@
 qw_build_packages=(g++ cmake ninja-build pkg-config libncurses-dev libgpm-dev googletest
     libgtest-dev libgmock-dev libbenchmark-dev)
 # What the tests add: tmux for the real-terminal tests, clang and its runtime for fuzzing.
-qw_test_packages=(tmux clang libclang-rt-14-dev)
+qw_test_packages=(tmux clang libclang-rt-14-dev openssh-server openssh-client iproute2)
 
 qw_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 

@@ -4,11 +4,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "platform/printer.hpp"
 
@@ -245,6 +248,49 @@ TEST_F(SpoolPrinterTest, TheCommandGetsTheTapeAsLinuxText) {
         EXPECT_EQ(printer->Write("        =  \xEC\r\n"), 0);
     }  // the input ends here and the job is complete
     EXPECT_EQ(ReadFile(path), "        +  5.00\n        =  \xE2\x88\x9E\n");
+}
+
+// Running: there, and not a zombie waiting for its parent.
+bool Running(int pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    const std::string all((std::istreambuf_iterator<char>(stat)), {});
+    const std::size_t paren = all.rfind(')');
+    return paren != std::string::npos && paren + 2 < all.size() && all[paren + 2] != 'Z';
+}
+
+bool GoneWithin(int pid, std::chrono::seconds bound) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (Running(pid) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return !Running(pid);
+}
+
+// A spooler that runs on after its input has ended gets its bounded time, then it is
+// ended, with what it started.
+TEST_F(SpoolPrinterTest, ASpoolerThatRunsOnIsEndedWithItsChildren) {
+    const auto script = folder_ / "spooler";
+    std::ofstream(script) << "#!/bin/sh\nsleep 600 &\necho $! > " << (folder_ / "child").string()
+                          << "\necho $$ > " << (folder_ / "spooler.pid").string()
+                          << "\ncat > /dev/null\nexec sleep 600\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    int spooler = 0;
+    int child = 0;
+    {
+        auto printer = OpenPrinter("|" + script.string());
+        EXPECT_EQ(printer->Send(' '), 0x90);
+        EXPECT_EQ(printer->Write("        +  5.00\r\n"), 0);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while ((spooler == 0 || child == 0) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            spooler = std::atoi(ReadFile(folder_ / "spooler.pid").c_str());
+            child = std::atoi(ReadFile(folder_ / "child").c_str());
+        }
+        ASSERT_NE(spooler, 0);
+        ASSERT_NE(child, 0);
+    }  // the program ends here
+    EXPECT_TRUE(GoneWithin(spooler, std::chrono::seconds(1))) << "the spooler runs on";
+    EXPECT_TRUE(GoneWithin(child, std::chrono::seconds(10))) << "the spooler's child runs on";
 }
 
 TEST(SpoolPrinter, ACommandThatCannotStartIsNotReady) {

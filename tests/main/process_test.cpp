@@ -2,8 +2,13 @@
 #include "platform/process.hpp"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -40,21 +45,79 @@ class FindOnPathTest : public ::testing::Test {
 
 TEST_F(FindOnPathTest, SkipsWhatCannotRunAndTakesTheFirstThatCan) {
     std::string path = In("a") + ":" + In("b");
-    EXPECT_EQ(FindOnPath("plain", path), In("b") + "/plain");
-    EXPECT_EQ(FindOnPath("tool", path), In("b") + "/tool");
-    EXPECT_EQ(FindOnPath("tool", In("c")), "");
-    EXPECT_EQ(FindOnPath("", path), "");
+    EXPECT_EQ(FindOnPath("plain", path, "/"), In("b") + "/plain");
+    EXPECT_EQ(FindOnPath("tool", path, "/"), In("b") + "/tool");
+    EXPECT_EQ(FindOnPath("tool", In("c"), "/"), "");
+    EXPECT_EQ(FindOnPath("", path, "/"), "");
 }
 
-TEST_F(FindOnPathTest, AnEmptyEntryMeansTheCurrentDirectory) {
-    fs::current_path(dir / "b");
-    EXPECT_EQ(FindOnPath("tool", In("c") + "::" + In("a")), "./tool");
-    EXPECT_EQ(FindOnPath("tool", In("c")), "");  // never searched without being named
+// Empty and relative entries count from the directory the user started in, whatever the
+// current directory is by then; the result names the file wherever the program moves.
+TEST_F(FindOnPathTest, EmptyAndRelativeEntriesCountFromTheStartDirectory) {
+    fs::current_path(dir / "b");  // holds a tool too: it must not be found through ""
+    const std::string start = In("c");
+    MakeFile(dir / "c" / "here", fs::perms::owner_all);
+    fs::create_directory(dir / "c" / "sub");
+    MakeFile(dir / "c" / "sub" / "deeper", fs::perms::owner_all);
+    EXPECT_EQ(FindOnPath("tool", In("c") + "::" + In("a"), start), "");
+    EXPECT_EQ(FindOnPath("here", In("a") + "::", start), start + "/here");
+    EXPECT_EQ(FindOnPath("deeper", "sub", start), start + "/sub/deeper");
+    EXPECT_EQ(FindOnPath("tool", "", start), "");  // an empty PATH is one empty entry
+    EXPECT_EQ(FindOnPath("here", "", start), start + "/here");
 }
 
 TEST_F(FindOnPathTest, ANameWithASlashIsTakenAsItIs) {
-    EXPECT_EQ(FindOnPath(In("b") + "/tool", ""), In("b") + "/tool");
-    EXPECT_EQ(FindOnPath(In("a") + "/plain", In("b")), "");
+    EXPECT_EQ(FindOnPath(In("b") + "/tool", "", "/"), In("b") + "/tool");
+    EXPECT_EQ(FindOnPath(In("a") + "/plain", In("b"), "/"), "");
+    EXPECT_EQ(FindOnPath("b/tool", "", dir.string()), In("b") + "/tool");
+}
+
+const std::map<std::string, std::string> kPlainPath = {{"PATH", "/usr/bin:/bin"}};
+
+// A program that closes its output and runs on: the waiter sleeps until it ends, it does
+// not wake again and again on the ended pipe.
+TEST(ChildProcess, OnceItsOutputHasEndedOnlyItsEndWakes) {
+    ChildProcess::StartFailure failure;
+    auto child = ChildProcess::Start({"sh", "-c", "exec >/dev/null 2>&1; exec sleep 60"},
+                                     kPlainPath, {}, failure);
+    ASSERT_NE(child, nullptr);
+    ASSERT_GE(child->WakeFd(), 0);
+    std::string output;
+    pollfd wake{child->WakeFd(), POLLIN, 0};
+    for (int i = 0; i < 100 && child->ReadOutput(output); ++i) poll(&wake, 1, 100);
+    EXPECT_EQ(poll(&wake, 1, 0), 0);
+    EXPECT_FALSE(child->HasEnded());
+    child->EndGroup();
+    EXPECT_EQ(poll(&wake, 1, 10000), 1);
+    EXPECT_TRUE(child->HasEnded());
+    EXPECT_EQ(child->Reap(), 128 + SIGKILL);
+}
+
+// Past the limit the program is stopped by SIGXFSZ; the file holds exactly the limit.
+TEST(ChildProcess, AFileSizeLimitStopsAProgramWritingOn) {
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    ChildProcess::StartFailure failure;
+    ChildProcess::Options options;
+    options.outputFd = fileno(file);
+    options.fileSizeLimit = 64 * 1024;
+    auto child = ChildProcess::Start({"sh", "-c", "head -c 1000000 /dev/zero; echo $? >&2"},
+                                     kPlainPath, options, failure);
+    ASSERT_NE(child, nullptr);
+    std::string errors;
+    while (child->ReadOutput(errors)) {
+        pollfd output{child->OutputFd(), POLLIN, 0};
+        poll(&output, 1, 1000);
+    }
+    EXPECT_EQ(child->Reap(), 0);
+    EXPECT_TRUE(errors.ends_with("\n" + std::to_string(128 + SIGXFSZ) + "\n")) << errors;
+    struct stat info {};
+    ASSERT_EQ(fstat(fileno(file), &info), 0);
+    EXPECT_EQ(info.st_size, 64 * 1024);
+    std::fclose(file);
+    rlimit own{};  // the program's own limit is as it was
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &own), 0);
+    EXPECT_NE(own.rlim_cur, static_cast<rlim_t>(64 * 1024));
 }
 
 TEST(EnvironmentStrings, AreNameEqualsValue) {

@@ -43,10 +43,12 @@ class UserListTest : public ProgramTest {
         Screen report;
         ReachSelection();
         Snap(report);
+        host->Then([&](pc::Machine&) { fileAtTheReport = fs::exists(filesDir / "usertemp.1"); });
         host->Key(keys::Space);
         EXPECT_EQ(Run(), 0);
         return report;
     }
+    bool fileAtTheReport = true;
     fs::path ListingOutput() {
         auto calls = ListingCalls();
         return calls.size() == 1 ? calls[0].output : fs::path{};
@@ -140,7 +142,9 @@ void PrintTo(const ReportCase& c, std::ostream* os) {
 
 class ListingReports : public UserListTest, public ::testing::WithParamInterface<ReportCase> {};
 
-TEST_P(ListingReports, EndInTheirReportAndLeaveTheFileClosed) {
+// The temporary file is gone by the time the report shows: nothing relies on it after an
+// error.
+TEST_P(ListingReports, EndInTheirReportWithTheFileRemoved) {
     const ReportCase& c = GetParam();
     SetListing(c.listing);
     Start();
@@ -149,7 +153,8 @@ TEST_P(ListingReports, EndInTheirReportAndLeaveTheFileClosed) {
     EXPECT_TRUE(TextAt(report, 15, 5, "Hit any key to exit"));
     EXPECT_EQ(host->Beeps(), c.beeps);
     EXPECT_TRUE(SendCalls().empty());
-    EXPECT_TRUE(fs::exists(filesDir / "usertemp.1"));
+    EXPECT_FALSE(fileAtTheReport);
+    EXPECT_FALSE(fs::exists(filesDir / "usertemp.1"));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -36,8 +36,8 @@ bool Redirect(const std::string& path, int flags, int target) {
 }
 
 // In the child: only async-signal-safe calls up to the exec.
-[[noreturn]] void StartChild(const ChildOptions& options, char* const* argv, char* const* env,
-                             const std::string& outPath, const std::string& errPath) {
+[[noreturn]] void ExecChild(const ChildOptions& options, char* const* argv, char* const* env,
+                            const std::string& outPath, const std::string& errPath) {
     if (setsid() < 0) _exit(126);
     if (!options.controllingTerminal.empty()) {
         const int tty = open(options.controllingTerminal.c_str(), O_RDWR);
@@ -61,19 +61,28 @@ int StatusFromWait(int waitStatus) {
 
 }  // namespace
 
-ChildResult RunChild(const ChildOptions& options, const std::string& scratchDirectory) {
+pid_t StartChild(const ChildOptions& options, const std::string& scratchDirectory) {
     const std::string outPath = scratchDirectory + "/child.out";
     const std::string errPath = scratchDirectory + "/child.err";
     std::vector<char*> argv = CStrings(options.argv);
     std::vector<char*> env = CStrings(options.environment);
     const pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");
-    if (pid == 0) StartChild(options, argv.data(), env.data(), outPath, errPath);
+    if (pid == 0) ExecChild(options, argv.data(), env.data(), outPath, errPath);
+    return pid;
+}
+
+ChildResult WaitForChild(pid_t pid, const std::string& scratchDirectory) {
     int waitStatus = 0;
     while (waitpid(pid, &waitStatus, 0) < 0) {
         if (errno != EINTR) throw std::runtime_error("waitpid failed");
     }
-    return ChildResult{StatusFromWait(waitStatus), ReadFile(outPath), ReadFile(errPath)};
+    return ChildResult{StatusFromWait(waitStatus), ReadFile(scratchDirectory + "/child.out"),
+                       ReadFile(scratchDirectory + "/child.err")};
+}
+
+ChildResult RunChild(const ChildOptions& options, const std::string& scratchDirectory) {
+    return WaitForChild(StartChild(options, scratchDirectory), scratchDirectory);
 }
 
 }  // namespace qw::netware::testing

@@ -2,6 +2,8 @@
 // environment, standard input and (optionally) controlling terminal.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -22,5 +24,9 @@ struct ChildResult {
 
 // Standard output and error go to files in scratchDirectory, read back once it ended.
 ChildResult RunChild(const ChildOptions& options, const std::string& scratchDirectory);
+
+// The same in two steps, for a test that looks at the child while it runs.
+pid_t StartChild(const ChildOptions& options, const std::string& scratchDirectory);
+ChildResult WaitForChild(pid_t pid, const std::string& scratchDirectory);
 
 }  // namespace qw::netware::testing

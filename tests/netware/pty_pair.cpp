@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -55,6 +56,17 @@ void PtyPair::AllowMessages(bool allow) {
 
 void PtyPair::GiveTo(uid_t owner) {
     Require(chown(slavePath_.c_str(), owner, static_cast<gid_t>(-1)) == 0, "chown of the slave");
+}
+
+void PtyPair::SetColumns(int columns) {
+    winsize size{};
+    size.ws_row = 24;
+    size.ws_col = static_cast<unsigned short>(columns);
+    Require(ioctl(master_, TIOCSWINSZ, &size) == 0, "setting the window size");
+}
+
+void PtyPair::StopOutput(bool stop) {
+    Require(tcflow(slave_, stop ? TCOOFF : TCOON) == 0, "tcflow");
 }
 
 std::string PtyPair::Received() {

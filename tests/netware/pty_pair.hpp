@@ -20,6 +20,8 @@ class PtyPair {
 
     void AllowMessages(bool allow);  // mesg y / mesg n: the group write bit
     void GiveTo(uid_t owner);        // needs root
+    void SetColumns(int columns);    // the width the terminal says it has
+    void StopOutput(bool stop);      // as Ctrl-S and Ctrl-Q: writes to it wait meanwhile
 
     // Everything written to the terminal so far. A marker is written behind it and read
     // up to, so output still under way in the terminal layer is not missed.

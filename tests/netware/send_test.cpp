@@ -57,14 +57,14 @@ TEST_F(SendTest, MessageArrivesAsOneCleanLine) {
         {"code page 437 letters and frames",
          "Caf\x82 \x9C"
          "5 \xC4\xB3",
-         "Café £5 ─│"},
+         "Café £5 -|"},
         {"escape sequences vanish whole",
          "\x1b[2J\x1b]0;owned\x07Hi\x1b[1;31m there\x1b(B\x1bP+q\x1b\\!\x1b[?1049h", "Hi there!"},
-        {"control characters", "a\bb\rc\nd\te\x01\x7f", "ab c d e⌂"},
+        {"control characters", "a\bb\rc\nd\te\x01\x7f", "ab c d e?"},
         {"a direction override given as UTF-8 stays inert",
          "abc\xE2\x80\xAE"
          "def",
-         "abcΓÇ«def"},
+         "abcGC«def"},
         {"a leading dash is text, not an option", "-n hello", "-n hello"},
     };
     PtyPair& terminal = NewTerminal();
@@ -201,14 +201,25 @@ TEST_F(SendTest, NothingReachedMeansNothingWrittenAndFailure) {
     }
 }
 
-TEST_F(SendTest, AnotherServerIsNotAttachedAndGetsNothing) {
+// Other hosts are reached through ssh (tests/hosts); with that turned off they are not
+// attached, and a server named as this host's is this host.
+TEST_F(SendTest, AnotherServerIsNotAttachedWithoutSshUnlessNamedAsThisHost) {
     PtyPair& terminal = NewTerminal();
     DescribeLogins({{Me().name, terminal.Line()}});
-    const ChildResult result = Send({"Hello", "MARS/EVERYONE"});
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "Server MARS is not attached\n");
-    EXPECT_EQ(result.out, "");
+    ChildOptions noSsh;
+    noSsh.environment = {"QUILLWIRE_SSH=none"};
+    const ChildResult refused = Send({"Hello", "MARS/EVERYONE"}, noSsh);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "Server MARS is not attached\n");
+    EXPECT_EQ(refused.out, "");
     EXPECT_EQ(terminal.Received(), "");
+
+    ChildOptions named = noSsh;
+    named.environment.push_back("QUILLWIRE_LOCAL_SERVERS=venus, mars");
+    const ChildResult here = Send({"Hello", "MARS/EVERYONE"}, named);
+    EXPECT_EQ(here.status, 0) << here.err;
+    EXPECT_EQ(here.out, SentLine(Me().name, terminal));
+    EXPECT_EQ(MessageText(terminal.Received()), "Hello");
 }
 
 TEST_F(SendTest, BadArgumentsGetTheUsageLine) {

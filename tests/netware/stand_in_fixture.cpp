@@ -33,16 +33,38 @@ PtyPair& StandInTest::NewTerminal() {
     return *terminals_.back();
 }
 
-ChildResult StandInTest::Run(const std::string& program, const std::vector<std::string>& arguments,
-                             ChildOptions options) {
+ChildOptions StandInTest::WithSettings(const std::string& program,
+                                       const std::vector<std::string>& arguments,
+                                       ChildOptions options) {
     options.argv = {program};
     options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
     options.environment.push_back("QUILLWIRE_UTMP=" + recordsSetting_);
     options.environment.push_back("TZ=UTC");
-    return RunChild(options, scratch_);
+    return options;
+}
+
+ChildResult StandInTest::Run(const std::string& program, const std::vector<std::string>& arguments,
+                             ChildOptions options) {
+    return RunChild(WithSettings(program, arguments, std::move(options)), scratch_);
+}
+
+pid_t StandInTest::Start(const std::string& program, const std::vector<std::string>& arguments,
+                         ChildOptions options) {
+    return StartChild(WithSettings(program, arguments, std::move(options)), scratch_);
+}
+
+ChildResult StandInTest::Finish(pid_t pid) {
+    return WaitForChild(pid, scratch_);
 }
 
 ChildResult StandInTest::Send(const std::vector<std::string>& arguments, ChildOptions options) {
+    options.environment.push_back("QUILLWIRE_CHARSET=CP437");  // as the program runs it
+    return Run(QW_SEND_PROGRAM, arguments, std::move(options));
+}
+
+ChildResult StandInTest::SendByHand(const std::vector<std::string>& arguments,
+                                    const std::string& locale, ChildOptions options) {
+    options.environment.push_back("LC_ALL=" + locale);
     return Run(QW_SEND_PROGRAM, arguments, std::move(options));
 }
 
@@ -77,8 +99,18 @@ bool CanGiveAwayTerminals() {
     return geteuid() == 0 && SomeoneElse().has_value();
 }
 
-std::optional<std::string> MessageText(const std::string& received,
-                                       const std::string& senderTerminal) {
+std::string JoinedRows(std::string received) {
+    const std::string kBreak = "\r\n  ";
+    if (received.size() < 3) return received;
+    for (std::size_t at = received.find(kBreak, 3); at != std::string::npos;
+         at = received.find(kBreak, at)) {
+        received.erase(at, kBreak.size());
+    }
+    return received;
+}
+
+std::optional<std::string> MessageText(const std::string& rows, const std::string& senderTerminal) {
+    const std::string received = JoinedRows(rows);
     std::string header = "\a\r\nMessage from " + Me().name + "@" + ShortHost();
     if (!senderTerminal.empty()) header += " on " + senderTerminal;
     header += " at ";

@@ -41,18 +41,32 @@ class StandInTest : public ::testing::Test {
     // Runs program with the records setting pointing at this test's file and TZ=UTC.
     ChildResult Run(const std::string& program, const std::vector<std::string>& arguments,
                     ChildOptions options = {});
+    // As the program runs SEND: the message in code page 437.
     ChildResult Send(const std::vector<std::string>& arguments, ChildOptions options = {});
+    // As a user runs it from a shell: the message in the locale's character set.
+    ChildResult SendByHand(const std::vector<std::string>& arguments, const std::string& locale,
+                           ChildOptions options = {});
     ChildResult UserList(ChildOptions options = {});
+    // Runs program without waiting for it; Finish waits and gives what it wrote.
+    pid_t Start(const std::string& program, const std::vector<std::string>& arguments,
+                ChildOptions options = {});
+    ChildResult Finish(pid_t pid);
+    const std::string& Scratch() const { return scratch_; }
 
   private:
+    ChildOptions WithSettings(const std::string& program, const std::vector<std::string>& arguments,
+                              ChildOptions options);
     std::string scratch_;
     std::string recordsPath_;
     std::string recordsSetting_;
     std::vector<std::unique_ptr<PtyPair>> terminals_;
 };
 
+// The rows of a message as one line: each row break with the indent of the next row gone.
+std::string JoinedRows(std::string received);
+
 // The text of the one message line that received holds, when the line has the header's form
-// (bell, CR LF, "Message from ME@HOST[ on TERMINAL] at HH:MM: ", text, CR LF).
+// (bell, CR LF, "Message from ME@HOST[ on TERMINAL] at HH:MM: ", text, CR LF), its rows joined.
 std::optional<std::string> MessageText(const std::string& received,
                                        const std::string& senderTerminal = "");
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -28,11 +29,15 @@ TEST(CleanMessage, KeepsTextAndDropsEveryControl) {
          "b",
          "a b"},
         {"tab, CR and LF become blanks", "a\tb\rc\nd", "a b c d"},
+        {"a run of blanks is one blank, none at the ends",
+         "\xFF  a \xFF\t\r\n  b  "
+         "\x1b[0m c\xFF",
+         "a b c"},
         {"other C0 controls are dropped",
          "a\x01\x07\x08\x0b\x0c\x0e\x1f"
          "b",
          "ab"},
-        {"127 is the house sign, not DEL", "\x7f", "⌂"},
+        {"127 is the house sign, not DEL, shown plain", "\x7f", "?"},
         {"CSI with parameters", "a\x1b[1;31mb", "ab"},
         {"CSI with private marker and intermediate", "a\x1b[?25 qb", "ab"},
         {"CSI cut short by a control keeps the text after it", "a\x1b[12\nb", "a b"},
@@ -53,8 +58,10 @@ TEST(CleanMessage, KeepsTextAndDropsEveryControl) {
          "\x9b"
          "2J",
          "¢2J"},
-        {"UTF-8 of a direction override stays three letters", "\xE2\x80\xAE", "ΓÇ«"},
-        {"frame characters", "\xDA\xC4\xBF", "┌─┐"},
+        {"UTF-8 of a direction override stays three letters, two shown plain", "\xE2\x80\xAE",
+         "GC«"},
+        {"frame characters are drawn plain", "\xDA\xC4\xBF\xBA\xCD", "+-+|="},
+        {"letters whose UTF-8 holds no C1 byte stay", "\x82\x85\x87\x94\xA4", "éàçöñ"},
     };
     for (const CleanCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -62,8 +69,8 @@ TEST(CleanMessage, KeepsTextAndDropsEveryControl) {
     }
 }
 
-TEST(CleanMessage, AsciiTerminalsGetQuestionMarks) {
-    EXPECT_EQ(CleanMessage("Caf\x82\xFF\xC4!", TerminalCharset::kAscii).bytes, "Caf? ?!");
+TEST(CleanMessage, AsciiTerminalsGetPlainStandIns) {
+    EXPECT_EQ(CleanMessage("Caf\x82\xFF\xC4!\xEB", TerminalCharset::kAscii).bytes, "Cafe -!d");
     EXPECT_EQ(CharsetFromSetting("ascii"), TerminalCharset::kAscii);
     EXPECT_EQ(CharsetFromSetting("UTF-8"), TerminalCharset::kUtf8);
     EXPECT_EQ(CharsetFromSetting("KOI8-R"), TerminalCharset::kUtf8);
@@ -78,7 +85,7 @@ TEST(CleanMessage, CapCountsCharactersNotBytes) {
         bool cut;
     };
     const std::vector<CapCase> cases = {
-        {"exactly the cap", std::string(kMessageCap, '\xC4'), kMessageCap, false},
+        {"exactly the cap", std::string(kMessageCap, '\x82'), kMessageCap, false},
         {"one over", std::string(kMessageCap + 1, 'x'), kMessageCap, true},
         {"controls after the cap cut nothing", std::string(kMessageCap, 'x') + "\x1b[0m\x07",
          kMessageCap, false},
@@ -89,8 +96,8 @@ TEST(CleanMessage, CapCountsCharactersNotBytes) {
         EXPECT_EQ(clean.characters, c.characters);
         EXPECT_EQ(clean.cut, c.cut);
     }
-    EXPECT_EQ(CleanMessage(std::string(kMessageCap, '\xC4'), TerminalCharset::kUtf8).bytes.size(),
-              3 * kMessageCap);
+    EXPECT_EQ(CleanMessage(std::string(kMessageCap, '\x82'), TerminalCharset::kUtf8).bytes.size(),
+              2 * kMessageCap);
 }
 
 // Decodes one UTF-8 character at pos; nothing for an invalid or overlong sequence.
@@ -129,6 +136,72 @@ TEST(CleanMessage, NoByteValueCanBringInvalidOrControlText) {
             ASSERT_TRUE(code.has_value());
             EXPECT_FALSE(IsControlOrFormat(*code)) << std::hex << static_cast<std::uint32_t>(*code);
         }
+    }
+}
+
+bool HoldsC1Byte(const std::string& bytes) {
+    return std::any_of(bytes.begin(), bytes.end(), [](char byte) {
+        return static_cast<unsigned char>(byte) >= 0x80 && static_cast<unsigned char>(byte) <= 0x9F;
+    });
+}
+
+// A terminal in an 8-bit character set takes 0x80-0x9F for controls (0x9B is CSI): every
+// code page 437 character, in every character set SEND writes, comes out either as itself
+// (when its form holds no such byte) or as one plain ASCII stand-in.
+TEST(CleanMessage, NoCodePage437CharacterBringsAC1Byte) {
+    int keptInUtf8 = 0;
+    for (const TerminalCharset charset : {TerminalCharset::kUtf8, TerminalCharset::kAscii}) {
+        for (int value = 0x20; value < 0x100; ++value) {
+            SCOPED_TRACE(::testing::Message() << "charset " << static_cast<int>(charset) << " byte "
+                                              << std::hex << value);
+            const auto byte = static_cast<unsigned char>(value);
+            const std::string out =
+                CleanMessage(std::string(1, static_cast<char>(byte)), charset).bytes;
+            EXPECT_FALSE(HoldsC1Byte(out));
+            if (value == ' ' || value == 0xFF) {
+                EXPECT_EQ(out, "");  // a blank alone is no message
+                continue;
+            }
+            std::string own;
+            AppendUtf8(own, Cp437ToUnicode(byte));
+            const bool plain = out.size() == 1 && out[0] > ' ' && out[0] < 0x7F;
+            if (charset == TerminalCharset::kUtf8 && !HoldsC1Byte(own)) {
+                EXPECT_EQ(out, own);
+                ++keptInUtf8;
+            } else {
+                EXPECT_TRUE(plain) << ::testing::PrintToString(out);
+            }
+        }
+    }
+    EXPECT_EQ(keptInUtf8, 143);  // all but the 79 with such a byte, the blank and 255
+}
+
+// Text from a shell may bring the C1 characters themselves and any character of Unicode.
+TEST(CleanCharacters, UnicodeTextBringsNoC1ByteNorControl) {
+    struct UnicodeCase {
+        const char* label;
+        std::u32string text;
+        std::string shown;
+    };
+    const std::vector<UnicodeCase> cases = {
+        {"kept as typed", U"café ±½ αδ", "café ±½ αδ"},
+        {"C1 CSI and its parameters vanish", U"a\u009B2Jb", "ab"},
+        {"C1 OSC up to ST", U"a\u009D0;title\u009Cb", "ab"},
+        {"other C1 controls dropped", U"a\u0085\u0080\u008Db", "a b"},
+        {"a snowman has C1 bytes in UTF-8", U"\u2603!", "?!"},
+        {"a capital letter with one too gets its base letter", U"\u00C4rger", "Arger"},
+        {"direction overrides and other format characters go", U"a\u202Eb\uFEFFc\u00ADd", "abcd"},
+        {"Unicode spaces are blanks", U"a\u3000\u00A0\u2003b", "a b"},
+    };
+    for (const UnicodeCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string out = CleanCharacters(c.text, TerminalCharset::kUtf8).bytes;
+        EXPECT_EQ(out, c.shown);
+        EXPECT_FALSE(HoldsC1Byte(out));
+    }
+    for (char32_t c = 0x80; c < 0x3000; ++c) {
+        EXPECT_FALSE(HoldsC1Byte(TerminalForm(c, TerminalCharset::kUtf8)))
+            << std::hex << static_cast<std::uint32_t>(c);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <utmpx.h>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -110,12 +111,88 @@ TEST_F(UserListTest, OneSortedLinePerLoggedInUser) {
         << result.err;
 }
 
-TEST_F(UserListTest, CallerIsListedWhenTheRecordsAreEmpty) {
-    const ChildResult result = UserList();
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.err, "");
-    const std::vector<UserLine> expected = {{"-", Padded(Me().name), ""}};
-    EXPECT_EQ(CheckedUserLines(result.out), expected);
+// The program names the chosen server; this host by any of its names is listed here, and
+// so is any server while other hosts are turned off.
+TEST_F(UserListTest, TheChosenServerWhenItIsThisHostOrOtherHostsAreOff) {
+    DescribeLogins({{"bob", "pts/7", 1'700'000'000}});
+    std::string upper = ShortHost();
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::vector<std::vector<std::string>> settings = {
+        {"QUILLWIRE_SERVER=" + upper},
+        {"QUILLWIRE_SERVER=fs1", "QUILLWIRE_LOCAL_SERVERS=FS1"},
+        {"QUILLWIRE_SERVER=mars", "QUILLWIRE_SSH=none"},
+    };
+    for (const auto& environment : settings) {
+        SCOPED_TRACE(environment.front());
+        ChildOptions options;
+        options.environment = environment;
+        const ChildResult result = UserList(options);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_TRUE(result.out.starts_with("User Information for Server " + ShortHost() + "\r\n"));
+        EXPECT_NE(result.out.find(Padded("bob")), std::string::npos) << result.out;
+    }
+}
+
+// Empty records (a container keeps none): the caller is listed at their own terminal, as
+// SEND finds them there, and not at all without one, since nothing could reach them.
+TEST_F(UserListTest, CallerIsListedAtTheirOwnTerminalWhenTheRecordsAreEmpty) {
+    PtyPair& terminal = NewTerminal();
+    ChildOptions controlling;
+    controlling.controllingTerminal = terminal.Path();
+    ChildOptions onInput;
+    onInput.standardInput = terminal.Path();
+    struct Seating {
+        const char* label;
+        ChildOptions options;
+        std::vector<UserLine> expected;
+    };
+    const std::vector<Seating> cases = {
+        {"no terminal at all", {}, {}},
+        {"only the controlling terminal, as the program runs it",
+         controlling,
+         {{terminal.Line(), Padded(Me().name), ""}}},
+        {"standard input", onInput, {{terminal.Line(), Padded(Me().name), ""}}},
+    };
+    for (const Seating& c : cases) {
+        SCOPED_TRACE(c.label);
+        const ChildResult result = UserList(c.options);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(CheckedUserLines(result.out), c.expected);
+    }
+}
+
+// Whoever userlist lists, SEND reaches, however the caller sits and whatever the records say.
+TEST_F(UserListTest, EveryoneListedCanBeSentTo) {
+    PtyPair& own = NewTerminal();
+    PtyPair& bobs = NewTerminal();
+    ChildOptions controlling;
+    controlling.controllingTerminal = own.Path();
+    struct Case {
+        const char* label;
+        std::vector<TestLogin> logins;
+        ChildOptions options;
+    };
+    const std::vector<Case> cases = {
+        {"empty records, seated at a terminal", {}, controlling},
+        {"records naming the caller elsewhere", {{Me().name, bobs.Line()}}, controlling},
+        {"records of another user only",
+         {{Me().name == "bob" ? "bobby" : "bob", bobs.Line()}},
+         controlling},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        DescribeLogins(c.logins);
+        const std::vector<UserLine> users = CheckedUserLines(UserList(c.options).out);
+        ASSERT_FALSE(users.empty());
+        for (const UserLine& user : users) {
+            if (user.name != Padded(Me().name)) continue;  // others' terminals are not theirs
+            const ChildResult sent =
+                Send({"Hi", ShortHost() + "/" + TrimmedRight(user.name)}, c.options);
+            EXPECT_EQ(sent.status, 0) << sent.out << sent.err;
+            EXPECT_EQ(sent.out.find("not logged in"), std::string::npos) << sent.out;
+        }
+    }
 }
 
 TEST_F(UserListTest, CallerShowsTheControllingTerminal) {
@@ -135,12 +212,15 @@ TEST_F(UserListTest, CallerShowsTheControllingTerminal) {
 
 TEST_F(UserListTest, UnreadableRecordsFileIsReportedAndTheCallerStillListed) {
     UseRecordsFile(RecordsPath() + ".missing");
-    const ChildResult result = UserList();
+    PtyPair& terminal = NewTerminal();
+    ChildOptions seated;
+    seated.standardInput = terminal.Path();
+    const ChildResult result = UserList(seated);
     EXPECT_EQ(result.status, 0);
     EXPECT_TRUE(result.err.starts_with("userlist: ")) << result.err;
     EXPECT_NE(result.err.find(".missing: No such file or directory"), std::string::npos)
         << result.err;
-    const std::vector<UserLine> expected = {{"-", Padded(Me().name), ""}};
+    const std::vector<UserLine> expected = {{terminal.Line(), Padded(Me().name), ""}};
     EXPECT_EQ(CheckedUserLines(result.out), expected);
 }
 

@@ -51,7 +51,7 @@ void ProgramSession::TearDown() {
 }
 
 void ProgramSession::Launch(const std::string& arguments) {
-    std::string command = "env -i";
+    std::string command = commandPrefix + "env -i";
     for (const auto& [name, value] : environment) command += " " + ShellQuote(name + "=" + value);
     command += " " + ShellQuote(QW_PROGRAM) + " " + arguments;
     const auto file = [this](const char* name) { return ShellQuote((root / name).string()); };

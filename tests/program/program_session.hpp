@@ -46,6 +46,7 @@ class ProgramSession : public ::testing::Test {
     std::filesystem::path workDir;   // where the program starts
     std::filesystem::path filesDir;  // S_FILEDIR
     std::map<std::string, std::string> environment;
+    std::string commandPrefix;  // shell words put before the program's command (e.g. a namespace)
 
   private:
     std::unique_ptr<qw::testing::TmuxSession> session_;

@@ -55,9 +55,14 @@ TEST(UserListReadBack, NamesComeBackExactlyOnceEachInOrder) {
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     const fs::path records = fs::path(pattern) / "records";
     // alice twice (one line a user), a name filling all 15 columns, one of a single letter.
-    const std::vector<Login> logins = {{"zoe", "pts/91"},   {"alice", "pts/92"},
-                                       {"bob", "tty3"},     {"fifteen.chars.x", "pts/93"},
-                                       {"alice", "pts/94"}, {"q", "pts/95"}};
+    // The caller is among them, so whether this test has a terminal does not matter.
+    const std::vector<Login> logins = {{"zoe", "pts/91"},
+                                       {"alice", "pts/92"},
+                                       {"bob", "tty3"},
+                                       {"fifteen.chars.x", "pts/93"},
+                                       {"alice", "pts/94"},
+                                       {"q", "pts/95"},
+                                       {getpwuid(getuid())->pw_name, "pts/96"}};
     WriteLoginRecords(records, logins);
 
     const auto result = qw::testing::RunCommand(
@@ -67,7 +72,6 @@ TEST(UserListReadBack, NamesComeBackExactlyOnceEachInOrder) {
 
     std::set<std::string> expected;
     for (const Login& login : logins) expected.insert(login.user);
-    expected.insert(getpwuid(getuid())->pw_name);  // the caller is always listed
 
     const UserList list = ParseUserList(result.output);
     EXPECT_EQ(list.errorNumber, 0);

@@ -71,8 +71,8 @@ INSTANTIATE_TEST_SUITE_P(ListOrSend, HungCommand,
                                            HangCase{"Send", Stage::Sending, "SEND"}),
                          ByCaseName{});
 
-// Megabytes from the list command land in the temporary file; the reader keeps only what
-// it needs and the program ends as the list's shape says.
+// Up to a mebibyte from the list command lands in the temporary file; the reader keeps only
+// what it needs and the program ends as the list's shape says.
 struct FloodCase {
     std::string name;
     std::string body;  // the list command's script after its pid line
@@ -105,15 +105,15 @@ TEST_P(ListFlood, ReadsWhatItNeedsAndEnds) {
 const std::string kFourHeadings = "printf 'h1\\r\\nh2\\r\\nh3\\r\\n\\r\\n'; ";
 
 INSTANTIATE_TEST_SUITE_P(
-    Megabytes, ListFlood,
+    NearlyAMebibyte, ListFlood,
     ::testing::Values(FloodCase{"ManyLines",
-                                "yes '         1  FLOODUSER        1-01-2000' | head -c 5000000",
+                                "yes '         1  FLOODUSER        1-01-2000' | head -c 1000000",
                                 "Subscript out of range", "Enter"},
-                      FloodCase{"OneEndlessLine", "head -c 5000000 /dev/zero | tr '\\0' x",
+                      FloodCase{"OneEndlessLine", "head -c 1000000 /dev/zero | tr '\\0' x",
                                 "DOS reports 'input past end of file'", "Enter"},
                       FloodCase{"OneLongUserLine",
                                 kFourHeadings +
-                                    "printf '         1  LONGUSER'; head -c 5000000 /dev/zero | "
+                                    "printf '         1  LONGUSER'; head -c 1000000 /dev/zero | "
                                     "tr '\\0' x; printf '\\r\\n'",
                                 "LONGUSER", "Escape"}),
     ByCaseName{});

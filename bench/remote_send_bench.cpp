@@ -1,0 +1,229 @@
+// Sending to users of another host over OpenSSH: the program's remote part (one userlist
+// run, then one SEND per recipient, all over the connection the list opened) for 1 and for
+// 20 recipients, against 20 runs of `ssh HOST write USER TTY`, each a connection of its own.
+// Real sshd on namespaced test hosts (tests/hosts/test_hosts.sh); needs root.
+//
+//   remote_send_bench [--rounds N]
+#include <fcntl.h>
+#include <sched.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/hosts/test_network.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using qw::hosts_test::PtyPair;
+using qw::hosts_test::TestNetwork;
+
+constexpr int kRecipients = 20;
+const std::string kStandIns = QW_STAND_IN_DIR;
+constexpr const char* kMessage = "Fire drill at ten";
+
+std::vector<std::string> Environment(const TestNetwork& network, const std::string& controlDir) {
+    std::vector<std::string> strings;
+    for (const auto& [name, value] : network.ClientEnvironment())
+        strings.push_back(name + "=" + value);
+    strings.push_back("QUILLWIRE_SSH_CONTROL_DIR=" + controlDir);
+    strings.push_back("QUILLWIRE_SSH_PERSIST=5");
+    return strings;
+}
+
+// Runs argv with the environment, input from a file (or /dev/null), output discarded; the
+// exit status.
+int Run(std::vector<std::string> argv, const std::vector<std::string>& environment,
+        const std::string& input = "/dev/null") {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> env = environment;
+    std::vector<char*> args, envp;
+    for (auto& word : argv) args.push_back(word.data());
+    args.push_back(nullptr);
+    for (auto& word : env) envp.push_back(word.data());
+    envp.push_back(nullptr);
+    pid_t pid = 0;
+    const int failed = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string User(int n) {
+    char name[8];
+    std::snprintf(name, sizeof name, "u%02d", n);
+    return name;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+class Bench {
+  public:
+    Bench(TestNetwork& network, std::vector<std::unique_ptr<PtyPair>>& terminals)
+        : network_(network), terminals_(terminals) {}
+
+    // userlist, then SEND to the first `recipients` users, over a connection of this round.
+    double ProgramRound(int recipients) {
+        const auto environment =
+            Environment(network_, network_.directory + "/control" + std::to_string(++round_));
+        const auto start = std::chrono::steady_clock::now();
+        std::vector<std::string> listEnvironment = environment;
+        listEnvironment.push_back("QUILLWIRE_SERVER=hostb");
+        failures_ += Run({kStandIns + "/userlist"}, listEnvironment) != 0;
+        for (int n = 1; n <= recipients; ++n) {
+            failures_ += Run({kStandIns + "/SEND", kMessage, "hostb/" + User(n)}, environment) != 0;
+        }
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        CountDeliveries(recipients);
+        return took.count();
+    }
+
+    double WriteLoopRound() {
+        const std::string client = network_.directory + "/client";
+        const std::string input = network_.directory + "/message";
+        FILE* file = std::fopen(input.c_str(), "w");
+        std::fprintf(file, "%s\n", kMessage);
+        std::fclose(file);
+        const auto environment = Environment(network_, "");
+        const auto start = std::chrono::steady_clock::now();
+        for (int n = 1; n <= kRecipients; ++n) {
+            failures_ += Run({"ssh", "-F", client + "/ssh_config", "-o", "BatchMode=yes", "-o",
+                              "ControlPath=none", "hostb", "write", User(n),
+                              terminals_[static_cast<std::size_t>(n - 1)]->Line()},
+                             environment, input) != 0;
+        }
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        CountDeliveries(kRecipients);
+        return took.count();
+    }
+
+    int failures() const { return failures_; }
+
+  private:
+    void CountDeliveries(int recipients) {
+        for (int n = 0; n < recipients; ++n) {
+            if (terminals_[static_cast<std::size_t>(n)]->Received().find(kMessage) ==
+                std::string::npos) {
+                ++failures_;
+            }
+        }
+    }
+
+    TestNetwork& network_;
+    std::vector<std::unique_ptr<PtyPair>>& terminals_;
+    int round_ = 0;
+    int failures_ = 0;
+};
+
+bool EnterNamespace(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool entered = fd >= 0 && setns(fd, CLONE_NEWNET) == 0;
+    if (fd >= 0) close(fd);
+    return entered;
+}
+
+// Runs on host a: the commands measured start there without a namespace change of their
+// own. Back home at the end, as tearing the hosts down ends every process on them.
+class OnHostA {
+  public:
+    explicit OnHostA(const std::string& name)
+        : home_("/proc/" + std::to_string(getpid()) + "/ns/net") {
+        homeFd_ = open(home_.c_str(), O_RDONLY | O_CLOEXEC);
+        entered_ = homeFd_ >= 0 && EnterNamespace("/run/netns/" + name);
+    }
+    ~OnHostA() {
+        if (entered_) setns(homeFd_, CLONE_NEWNET);
+        if (homeFd_ >= 0) close(homeFd_);
+    }
+    OnHostA(const OnHostA&) = delete;
+    OnHostA& operator=(const OnHostA&) = delete;
+    bool Entered() const { return entered_; }
+
+  private:
+    std::string home_;
+    int homeFd_ = -1;
+    bool entered_ = false;
+};
+
+void Report(const char* what, double seconds) {
+    std::printf("  %-52s %8.1f ms\n", what, seconds * 1000);
+}
+
+void Verdict(const char* target, double ratio, double limit) {
+    std::printf("  %-52s %8.2f   %s (target <= %.1f)\n", target, ratio,
+                ratio <= limit ? "PASS" : "FAIL", limit);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int rounds = 5;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::max(1, std::atoi(argv[i + 1]));
+    }
+    if (const std::string why = qw::hosts_test::WhyNoHosts(); !why.empty()) {
+        std::printf("remote_send_bench: not run: %s\n", why.c_str());
+        return 0;
+    }
+    std::string pattern = (fs::temp_directory_path() / "qw-remote-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) return 1;
+    int status = 0;
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    {
+        TestNetwork network(pattern);
+        std::vector<std::unique_ptr<PtyPair>> terminals;
+        std::vector<qw::hosts_test::TestLogin> logins;
+        for (int n = 1; n <= kRecipients; ++n) {
+            terminals.push_back(std::make_unique<PtyPair>());
+            terminals.back()->GiveTo(static_cast<uid_t>(2100 + n));
+            logins.push_back({User(n), terminals.back()->Line()});
+        }
+        std::unique_ptr<OnHostA> onA;
+        if (network.Up()) onA = std::make_unique<OnHostA>(network.Namespace("a"));
+        if (!onA || !onA->Entered()) {
+            std::printf("remote_send_bench: the test hosts did not come up\n");
+            status = 1;
+        } else {
+            network.DescribeLogins("b", logins);
+            Bench bench(network, terminals);
+            std::vector<double> one, twenty, loop;
+            for (int r = 0; r < rounds; ++r) {
+                one.push_back(bench.ProgramRound(1));
+                twenty.push_back(bench.ProgramRound(kRecipients));
+                loop.push_back(bench.WriteLoopRound());
+            }
+            std::printf("== sending to another host over OpenSSH (median of %d rounds)\n", rounds);
+            Report("userlist + SEND, 1 recipient (shared connection)", Median(one));
+            Report("userlist + SEND, 20 recipients (shared connection)", Median(twenty));
+            Report("20 x ssh hostb write USER TTY", Median(loop));
+            Verdict("20 recipients / 1 recipient", Median(twenty) / Median(one), 2.0);
+            Verdict("20 recipients / the ssh ... write loop", Median(twenty) / Median(loop), 0.3);
+            if (bench.failures() != 0) {
+                std::printf("  %d runs or deliveries failed: the figures do not count\n",
+                            bench.failures());
+            }
+        }
+    }
+    fs::remove_all(pattern);
+    return status;
+}

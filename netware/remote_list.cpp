@@ -1,0 +1,74 @@
+#include "netware/remote_list.hpp"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <iostream>
+
+#include "netware/remote_frame.hpp"
+#include "netware/remote_reply.hpp"
+#include "netware/ssh_failure.hpp"
+#include "netware/ssh_run.hpp"
+#include "netware/ssh_settings.hpp"
+#include "netware/terminal_text.hpp"
+
+namespace qw::netware {
+namespace {
+
+constexpr std::size_t kHeadingLines = 4;
+constexpr std::size_t kShownNameCap = 64;
+constexpr std::size_t kNoticesCap = 20;
+constexpr int kAnswerSeconds = 30;
+constexpr const char* kLineEnd = "\r\n";
+
+// The columns hold blanks and the names any byte but a control: only controls go.
+std::string TableLine(std::string line) {
+    line.resize(std::min(line.size(), kReplyLineCap));
+    for (char& c : line) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    }
+    return line;
+}
+
+void PassOnNotices(const std::string& err) {
+    // The same line splitting as an answer, with an empty "version" line put first.
+    const Reply notices = ReadReply("\n" + err, "");
+    for (std::size_t i = 0; i < notices.lines.size() && i < kNoticesCap; ++i) {
+        if (!notices.lines[i].empty()) std::cerr << ScreenLine(notices.lines[i]) << "\n";
+    }
+}
+
+}  // namespace
+
+int ListRemoteHost(const std::string& server) {
+    const std::string shown = PrintableName(server, kShownNameCap);
+    if (!IsHostName(server)) {
+        std::cerr << "userlist: " << shown << ": not a host name\n";
+        return EXIT_FAILURE;
+    }
+    const SshSettings settings = SshSettingsFromEnvironment();
+    if (!settings.notice.empty()) std::cerr << "userlist: " << settings.notice << "\n";
+    const SshRun run = RunSsh(SshCommand(settings, server, {"userlist", kListServeWord}), "",
+                              settings.connectTimeout + kAnswerSeconds);
+    const Reply reply = ReadReply(run.out, kListFrameVersion);
+    if (!reply.answered || run.status != 0 || run.timedOut) {
+        std::cerr << "userlist: " << shown << ": "
+                  << (reply.answered ? "the list from there is not complete"
+                                     : DescribeSshFailure(run, "userlist"))
+                  << "\n";
+        return EXIT_FAILURE;
+    }
+    if (reply.lines.size() < kHeadingLines) {
+        std::cerr << "userlist: " << shown << ": the list from there is not complete\n";
+        return EXIT_FAILURE;
+    }
+    PassOnNotices(run.err);
+    std::cout << "User Information for Server " << shown << kLineEnd;
+    for (std::size_t i = 1; i < reply.lines.size(); ++i) {
+        std::cout << TableLine(reply.lines[i]) << kLineEnd;
+    }
+    std::cout << std::flush;
+    return std::cout ? EXIT_SUCCESS : EXIT_FAILURE;
+}
+
+}  // namespace qw::netware

@@ -1,0 +1,64 @@
+#include "netware/ssh_failure.hpp"
+
+#include <array>
+#include <cstring>
+#include <string_view>
+#include <utility>
+
+#include "netware/terminal_text.hpp"
+
+namespace qw::netware {
+namespace {
+
+constexpr std::size_t kQuotedCap = 100;
+
+// Texts of ssh's own messages, most telling first (a changed key also says the
+// verification failed).
+constexpr std::array<std::pair<std::string_view, std::string_view>, 15> kKnownFailures = {{
+    {"REMOTE HOST IDENTIFICATION HAS CHANGED", "host key has changed; not trusted"},
+    {"host key is known for", "host key unknown (not in known_hosts)"},
+    {"Host key verification failed", "host key not trusted"},
+    {"Could not resolve hostname", "no such server (name not known)"},
+    {"Connection timed out", "server not answering (timed out)"},
+    {"Operation timed out", "server not answering (timed out)"},
+    {"No route to host", "server not reachable"},
+    {"Network is unreachable", "server not reachable"},
+    {"Connection refused", "connection refused"},
+    {"Permission denied", "login refused"},
+    {"Too many authentication failures", "login refused"},
+    {"Timeout, server not responding", "connection lost"},
+    {"Connection reset", "connection lost"},
+    {"Connection closed", "connection lost"},
+    {"Broken pipe", "connection lost"},
+}};
+
+// The first line of what ssh said, made printable.
+std::string FirstLine(const std::string& text) {
+    const std::size_t start = text.find_first_not_of("\r\n");
+    if (start == std::string::npos) return "";
+    std::string line = text.substr(start, text.find_first_of("\r\n", start) - start);
+    for (char& c : line) {
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) c = '?';
+    }
+    return line.substr(0, kQuotedCap);
+}
+
+}  // namespace
+
+std::string DescribeSshFailure(const SshRun& run, const std::string& program) {
+    if (!run.started) {
+        return "ssh cannot be run (" + std::string(std::strerror(run.startErrno)) + ")";
+    }
+    if (run.timedOut) return "no answer in time";
+    if (run.status == kSshFailed) {
+        for (const auto& [text, reason] : kKnownFailures) {
+            if (run.err.find(text) != std::string::npos) return std::string(reason);
+        }
+        const std::string said = FirstLine(run.err);
+        return said.empty() ? "ssh failed" : "ssh failed: " + said;
+    }
+    if (run.status == 126 || run.status == 127) return program + " is not installed there";
+    return "no answer from " + program + " there";
+}
+
+}  // namespace qw::netware

@@ -1,0 +1,49 @@
+// How the stand-ins reach other hosts: the user's own OpenSSH client, in batch mode, with
+// host keys checked strictly and one shared connection per host.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qw::netware {
+
+inline constexpr const char* kSshSetting = "QUILLWIRE_SSH";                 // program, or "none"
+inline constexpr const char* kSshOptionsSetting = "QUILLWIRE_SSH_OPTIONS";  // split at blanks
+inline constexpr const char* kSshTimeoutSetting = "QUILLWIRE_SSH_TIMEOUT";  // connect, seconds
+inline constexpr const char* kSshPersistSetting = "QUILLWIRE_SSH_PERSIST";  // idle, seconds
+inline constexpr const char* kControlDirSetting = "QUILLWIRE_SSH_CONTROL_DIR";
+inline constexpr const char* kLocalServersSetting = "QUILLWIRE_LOCAL_SERVERS";
+// Set by the program for the list command: the server the user chose.
+inline constexpr const char* kServerSetting = "QUILLWIRE_SERVER";
+
+struct SshSettings {
+    std::string program = "ssh";
+    std::vector<std::string> options;
+    int connectTimeout = 5;
+    int persistSeconds = 60;
+    std::string controlDirectory;  // "" when connections are not shared
+    std::string notice;            // why they are not, for standard error
+};
+
+// From the environment. The control directory is made (mode 0700) when missing and used
+// only when it is a directory of the user's that nobody else can enter.
+SshSettings SshSettingsFromEnvironment();
+
+// False when QUILLWIRE_SSH is "none": then only this host is attached.
+bool RemoteHostsEnabled();
+
+// The host name as the system has it, its first part, a dotted name's canonical form, or
+// one of the names QUILLWIRE_LOCAL_SERVERS lists (blank or comma separated), in any case.
+bool IsThisHost(std::string_view server);
+
+// Letters, digits, ".", "-" and "_", not starting with "-" or ".": a name ssh can only take
+// as a host name (or a Host entry of the user's configuration), never as an option.
+bool IsHostName(std::string_view server);
+
+// The ssh command line that runs remoteWords on server; the words are fixed by the
+// stand-ins and never hold anything the user typed.
+std::vector<std::string> SshCommand(const SshSettings& settings, const std::string& server,
+                                    const std::vector<std::string>& remoteWords);
+
+}  // namespace qw::netware

@@ -1,0 +1,213 @@
+// The stand-ins on host a reaching the servers b, c and d through real sshd: the list of
+// another host, messages on its terminals, one shared connection, every failure one line.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/hosts/hosts_test.hpp"
+
+namespace qw::hosts_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Sent(const std::string& user, const PtyPair& terminal) {
+    return "Message sent to " + user + " on " + terminal.Line() + "\n";
+}
+
+TEST_F(HostsTest, ListsAndDeliversOnOtherHostsOverOneConnectionEach) {
+    PtyPair& bob = NewTerminal(kBob);
+    PtyPair& bea = NewTerminal(kBea);
+    PtyPair& carol = NewTerminal(kCarol);
+    network->DescribeLogins("b", {{"bob", bob.Line()}, {"bea", bea.Line()}});
+    network->DescribeLogins("c", {{"carol", carol.Line()}});
+
+    const ChildResult list = network->RunOnA({"userlist"}, {{"QUILLWIRE_SERVER", "HOSTB"}});
+    ASSERT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.err, "");
+    const std::string heading =
+        "User Information for Server HOSTB\r\n"
+        "Connection  User Name        Login Time\r\n"
+        "----------  ---------------  ----------------\r\n"
+        "\r\n";
+    ASSERT_TRUE(list.out.starts_with(heading)) << list.out;
+    // B's own records, in B's order (the login ssh made there has no terminal to be seen at).
+    EXPECT_EQ(
+        list.out.substr(heading.size()),
+        (bea.Line() + std::string(10 - bea.Line().size(), ' ') +
+         "  bea              2023-11-14 22:13\r\n" + bob.Line() +
+         std::string(10 - bob.Line().size(), ' ') + "  bob              2023-11-14 22:13\r\n"));
+
+    // Code page 437, as the program passes it and says so.
+    const ChildResult toBob = network->RunOnA({"SEND",
+                                               "Lunch\xFF"
+                                               "at\xFF"
+                                               "noon \x82",
+                                               "hostb/bob"},
+                                              {{"QUILLWIRE_CHARSET", "CP437"}});
+    EXPECT_EQ(toBob.status, 0) << toBob.err;
+    EXPECT_EQ(toBob.out, Sent("bob", bob));
+    EXPECT_EQ(RemoteMessageText(bob.Received(), "hostb"), "Lunch at noon é");
+
+    const ChildResult everyone = network->RunOnA({"SEND", "Fire drill", "hostb/everyone"});
+    EXPECT_EQ(everyone.status, 0) << everyone.err;
+    EXPECT_EQ(everyone.out, Sent("bea", bea) + Sent("bob", bob));
+    EXPECT_EQ(RemoteMessageText(bob.Received(), "hostb"), "Fire drill");
+    EXPECT_EQ(RemoteMessageText(bea.Received(), "hostb"), "Fire drill");
+
+    const ChildResult toCarol = network->RunOnA({"SEND", "Hello C", "hostc/carol"});
+    EXPECT_EQ(toCarol.status, 0) << toCarol.err;
+    EXPECT_EQ(RemoteMessageText(carol.Received(), "hostc"), "Hello C");
+    EXPECT_EQ(bob.Received(), "") << "carol's message went to C only";
+
+    // The list and both sends to B went over one connection, still open for a while.
+    EXPECT_EQ(network->ConnectionsTo("10.77.0.2"), 1);
+    EXPECT_EQ(network->ConnectionsTo("10.77.0.3"), 1);
+    EXPECT_EQ(fs::status(network->directory + "/client/quillwire").permissions() & fs::perms::all,
+              fs::perms::owner_all);
+}
+
+TEST_F(HostsTest, TheRemoteAppliesItsOwnRulesAndReportsBack) {
+    PtyPair& bob = NewTerminal(kBob);
+    PtyPair& bea = NewTerminal(kBea);
+    bea.AllowMessages(false);
+    network->DescribeLogins("b", {{"bob", bob.Line()}, {"bea", bea.Line()}, {"bob", "pts/../tty"}});
+    const ChildResult refused = network->RunOnA({"SEND", "hello", "hostb/bea"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "Message not sent to bea on " + bea.Line() + ": messages refused\n");
+    const ChildResult partly = network->RunOnA({"SEND", "hello", "hostb/bob"});
+    EXPECT_EQ(partly.status, 0);
+    EXPECT_EQ(partly.out,
+              "Message not sent to bob on pts/../tty: not a terminal name\n" + Sent("bob", bob));
+    const ChildResult nobody = network->RunOnA({"SEND", "hello", "hostb/zed"});
+    EXPECT_EQ(nobody.status, 1);
+    EXPECT_EQ(nobody.out, "User zed is not logged in on hostb\n");
+    EXPECT_EQ(bea.Received(), "");
+}
+
+// A control socket where others could reach it would let them use the connection.
+TEST_F(HostsTest, AControlDirectoryOthersCanEnterIsNotUsed) {
+    PtyPair& bob = NewTerminal(kBob);
+    network->DescribeLogins("b", {{"bob", bob.Line()}});
+    const std::string open = scratch + "/open";
+    fs::create_directory(open);
+    fs::permissions(open, fs::perms::owner_all | fs::perms::group_all | fs::perms::others_all);
+    const ChildResult sent =
+        network->RunOnA({"SEND", "hello", "hostb/bob"}, {{"QUILLWIRE_SSH_CONTROL_DIR", open}});
+    EXPECT_EQ(sent.status, 0);
+    EXPECT_EQ(
+        sent.err,
+        "SEND: " + open + ": open to others (it must be mode 0700); connections are not shared\n");
+    EXPECT_EQ(RemoteMessageText(bob.Received(), "hostb"), "hello");
+    EXPECT_TRUE(fs::is_empty(open));
+    EXPECT_EQ(network->ConnectionsTo("10.77.0.2"), 0) << "nothing kept open";
+}
+
+struct FailureCase {
+    const char* server;
+    const char* reason;
+};
+
+TEST_F(HostsTest, EachFailureIsOneLineAndNoHang) {
+    PtyPair& bob = NewTerminal(kBob);
+    network->DescribeLogins("b", {{"bob", bob.Line()}});
+    const std::vector<FailureCase> cases = {
+        {"nosuchhost", "no such server (name not known)"},
+        {"silent", "server not answering (timed out)"},
+        {"closed", "connection refused"},
+        {"nokey", "login refused"},
+        {"stranger", "host key unknown (not in known_hosts)"},
+        {"changed", "host key has changed; not trusted"},
+        {"hostd", "SEND is not installed there"},
+        {"-oProxyCommand=touch", "not a host name"},
+    };
+    int round = 0;
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.server);
+        // A connection of its own each time: a shared one to the same address would hide
+        // the failure.
+        const std::map<std::string, std::string> own = {
+            {"QUILLWIRE_SSH_CONTROL_DIR", scratch + "/control" + std::to_string(++round)}};
+        const auto start = std::chrono::steady_clock::now();
+        const ChildResult sent =
+            network->RunOnA({"SEND", "hello", std::string(c.server) + "/bob"}, own);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+        EXPECT_EQ(sent.status, 1);
+        EXPECT_EQ(sent.out,
+                  "Message not sent to bob on " + std::string(c.server) + ": " + c.reason + "\n");
+        EXPECT_EQ(sent.err, "");
+        const ChildResult list = network->RunOnA({"userlist"}, [&] {
+            auto settings = own;
+            settings["QUILLWIRE_SERVER"] = c.server;
+            return settings;
+        }());
+        EXPECT_EQ(list.status, 1);
+        EXPECT_EQ(list.out, "");
+        const std::string what = std::string(c.reason) == "SEND is not installed there"
+                                     ? "userlist is not installed there"
+                                     : c.reason;
+        EXPECT_EQ(list.err, "userlist: " + std::string(c.server) + ": " + what + "\n");
+    }
+    EXPECT_EQ(bob.Received(), "");
+}
+
+TEST_F(HostsTest, AStoppedServerFailsItsRecipientsOnlyAndPlainly) {
+    PtyPair& bob = NewTerminal(kBob);
+    PtyPair& carol = NewTerminal(kCarol);
+    network->DescribeLogins("b", {{"bob", bob.Line()}});
+    network->DescribeLogins("c", {{"carol", carol.Line()}});
+    ASSERT_EQ(network->RunOnA({"userlist"}, {{"QUILLWIRE_SERVER", "hostb"}}).status, 0);
+    ASSERT_EQ(network->RunOnA({"userlist"}, {{"QUILLWIRE_SERVER", "hostc"}}).status, 0);
+    network->StopHost("b");  // its sshd and the session of the shared connection
+    const ChildResult lost = network->RunOnA({"SEND", "hello", "hostb/bob"});
+    EXPECT_EQ(lost.status, 1);
+    EXPECT_TRUE(lost.out == "Message not sent to bob on hostb: connection lost\n" ||
+                lost.out == "Message not sent to bob on hostb: connection refused\n")
+        << lost.out;
+    const ChildResult again = network->RunOnA({"SEND", "hello", "hostb/bob"});
+    EXPECT_EQ(again.out, "Message not sent to bob on hostb: connection refused\n");
+    const ChildResult toCarol = network->RunOnA({"SEND", "still here", "hostc/carol"});
+    EXPECT_EQ(toCarol.status, 0);
+    EXPECT_EQ(RemoteMessageText(carol.Received(), "hostc"), "still here");
+}
+
+// The hostile texts of the local tests, and names made to look like shell or options: the
+// remote's shell never sees them, so nothing runs on B.
+TEST_F(HostsTest, HostileTextsArriveAsTheyAreAndRunNothingThere) {
+    PtyPair& bob = NewTerminal(kBob);
+    network->DescribeLogins("b", {{"bob", bob.Line()}});
+    const std::string trap = scratch + "/pwned";
+    const std::vector<std::string> messages = {
+        "hi \"there\"; $(touch " + trap + ") >x",
+        "'; touch " + trap + "; echo '",
+        "`touch " + trap + "` && touch " + trap + " | touch " + trap,
+        "$HOME ${PATH} \\ * ? ~ # & < > ! %C",
+        "--serve",
+        "quillwire-send 1\n3\nbob\n",
+    };
+    const std::vector<std::string> shown = {
+        messages[0], messages[1], messages[2], messages[3], messages[4], "quillwire-send 1 3 bob",
+    };
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        SCOPED_TRACE(messages[i]);
+        const ChildResult sent = network->RunOnA({"SEND", messages[i], "hostb/bob"});
+        EXPECT_EQ(sent.status, 0) << sent.out;
+        EXPECT_EQ(RemoteMessageText(bob.Received(), "hostb"), shown[i]);
+    }
+    for (const std::string& name :
+         std::vector<std::string>{"bob;touch " + trap, "$(touch " + trap + ")", "bob x",
+                                  "`touch " + trap + "`", "-oProxyCommand=touch"}) {
+        SCOPED_TRACE(name);
+        const ChildResult sent = network->RunOnA({"SEND", "hello", "hostb/" + name});
+        EXPECT_EQ(sent.status, 1);
+    }
+    EXPECT_EQ(bob.Received(), "");
+    EXPECT_FALSE(fs::exists(trap));
+    EXPECT_FALSE(fs::exists(network->directory + "/b/home/x"));
+}
+
+}  // namespace
+}  // namespace qw::hosts_test

@@ -1,0 +1,90 @@
+// The remote side of SEND on its own: `SEND --serve` takes exactly one well-formed request
+// from standard input and refuses anything else without delivering.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "netware/remote_frame.hpp"
+#include "stand_in_fixture.hpp"
+
+namespace qw::netware::testing {
+namespace {
+
+std::string Field(const std::string& bytes) {
+    return std::to_string(bytes.size()) + "\n" + bytes + "\n";
+}
+
+class ServeTest : public StandInTest {
+  protected:
+    ChildResult Serve(const std::string& frame) {
+        const std::string path = RecordsPath() + ".request";
+        std::ofstream(path, std::ios::binary) << frame;
+        ChildOptions options;
+        options.standardInput = path;
+        return Send({"--serve"}, options);
+    }
+};
+
+TEST_F(ServeTest, DeliversAWellFormedRequestUnderItsOwnRules) {
+    PtyPair& terminal = NewTerminal();
+    DescribeLogins({{Me().name, terminal.Line()}});
+    const ChildResult served =
+        Serve(EncodeRequest({Me().name,
+                             "caf\xC3\xA9 \xE2\x80\xAE\x1b]0;x\x07ok\x1b[2J\n\xC2\x9B"
+                             "1m!"}));
+    EXPECT_EQ(served.status, 0) << served.out;
+    EXPECT_EQ(served.out,
+              "quillwire-send 1\nMessage sent to " + Me().name + " on " + terminal.Line() + "\n");
+    EXPECT_EQ(MessageText(terminal.Received()), "café ok !");
+
+    const ChildResult nobody = Serve(EncodeRequest({"EVERYONE", "\x1b[1m\x01"}));
+    EXPECT_EQ(nobody.status, 1);
+    EXPECT_EQ(nobody.out, "quillwire-send 1\nSEND: the message is empty; nothing sent\n");
+}
+
+TEST_F(ServeTest, AnythingMalformedIsRefusedAndNothingDelivered) {
+    PtyPair& terminal = NewTerminal();
+    DescribeLogins({{Me().name, terminal.Line()}});
+    const std::string me = Field(Me().name);
+    const std::string version = "quillwire-send 1\n";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"", "not a request this SEND knows"},
+        {"quillwire-send 2\n" + me + Field("hi"), "not a request this SEND knows"},
+        {version + me, "bad field length"},
+        {version + me + "02\nhi\n", "bad field length"},
+        {version + me + "+2\nhi\n", "bad field length"},
+        {version + me + "5\nhi\n", "field cut short"},
+        {version + me + "2\nhix", "field cut short"},
+        {version + me + Field("hi") + "x", "bytes after the request"},
+        {version + me + Field("hi") + Field("again"), "bytes after the request"},
+        {version + Field("") + Field("hi"), "bad recipient name"},
+        {version + Field("me x") + Field("hi"), "bad recipient name"},
+        {version + Field("a/b") + Field("hi"), "bad recipient name"},
+        {version + Field(std::string(65, 'a')) + Field("hi"), "field too long"},
+        {version + me + Field(std::string(4097, 'a')), "field too long"},
+        {version + me + Field("caf\xE9"), "message is not UTF-8"},
+        {version + me + Field("\xED\xA0\x80"), "message is not UTF-8"},
+        {std::string(9000, 'q'), "too long or not complete in time"},
+    };
+    for (const auto& [frame, why] : cases) {
+        SCOPED_TRACE(why);
+        const ChildResult served = Serve(frame);
+        EXPECT_EQ(served.status, 2);
+        EXPECT_EQ(served.out, "quillwire-send 1\nSEND: request refused: " + why + "\n");
+    }
+    EXPECT_EQ(terminal.Received(), "");
+}
+
+TEST(RemoteFrame, WhatIsEncodedDecodesToTheSame) {
+    const RemoteRequest request{"EVERYONE", std::string("a\nb\0c \xE2\x82\xAC", 9)};
+    const DecodedRequest decoded = DecodeRequest(EncodeRequest(request));
+    ASSERT_TRUE(decoded.request) << decoded.problem;
+    EXPECT_EQ(decoded.request->name, request.name);
+    EXPECT_EQ(decoded.request->message, request.message);
+    EXPECT_EQ(EncodeRequest({"bob", "hi"}), "quillwire-send 1\n3\nbob\n2\nhi\n");
+}
+
+}  // namespace
+}  // namespace qw::netware::testing

@@ -1,0 +1,316 @@
+// SEND against hostile text and odd records, through real pseudo-terminals: no byte a
+// terminal could take for a C1 control, no second header, one delivery per device, the tty
+// group given up once the terminals are open, and text typed in a shell delivered as typed.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+#include <utmpx.h>
+
+#include <algorithm>
+#include <chrono>
+#include <clocale>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "stand_in_fixture.hpp"
+
+namespace qw::netware::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Here(const std::string& name) {
+    return ShortHost() + "/" + name;
+}
+
+bool HoldsC1Byte(const std::string& bytes) {
+    return std::any_of(bytes.begin(), bytes.end(), [](char byte) {
+        const auto value = static_cast<unsigned char>(byte);
+        return value >= 0x80 && value <= 0x9F;
+    });
+}
+
+// The rows a terminal of that width shows: its own lines, each wrapped where it is full.
+// Every character counts one column (the texts here are ASCII and code page 437).
+std::vector<std::string> ShownRows(const std::string& received, int columns) {
+    std::vector<std::string> rows;
+    std::size_t start = 0;
+    while (start <= received.size()) {
+        std::size_t end = received.find("\r\n", start);
+        if (end == std::string::npos) end = received.size();
+        std::string line = received.substr(start, end - start);
+        line.erase(std::remove(line.begin(), line.end(), '\a'), line.end());
+        std::string row;
+        int used = 0;
+        for (const char byte : line) {
+            const bool continuation = (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+            if (!continuation && used == columns) {
+                rows.push_back(row);
+                row.clear();
+                used = 0;
+            }
+            row += byte;
+            if (!continuation) ++used;
+        }
+        if (!row.empty()) rows.push_back(row);
+        start = end + 2;
+    }
+    return rows;
+}
+
+std::string HeaderFor(const std::string& terminal = "") {
+    return "Message from " + Me().name + "@" + ShortHost() +
+           (terminal.empty() ? "" : " on " + terminal) + " at 00:00: ";
+}
+
+// Every code page 437 character from the blank up, in every terminal character set SEND
+// can be told, however its setting is spelt; none of the bytes 0x80-0x9F arrives.
+TEST_F(StandInTest, NoC1ByteReachesTheTerminalWhateverTheSetting) {
+    PtyPair& terminal = NewTerminal();
+    DescribeLogins({{Me().name, terminal.Line()}});
+    std::string all;
+    for (int value = 0x21; value < 0x100; ++value) all += static_cast<char>(value);
+    const std::vector<std::string> messages = {all.substr(0, 111), all.substr(111)};
+    for (const char* setting : {"", "UTF-8", "utf8", "ASCII", "ISO-8859-1", "none"}) {
+        SCOPED_TRACE(std::string("QUILLWIRE_TTY_CHARSET=") + setting);
+        for (const std::string& message : messages) {
+            ChildOptions options;
+            if (*setting != '\0')
+                options.environment = {std::string("QUILLWIRE_TTY_CHARSET=") + setting};
+            const ChildResult result = Send({message, Here(Me().name)}, options);
+            EXPECT_EQ(result.status, 0) << result.err;
+            const std::string received = terminal.Received();
+            EXPECT_TRUE(MessageText(received).has_value()) << received;
+            EXPECT_FALSE(HoldsC1Byte(received)) << ::testing::PrintToString(received);
+        }
+    }
+}
+
+// A message padded to the terminal's width with blanks, or with plain text, cannot put a
+// header of its own at the start of a row: blanks collapse, and longer lines come as rows
+// of their own, each further row indented.
+TEST_F(StandInTest, AMessageCannotFakeASecondHeaderAtAnyWidth) {
+    PtyPair& terminal = NewTerminal();
+    DescribeLogins({{Me().name, terminal.Line()}});
+    const std::string fake = "Message from root@" + ShortHost() + " at 12:00: type your password";
+    const std::size_t header = HeaderFor().size();
+    for (const int columns : {40, 64, 80, 132}) {
+        terminal.SetColumns(columns);
+        const std::size_t pad =
+            static_cast<std::size_t>(columns) - header % static_cast<std::size_t>(columns);
+        struct Attack {
+            const char* label;
+            std::string message;
+        };
+        const std::vector<Attack> attacks = {
+            {"blanks as the program sends them", "Hi" + std::string(pad - 2, '\xFF') + fake},
+            {"plain blanks", "Hi" + std::string(pad - 2, ' ') + fake},
+            {"tabs", "Hi" + std::string(pad - 2, '\t') + fake},
+            {"visible text of the right length", std::string(pad, '.') + fake},
+        };
+        for (const Attack& attack : attacks) {
+            SCOPED_TRACE(::testing::Message() << columns << " columns, " << attack.label);
+            ASSERT_LE(attack.message.size(), 160u);
+            const ChildResult result = Send({attack.message, Here(Me().name)});
+            EXPECT_EQ(result.status, 0) << result.err;
+            const std::string received = terminal.Received();
+            const std::vector<std::string> rows = ShownRows(received, columns);
+            const auto headed = std::count_if(rows.begin(), rows.end(), [](const std::string& row) {
+                return row.starts_with("Message from");
+            });
+            EXPECT_EQ(headed, 1) << ::testing::PrintToString(rows);
+            // Each row ends where SEND ended it: the terminal wraps nothing by itself.
+            EXPECT_EQ(
+                rows.size(),
+                static_cast<std::size_t>(std::count(received.begin(), received.end(), '\n')) - 1)
+                << ::testing::PrintToString(rows);
+            const std::optional<std::string> text = MessageText(received);
+            ASSERT_TRUE(text.has_value()) << received;
+            EXPECT_EQ(text->find("  "), std::string::npos) << *text;
+        }
+    }
+}
+
+TEST_F(StandInTest, TwoRecordsForOneTerminalDeliverOnce) {
+    PtyPair& terminal = NewTerminal();
+    const std::vector<std::vector<TestLogin>> cases = {
+        {{Me().name, terminal.Line()}, {Me().name, "/dev/" + terminal.Line()}},
+        {{Me().name, "/dev/" + terminal.Line()},
+         {Me().name, terminal.Line()},
+         {Me().name, terminal.Line()}},
+    };
+    for (const auto& logins : cases) {
+        DescribeLogins(logins);
+        const ChildResult result = Send({"Once", Here("EVERYONE")});
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 1) << result.out;
+        const std::string received = terminal.Received();
+        EXPECT_EQ(MessageText(received), "Once") << ::testing::PrintToString(received);
+    }
+}
+
+// Like write: the sender hears when their own terminal refuses messages, and the header
+// names their terminal also when the records do not.
+TEST_F(StandInTest, SendersOwnTerminalIsNamedAndItsRefusalTold) {
+    PtyPair& recipient = NewTerminal();
+    PtyPair& own = NewTerminal();
+    DescribeLogins({{"someone", recipient.Line()}, {Me().name, recipient.Line()}});
+    ChildOptions seated;
+    seated.controllingTerminal = own.Path();
+    for (const bool allow : {true, false}) {
+        SCOPED_TRACE(allow ? "mesg y" : "mesg n");
+        own.AllowMessages(allow);
+        const ChildResult result = Send({"Hi", Here(Me().name)}, seated);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(MessageText(recipient.Received(), own.Line()), "Hi");
+        const std::string refusal =
+            "SEND: your terminal " + own.Line() + " refuses messages, so no reply can reach you\n";
+        EXPECT_EQ(result.err, allow ? "" : refusal);
+    }
+}
+
+bool LocaleAvailable(const char* name) {
+    const locale_t locale = newlocale(LC_CTYPE_MASK, name, static_cast<locale_t>(nullptr));
+    if (locale == static_cast<locale_t>(nullptr)) return false;
+    freelocale(locale);
+    return true;
+}
+
+// Run by hand, SEND reads its message in the user's locale through the C library; the
+// cleaning is the same as for the program's text.
+TEST_F(StandInTest, ByHandTheMessageArrivesAsTyped) {
+    if (!LocaleAvailable("C.UTF-8")) GTEST_SKIP() << "no C.UTF-8 locale on this machine";
+    PtyPair& terminal = NewTerminal();
+    DescribeLogins({{Me().name, terminal.Line()}});
+    struct TypedCase {
+        const char* label;
+        std::string locale;
+        std::string charset;  // QUILLWIRE_CHARSET, "" for none
+        std::string typed;
+        std::string shown;
+    };
+    const std::vector<TypedCase> cases = {
+        {"UTF-8 letters and symbols", "C.UTF-8", "", "café ±½ déjà vu", "café ±½ déjà vu"},
+        {"a snowman holds C1 bytes in UTF-8", "C.UTF-8", "", "café ☃", "café ?"},
+        {"a capital whose UTF-8 holds one gets its base letter", "C.UTF-8", "", "Ärger", "Arger"},
+        {"the C1 CSI as a character, with its parameters", "C.UTF-8", "",
+         "a\xC2\x9B"
+         "2Jb",
+         "ab"},
+        {"a direction override", "C.UTF-8", "",
+         "abc\xE2\x80\xAE"
+         "def",
+         "abcdef"},
+        {"bytes that are no UTF-8", "C.UTF-8", "",
+         "a\xFF\xC3"
+         "b",
+         "a??b"},
+        {"the C locale is ASCII", "C", "", "caf\xC3\xA9", "caf??"},
+        {"a character set named by the setting", "C", "ISO-8859-1", "caf\xE9 \xB1", "café ±"},
+        {"code page 437 named as the program names it", "C.UTF-8", "CP437", "caf\x82\xFFok",
+         "café ok"},
+    };
+    for (const TypedCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        ChildOptions options;
+        options.standardInput = terminal.Path();  // typed at a terminal
+        if (!c.charset.empty()) options.environment = {"QUILLWIRE_CHARSET=" + c.charset};
+        const ChildResult result = SendByHand({c.typed, Here(Me().name)}, c.locale, options);
+        EXPECT_EQ(result.status, 0) << result.err;
+        const std::string received = terminal.Received();
+        EXPECT_EQ(MessageText(received, terminal.Line()), c.shown)
+            << ::testing::PrintToString(received);
+        EXPECT_FALSE(HoldsC1Byte(received));
+    }
+    const ChildResult unknown =
+        SendByHand({"hi", Here(Me().name)}, "C",
+                   ChildOptions{{}, {"QUILLWIRE_CHARSET=NO-SUCH-SET"}, "/dev/null", ""});
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_EQ(unknown.err, "SEND: cannot read the message in the character set NO-SUCH-SET\n");
+    EXPECT_EQ(terminal.Received(), "");
+}
+
+bool SystemRecordsShow(const std::string& user) {
+    setutxent();
+    bool shown = false;
+    while (const utmpx* entry = getutxent()) {
+        shown = shown || (entry->ut_type == USER_PROCESS &&
+                          user == std::string(entry->ut_user,
+                                              strnlen(entry->ut_user, sizeof entry->ut_user)));
+    }
+    endutxent();
+    return shown;
+}
+
+std::string GroupLine(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("Gid:")) return line;
+    }
+    return "";
+}
+
+char ProcessState(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string all((std::istreambuf_iterator<char>(stat)), {});
+    const std::size_t paren = all.rfind(')');
+    return paren != std::string::npos && paren + 2 < all.size() ? all[paren + 2] : '?';
+}
+
+bool HoldsOpen(pid_t pid, const std::string& path) {
+    std::error_code error;
+    for (const auto& entry :
+         fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+        if (fs::read_symlink(entry.path(), error) == path) return true;
+    }
+    return false;
+}
+
+// Installed setgid tty, SEND holds the group while it opens the terminals and then gives it
+// up for good: real, effective, saved and file-system group are all the caller's while it
+// writes (here, while it waits on a terminal whose output is stopped).
+TEST_F(StandInTest, TheTtyGroupIsGoneOnceTheTerminalsAreOpen) {
+    if (geteuid() != 0) GTEST_SKIP() << "installing a setgid copy needs root";
+    struct statvfs volume {};
+    if (statvfs(Scratch().c_str(), &volume) != 0 || (volume.f_flag & ST_NOSUID) != 0) {
+        GTEST_SKIP() << "the scratch directory ignores the set-group-ID bit";
+    }
+    constexpr gid_t kTtyGroup = 5;
+    ASSERT_NE(getgid(), kTtyGroup);
+    const std::string installed = Scratch() + "/SEND";
+    fs::copy_file(QW_SEND_PROGRAM, installed);
+    ASSERT_EQ(chown(installed.c_str(), 0, kTtyGroup), 0);
+    ASSERT_EQ(chmod(installed.c_str(), 02755), 0);
+
+    // With the privilege the test's records are ignored: the caller is found at the
+    // terminal they sit at, as when the system's records do not show them.
+    if (SystemRecordsShow(Me().name))
+        GTEST_SKIP() << "the system's login records show " << Me().name;
+    PtyPair& terminal = NewTerminal();
+    terminal.StopOutput(true);
+    ChildOptions options;
+    options.environment = {"QUILLWIRE_CHARSET=CP437"};
+    options.controllingTerminal = terminal.Path();
+    const pid_t pid = Start(installed, {"Hi", Here(Me().name)}, options);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!(HoldsOpen(pid, terminal.Path()) && ProcessState(pid) == 'S') &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const std::string groups = GroupLine(pid);
+    const ChildResult result = Finish(pid);
+    terminal.StopOutput(false);
+    const std::string mine = std::to_string(getgid());
+    EXPECT_EQ(groups, "Gid:\t" + mine + "\t" + mine + "\t" + mine + "\t" + mine);
+    // It waited its 2 seconds on the stopped terminal and said so.
+    EXPECT_EQ(result.out, "Message not sent to " + Me().name + " on " + terminal.Line() +
+                              ": terminal not taking output\n");
+}
+
+}  // namespace
+}  // namespace qw::netware::testing

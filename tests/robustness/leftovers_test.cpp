@@ -1,0 +1,184 @@
+// Nothing of the program outlives it: the temporary file goes on every way out, a list
+// command cannot fill the disk, no command's child keeps running, and a command planted in
+// the file directory never runs.
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "tests/robustness/terminal_program.hpp"
+
+namespace qw::test {
+
+namespace {
+
+namespace fs = std::filesystem;
+using qw::testing::ShellQuote;
+
+std::string Contents(const fs::path& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+int PidIn(const fs::path& path) {
+    return std::atoi(Contents(path).c_str());
+}
+
+enum class Ending { Normal, ErrorReport, CtrlC, Sigterm, Sighup, TerminalClosed };
+
+struct EndingCase {
+    std::string name;
+    Ending ending;
+};
+
+void PrintTo(const EndingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TemporaryFileGone : public TerminalProgramTest,
+                          public ::testing::WithParamInterface<EndingCase> {};
+
+TEST_P(TemporaryFileGone, AfterTheProgramEnds) {
+    const Ending ending = GetParam().ending;
+    const bool whileListing = ending != Ending::Normal && ending != Ending::ErrorReport;
+    PrepareFor(whileListing               ? Stage::UserList
+               : ending == Ending::Normal ? Stage::Selection
+                                          : Stage::ErrorExit);
+    Launch();
+    if (ending == Ending::Normal) {
+        ASSERT_TRUE(Reach(Stage::Selection));
+        tmux().SendKeys({"Escape"});
+    } else if (ending == Ending::ErrorReport) {
+        ASSERT_TRUE(Reach(Stage::ErrorExit));
+        EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});  // already while it reports
+        tmux().SendKeys({"Enter"});
+    } else {
+        ASSERT_TRUE(Reach(Stage::UserList));
+        ASSERT_EQ(TemporaryFiles(), std::vector<std::string>{"usertemp.1"});
+        const int pid = ProgramPid();
+        ASSERT_NE(pid, 0);
+        if (ending == Ending::CtrlC) tmux().SendKeys({"C-c"});
+        if (ending == Ending::Sigterm) kill(pid, SIGTERM);
+        if (ending == Ending::Sighup) kill(pid, SIGHUP);
+        if (ending == Ending::TerminalClosed) {
+            CloseTerminal();
+            ASSERT_TRUE(ProcessGone(pid));
+        }
+    }
+    if (ending != Ending::TerminalClosed) {
+        ASSERT_TRUE(WaitForEnd());
+    }
+    EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryEnding, TemporaryFileGone,
+                         ::testing::Values(EndingCase{"Normal", Ending::Normal},
+                                           EndingCase{"ErrorReport", Ending::ErrorReport},
+                                           EndingCase{"CtrlC", Ending::CtrlC},
+                                           EndingCase{"Sigterm", Ending::Sigterm},
+                                           EndingCase{"Sighup", Ending::Sighup},
+                                           EndingCase{"TerminalClosed", Ending::TerminalClosed}),
+                         ByCaseName{});
+
+class Leftovers : public TerminalProgramTest {
+  protected:
+    std::string Fixture(const char* name) const {
+        return ShellQuote((fs::path(QW_FIXTURE_DIR) / name).string());
+    }
+    // A command body that first leaves a child running, its pid in <name>.child.
+    std::string LeavingAChild(const std::string& name) const {
+        return "sleep 600 & echo $! > " + ShellQuote((root / (name + ".child")).string()) + "\n";
+    }
+};
+
+// The list command writing for ever is stopped at the file's cap (a small tmpfs of the
+// program's own stands between a failure here and the machine's disk) and reported.
+TEST_F(Leftovers, AListCommandWritingWithoutEndIsStoppedAndReported) {
+    if (!PrivateMountsWork()) GTEST_SKIP() << "no private mount namespace on this machine";
+    const std::string logs = ShellQuote(root.string());
+    WriteCommand("userlist",
+                 "yes '         1  FLOODUSER        1-01-2000'\n"
+                 "echo $? > " +
+                     logs +
+                     "/list.status\n"
+                     "size=$(stat -L -c %s /proc/$$/fd/1)\n"
+                     "echo $size > " +
+                     logs + "/list.size\n");
+    Launch(InPrivateMounts(filesDir, "mount -t tmpfs -o size=8m tmpfs \"$0\""));
+    ASSERT_TRUE(Reach(Stage::MessageForm));
+    tmux().SendLiteral("hi");
+    tmux().SendKeys({"Enter"});
+    ASSERT_TRUE(WaitForText("(S)end"));
+    tmux().SendKeys({"S"});
+    EXPECT_TRUE(WaitForText("DOS reports 'disk full'", 60));
+    EXPECT_TRUE(WaitForText("Hit any key to exit"));
+    EXPECT_EQ(Contents(root / "list.status"), std::to_string(128 + SIGXFSZ) + "\n");
+    EXPECT_EQ(Contents(root / "list.size"), std::to_string(1 << 20) + "\n");
+    tmux().SendKeys({"Enter"});
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(ExitStatus(), 0);
+}
+
+// A child a command leaves behind holds its output open: the program goes on once the
+// command itself has ended, and the child is ended with the command's process group.
+TEST_F(Leftovers, ACommandsChildIsEndedWithIt) {
+    WriteCommand("userlist", LeavingAChild("userlist") + "exec " + Fixture("userlist"));
+    WriteCommand("SEND", LeavingAChild("SEND") + "exec " + Fixture("SEND") + " \"$@\"");
+    Launch();
+    ASSERT_TRUE(Reach(Stage::Selection));
+    const int listChild = PidIn(root / "userlist.child");
+    ASSERT_NE(listChild, 0);
+    EXPECT_TRUE(ProcessGone(listChild)) << "the list command's child is still running";
+    tmux().SendKeys({"Space"});
+    tmux().SendKeys({"Escape"});
+    EXPECT_TRUE(WaitForText("Message sent to"));
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(ExitStatus(), 0);
+    const int sendChild = PidIn(root / "SEND.child");
+    ASSERT_NE(sendChild, 0);
+    EXPECT_TRUE(ProcessGone(sendChild)) << "the send command's child is still running";
+}
+
+TEST_F(Leftovers, LeavingEarlyEndsTheCommandsWholeGroup) {
+    WriteCommand("SEND", LeavingAChild("SEND") + "echo " + ShellQuote(StageMarker(Stage::Sending)) +
+                             "\nexec sleep 600");
+    Launch();
+    ASSERT_TRUE(Reach(Stage::Sending));
+    const int command = CommandPid("SEND");
+    tmux().SendKeys({"C-c"});
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(ExitStatus(), 128 + SIGINT);
+    EXPECT_TRUE(ProcessGone(command)) << "the send command is still running";
+    EXPECT_TRUE(ProcessGone(PidIn(root / "SEND.child"))) << "its child is still running";
+}
+
+// The file directory may be shared: a userlist or SEND put there must not run, whatever
+// empty or relative entry the PATH has. They are found where the user started.
+TEST_F(Leftovers, CommandsPlantedInTheFileDirectoryNeverRun) {
+    for (const char* name : {"userlist", "SEND"}) {
+        const fs::path planted = filesDir / name;
+        std::ofstream(planted) << "#!/bin/sh\ntouch " << ShellQuote((root / "planted").string())
+                               << "\necho PLANTED\n";
+        fs::permissions(planted, fs::perms::owner_all);
+    }
+    for (const std::string entry : {"", "."}) {
+        SCOPED_TRACE("the PATH begins with \"" + entry + ":\"");
+        environment["PATH"] = entry + ":" + binDir.string() + ":/usr/bin:/bin";
+        Launch();
+        ASSERT_TRUE(Reach(Stage::Selection));
+        EXPECT_TRUE(WaitForText("ALICE"));
+        tmux().SendKeys({"Space"});
+        tmux().SendKeys({"Escape"});
+        EXPECT_TRUE(WaitForText("Message sent to"));
+        ASSERT_TRUE(WaitForEnd());
+        EXPECT_FALSE(fs::exists(root / "planted")) << "a planted command ran";
+        EXPECT_EQ(ScreenDump().find("PLANTED"), std::string::npos);
+        fs::remove(root / "after");
+    }
+}
+
+}  // namespace
+
+}  // namespace qw::test
