@@ -22,7 +22,9 @@ constexpr int kLongestRewrite = 8;
 }  // namespace
 
 ScreenWriter::ScreenWriter(const TerminalStrings& strings, WriterOptions options)
-    : strings_(strings), options_(options), codes_(strings), motion_(strings) {}
+    : strings_(strings), options_(options), codes_(strings), motion_(strings) {
+    PrepareTables();
+}
 
 void ScreenWriter::Forget() {
     model_ = Model{};
@@ -43,28 +45,44 @@ std::string ScreenWriter::Clear() {
     return strings_.sgr0 + strings_.clear;
 }
 
+void ScreenWriter::PrepareTables() {
+    // Every character and attribute once, so a cell is two lookups.
+    for (int code = 0; code < 256; ++code) {
+        const auto byte = static_cast<std::uint8_t>(code);
+        Cell& glyph = glyphs_[static_cast<std::size_t>(code)];
+        glyph.glyph[0] = ' ';
+        glyph.length = 1;
+        if (options_.utf8) {
+            std::string bytes;
+            utf8::Append(bytes, cp437::ToUnicode(byte));
+            glyph.length = static_cast<int>(bytes.size());
+            std::memcpy(glyph.glyph, bytes.data(), bytes.size());
+        } else if (char letter = cp437::LineDrawingLetter(byte);
+                   letter != 0 && options_.lineDrawing) {
+            glyph.glyph[0] = letter;
+            glyph.lineDrawing = true;
+        } else {
+            glyph.glyph[0] = cp437::ToAscii(byte);
+        }
+        CellStyle colour = ColourStyle(byte, options_.brightColours);
+        colourStyles_[static_cast<std::size_t>(code)] = {RenditionOf(colour, true), colour.hidden};
+        CellStyle mono = MonochromeStyle(byte);
+        monoStyles_[static_cast<std::size_t>(code)] = {RenditionOf(mono, false), mono.hidden};
+    }
+}
+
 ScreenWriter::Cell ScreenWriter::CellOf(const Frame& frame, int row, int column) const {
     const FrameCell& source = frame.At(row + 1, column + 1);
     bool monochrome = frame.monochrome || !options_.colours;
-    CellStyle style = monochrome ? MonochromeStyle(source.attr)
-                                 : ColourStyle(source.attr, options_.brightColours);
+    const AttributeStyle& style = (monochrome ? monoStyles_ : colourStyles_)[source.attr];
     Cell cell{};
-    cell.rendition = RenditionOf(style, !monochrome);
-    cell.glyph[0] = ' ';
-    cell.length = 1;
-    if (style.hidden) return cell;
-    if (options_.utf8) {
-        std::string bytes;
-        utf8::Append(bytes, cp437::ToUnicode(source.ch));
-        cell.length = static_cast<int>(bytes.size());
-        std::memcpy(cell.glyph, bytes.data(), bytes.size());
-    } else if (char letter = cp437::LineDrawingLetter(source.ch);
-               letter != 0 && options_.lineDrawing) {
-        cell.glyph[0] = letter;
-        cell.lineDrawing = true;
+    if (style.hidden) {
+        cell.glyph[0] = ' ';
+        cell.length = 1;
     } else {
-        cell.glyph[0] = cp437::ToAscii(source.ch);
+        cell = glyphs_[source.ch];
     }
+    cell.rendition = style.rendition;
     return cell;
 }
 
@@ -230,7 +248,7 @@ int ScreenWriter::WriteBlanks(std::string& out, const Frame& frame, int row, int
     const int eraseLine = erasable && toRowEnd && !strings_.el.empty()
                               ? eraseRendition + static_cast<int>(strings_.el.size())
                               : -1;
-    std::string eraseCount = erasable ? WithParameters(strings_.ech, count) : "";
+    std::string eraseCount = erasable ? motion_.Filled(strings_.ech, count) : "";
     int eraseChars = -1;
     if (!eraseCount.empty()) {
         // The next cell is then reached by a motion.

@@ -4,6 +4,7 @@
 // of blanks as the terminal's own erase operations where those are shorter.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,6 +61,11 @@ class ScreenWriter {
         int cursorMode = -1;  // 0 hidden, 1 normal, 2 very visible; -1 unknown
         int cursorShape = -1;
     };
+    struct AttributeStyle {
+        Rendition rendition;
+        bool hidden = false;
+    };
+    void PrepareTables();
     void AssumeReset();  // the model after sgr0
     Cell CellOf(const Frame& frame, int row, int column) const;
     void MoveTo(std::string& out, const Frame& frame, Position to) const;
@@ -85,6 +91,8 @@ class ScreenWriter {
     int width_ = kColumns;
     Model model_;
     std::optional<Rendition> blank_;  // while repainting: what the cleared screen shows
+    std::array<Cell, 256> glyphs_{};  // by character
+    std::array<AttributeStyle, 256> colourStyles_{}, monoStyles_{};  // by attribute
 };
 
 }  // namespace qw::pc
