@@ -1,5 +1,6 @@
 #include "CALC/CALC.hpp"
 
+#include <cmath>
 #include <string>
 
 #include "CALC/error_tune.hpp"
@@ -20,7 +21,8 @@ constexpr int kFieldAttr = 112;  // black on white while a number is typed
 constexpr int kDoubleLine = 2;
 constexpr int kFirstPrinter = 1;
 
-// 9.99e10 as single precision holds it: the largest total the window shows.
+// 9.99e10 as single precision holds it: the largest total the window shows, either sign.
+// Its negative in the "%" form of the picture still ends inside the frame.
 constexpr double kLargestTotal = static_cast<double>(9.99e10f);
 
 constexpr const char* kEntryPicture = "##########.##";
@@ -28,6 +30,10 @@ constexpr const char* kTotalPicture = "###########.##";
 constexpr const char* kTapeTotalPicture = "###########.## *";
 constexpr const char* kDivideByZeroTotal = "             \xEC";
 constexpr int kTotalWidth = 14;
+// Everything a step writes on a row ends on column left + 19, the frame being at left + 21:
+// the widest figures are an entry of 10 000 000 000 ("%10000000000.00" from left + 5) and
+// the largest negative total ("%-99899998208.00" from left + 4).
+constexpr int kFigureEnd = 19;
 
 constexpr const char* kTitle = "\xB5 Calculator \xC6";
 constexpr const char* kTapeOffLabel = "\xB5 F7 for Printer \xC6";
@@ -80,6 +86,14 @@ class Calculator {
     void WriteAt(int row, int column, const std::string& text) {
         Locate(row, column);
         PrintColouredPageZero(text, windowAttr_);
+    }
+
+    // A figure fills its row up to left + kFigureEnd, so nothing of a wider one written there
+    // before (the first number under its own total) stays behind.
+    void WriteFigure(int row, int column, const std::string& text) {
+        std::string padded = text;
+        padded.resize(static_cast<std::size_t>(left_ + kFigureEnd - column + 1), ' ');
+        WriteAt(row, column, padded);
     }
 
     void Open() {
@@ -136,7 +150,7 @@ class Calculator {
     }
 
     void ShowOperand() {
-        WriteAt(entryRow_, left_ + 5, FormatPicture(operand_, kEntryPicture));
+        WriteFigure(entryRow_, left_ + 5, FormatPicture(operand_, kEntryPicture));
         ColourRegionOnPage(entryRow_, left_ + 3, entryRow_, left_ + 19, windowAttr_, ActivePage);
         if (tapeOn_)
             tape_.PrintFrom(kTapeNumberColumn, FormatPicture(operand_, kEntryPicture), true);
@@ -180,15 +194,13 @@ class Calculator {
         const int resultRow = entryRow_ + 1;
         const bool first = resultRow == firstRow_;
         WriteAt(resultRow, left_ + 3, first ? " " : "=");
-        Locate(resultRow, left_ + 4);
         // Written so that a NaN total counts as too large as well.
-        if (!(total_ <= kLargestTotal)) {
+        if (!(std::fabs(total_) <= kLargestTotal)) {
             PlayTune(kErrorTune);
-            PrintColouredPageZero(std::string(kTotalWidth, '%'), windowAttr_);
+            WriteFigure(resultRow, left_ + 4, std::string(kTotalWidth, '%'));
         } else {
-            PrintColouredPageZero(
-                divideByZero_ ? kDivideByZeroTotal : FormatPicture(total_, kTotalPicture),
-                windowAttr_);
+            WriteFigure(resultRow, left_ + 4,
+                        divideByZero_ ? kDivideByZeroTotal : FormatPicture(total_, kTotalPicture));
             ColourRegionOnPage(resultRow, left_ + 2, resultRow, left_ + 19, windowAttr_,
                                ActivePage);
         }
@@ -212,23 +224,22 @@ class Calculator {
         if (tapeOn_) tape_.PrintFrom(kTapeOperatorColumn, std::string(1, newOp_), false);
     }
 
-    // Off at once; on only once the printer is ready. A key ends the wait, is dropped and
-    // leaves the tape off. Between two tests of a printer that is not ready the machine idles
-    // until a key or the next clock tick.
+    // Off at once; on only once the printer is ready. The printer is tested before any key
+    // is looked at, so a key typed right after F7 stays for the number field when it is
+    // ready. While it is not, a key ends the wait, is dropped and leaves the tape off; between
+    // two tests the machine idles until a key or the next clock tick.
     void SwitchTape() {
         if (tapeOn_) {
             tapeOn_ = false;
             WriteAt(bottom_, left_ + 2, kTapeOffLabel);
             return;
         }
-        std::string pressed = TypedAheadKey();
         for (;;) {
             const bool ready = PrinterReady(kFirstPrinter) != 0;
             HideCursor();
             WriteAt(bottom_, left_ + 2, kWaitingLabel);
-            if (!pressed.empty()) return;
             if (ready) break;
-            pressed = InKey();
+            if (!InKey().empty()) return;
         }
         tapeOn_ = true;
         WriteAt(bottom_, left_ + 2, kTapeOnLabel);

@@ -10,7 +10,6 @@ namespace qw {
 namespace {
 
 constexpr int kMonochromeCrtPort = 0xB4;
-constexpr const char* kRefusalTune = "L16O3EC";
 
 namespace scan {
 constexpr int ShiftTab = 15;
@@ -65,13 +64,17 @@ class FieldEditor {
         Restart(original_);
     }
 
+    // Only typed keys end the edit: a paste that fills the field leaves the cursor just past
+    // it, open, until a typed key moves it.
     void Run() {
         for (;;) {
             if (insertMode_ && length_ < position_) SetInsertMode(false);
-            if (position_ > fieldLength_) break;
-            const std::string key = InKey();
+            if (position_ > fieldLength_ && !heldOpen_) break;
+            bool pasted = false;
+            const std::string key = InFieldKey(pasted);
             if (key.empty()) continue;
-            if (Dispatch(key) == Outcome::Finish) break;
+            const Outcome outcome = pasted ? Paste(key) : Dispatch(key);
+            if (outcome == Outcome::Finish) break;
         }
         SetInsertMode(false);
         HideCursor();
@@ -92,6 +95,7 @@ class FieldEditor {
         position_ = 1;
         length_ = static_cast<int>(work_.size());
         work_.resize(static_cast<std::size_t>(fieldLength_), ' ');
+        heldOpen_ = false;
         MoveCursor();
         PrintFrom(1, fieldLength_);
         ShowCursor();
@@ -119,10 +123,39 @@ class FieldEditor {
                             attribute_, ActivePage);
     }
 
+    // A pasted character goes in as typed text, but never ends the edit; one the field does
+    // not take drops the rest of the paste with one refusal.
+    Outcome Paste(const std::string& key) {
+        const int code = static_cast<unsigned char>(key[0]);
+        if (key.size() >= 2 || code < ' ' || !HasRoom() || !Takes(code)) {
+            RefusePaste();
+            return Outcome::Continue;
+        }
+        Character(code, true);
+        heldOpen_ = position_ > fieldLength_;
+        return Outcome::Continue;
+    }
+
     Outcome Dispatch(const std::string& key) {
         if (key.size() >= 2) return Extended(static_cast<unsigned char>(key[1]));
         const int code = static_cast<unsigned char>(key[0]);
-        return code < ' ' ? Control(code) : Character(code);
+        if (code < ' ') return Control(code);
+        if (!Takes(code)) {
+            PlayTune(kRefusalTune);
+            return Outcome::Continue;
+        }
+        // Typing the last cell ends the edit, so only after a paste can a typed character
+        // find the field full: it has no cell then.
+        if (!HasRoom()) {
+            PlayTune(kRefusalTune);
+            return Outcome::Continue;
+        }
+        return Character(code, false);
+    }
+
+    bool Takes(int code) const { return !digitsOnly_ || (code >= '0' && code <= '9'); }
+    bool HasRoom() const {
+        return insertMode_ ? length_ < fieldLength_ : position_ <= fieldLength_;
     }
 
     Outcome Leave(int exitKey) {
@@ -198,38 +231,36 @@ class FieldEditor {
         }
     }
 
-    Outcome Character(int code) {
+    // A character the field takes, with room for it.
+    Outcome Character(int code, bool pasted) {
         if (upperCase_ && code >= 'a' && code <= 'z') code &= ~0x20;
-        if (digitsOnly_ && (code < '0' || code > '9')) {
-            PlayTune(kRefusalTune);
-            return Outcome::Continue;
-        }
         const char typed = static_cast<char>(code);
         PrintColouredOnPage(std::string(1, typed), attribute_, ActivePage);
         MoveTo(position_ + 1);
-        return insertMode_ ? Insert(typed) : Overtype(typed);
+        const bool full = insertMode_ ? Insert(typed) : Overtype(typed);
+        return full && !pasted ? Outcome::Finish : Outcome::Continue;
     }
 
-    // The cursor has already moved past the typed cell.
-    Outcome Overtype(char typed) {
+    // The cursor has already moved past the typed cell. True when that filled the field.
+    bool Overtype(char typed) {
         Cell(position_ - 1) = typed;
         length_ = std::max(length_, position_ - 1);
-        return (length_ == fieldLength_ && length_ < position_) ? Outcome::Finish
-                                                                : Outcome::Continue;
+        return length_ == fieldLength_ && length_ < position_;
     }
 
     // Insert is only on while the text is shorter than the field, so the cell that drops
     // off the end is always a padding blank.
-    Outcome Insert(char typed) {
+    bool Insert(char typed) {
         ++length_;
         work_.insert(static_cast<std::size_t>(position_ - 2), 1, typed);
         work_.pop_back();
         PrintFrom(position_, length_);
-        return length_ == fieldLength_ ? Outcome::Finish : Outcome::Continue;
+        return length_ == fieldLength_;
     }
 
     void MoveTo(int position) {
         position_ = position;
+        heldOpen_ = false;
         MoveCursor();
     }
 
@@ -286,6 +317,7 @@ class FieldEditor {
     int length_ = 0;
     int exitKey_ = 0;
     bool insertMode_ = false;
+    bool heldOpen_ = false;  // a paste filled the field: the cursor past it does not end the edit
     bool colourController_ = true;
 };
 

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "console/keyboard_mouse.hpp"
 #include "platform/machine.hpp"
 
 namespace qw {
@@ -139,7 +140,7 @@ void Pause(double seconds) {
     pc::Machine& machine = pc::TheMachine();
     const double start = PauseClock(machine);
     while (true) {
-        if (machine.TakeKey()) return;  // a key ends the pause and is used up
+        if (!TypedAheadKey().empty()) return;  // a key ends the pause and is used up
         double elapsed = PauseClock(machine) - start;
         if (elapsed < 0) elapsed += 86400;  // the clock went past midnight
         if (elapsed >= seconds) return;

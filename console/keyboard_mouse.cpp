@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "console/cells.hpp"
+#include "console/speaker.hpp"
 
 namespace qw {
 
@@ -17,6 +18,13 @@ pc::Machine& TheMachine() {
 
 bool Present() {
     return console::Run().mousePresent;
+}
+
+// The next key pressed, without idling. A paste before it goes to no field here.
+std::optional<pc::Keystroke> TakeTypedKey() {
+    const std::deque<pc::Keystroke>& keyboard = TheMachine().keyboard;
+    if (!keyboard.empty() && keyboard.front().pasted) RefusePaste();
+    return TheMachine().TakeKey();
 }
 
 int KeyCodeOf(pc::Keystroke key) {
@@ -52,17 +60,38 @@ bool EgaOrVgaAnswers(int adapterCode) {
 int ReadKey() {
     pc::Machine& machine = TheMachine();
     machine.keyboard.clear();  // type-ahead never answers a prompt
-    while (!machine.KeyWaiting()) {
-        // each empty poll has let the host wait for input
+    for (;;) {
+        if (const std::optional<pc::Keystroke> key = TakeTypedKey()) return KeyCodeOf(*key);
+        machine.Idle();
     }
-    return KeyCodeOf(*machine.TakeKey());
 }
 
 std::string InKey() {
     pc::Machine& machine = TheMachine();
     if (machine.keyboard.empty()) machine.Idle();
-    const std::optional<pc::Keystroke> key = machine.TakeKey();
+    const std::optional<pc::Keystroke> key = TakeTypedKey();
     return key ? KeyStringOf(*key) : std::string();
+}
+
+std::string InFieldKey(bool& pasted) {
+    pc::Machine& machine = TheMachine();
+    if (machine.keyboard.empty()) machine.Idle();
+    const std::optional<pc::Keystroke> key = machine.TakeKey();
+    pasted = key && key->pasted;
+    return key ? KeyStringOf(*key) : std::string();
+}
+
+// For "is a key already there?" tests that must not wait: a key that arrives during an idle
+// wait would count as typed ahead.
+std::string TypedAheadKey() {
+    const std::optional<pc::Keystroke> key = TakeTypedKey();
+    return key ? KeyStringOf(*key) : std::string();
+}
+
+void RefusePaste() {
+    std::deque<pc::Keystroke>& keyboard = TheMachine().keyboard;
+    while (!keyboard.empty() && keyboard.front().pasted) keyboard.pop_front();
+    PlayTune(kRefusalTune);
 }
 
 void NumLockOn() {

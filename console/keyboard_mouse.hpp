@@ -6,10 +6,16 @@
 
 namespace qw {
 
+// Pasted text goes only into a text field: these three never give it, they drop a paste whole
+// with one refusal sound.
 int ReadKey();        // discards type-ahead, then waits for one key
 std::string InKey();  // the next key string without waiting ("" when none: the machine idles)
 // The next key string only when one is already waiting: "" at once otherwise, no idling.
 std::string TypedAheadKey();
+// For a text field: as InKey, and the characters of a paste too, with pasted set for them.
+std::string InFieldKey(bool& pasted);
+// Drops what is left waiting of a paste, with one refusal sound: the field has no room for it.
+void RefusePaste();
 void NumLockOn();
 void NumLockOff();
 

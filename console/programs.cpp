@@ -16,6 +16,14 @@ namespace qw {
 namespace {
 
 constexpr int kTabWidth = 8;
+// Of a flood of output only its end is kept for the caller.
+constexpr std::size_t kShownTail = 64 * 1024;
+
+void KeepShown(std::string* shown, std::string_view output) {
+    if (shown == nullptr) return;
+    *shown += output;
+    if (shown->size() > 2 * kShownTail) shown->erase(0, shown->size() - kShownTail);
+}
 
 // The few control characters a command's output uses act as the console would act on
 // them; every other byte shows as its code page 437 character.
@@ -60,33 +68,34 @@ void ShowOutput(std::string_view bytes) {
 // its group could hold the pipe open for ever.
 constexpr double kDrainSeconds = 2;
 
-void ShowWhatCame(pc::ChildProcess& child, bool& outputOpen) {
+void ShowWhatCame(pc::ChildProcess& child, bool& outputOpen, std::string* shown) {
     std::string chunk;
     outputOpen = child.ReadOutput(chunk);
     if (!chunk.empty()) ShowOutput(chunk);
+    KeepShown(shown, chunk);
 }
 
 // Shows the program's output as it comes until the program ends; the machine waits on the
 // pipe and the program's end meanwhile, so nothing spins and typed keys are still taken in.
 // A child it left running is ended with its group, so its output ends too.
-int ShowOutputUntilEnd(pc::ChildProcess& child, pc::Machine& machine) {
+int ShowOutputUntilEnd(pc::ChildProcess& child, pc::Machine& machine, std::string* shown) {
     bool outputOpen = true;
     if (child.WakeFd() < 0) {  // the end cannot be waited for: the output's end stands for it
         while (outputOpen) {
-            ShowWhatCame(child, outputOpen);
+            ShowWhatCame(child, outputOpen, shown);
             if (outputOpen) machine.host().Wait(machine, -1, child.OutputFd());
         }
         return child.Reap();
     }
     while (!child.HasEnded()) {
-        if (outputOpen) ShowWhatCame(child, outputOpen);
+        if (outputOpen) ShowWhatCame(child, outputOpen, shown);
         if (!child.HasEnded()) machine.host().Wait(machine, -1, child.WakeFd());
     }
     child.EndGroup();
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::duration<double>(kDrainSeconds);
     while (outputOpen) {
-        ShowWhatCame(child, outputOpen);
+        ShowWhatCame(child, outputOpen, shown);
         const std::chrono::duration<double> left = deadline - std::chrono::steady_clock::now();
         if (!outputOpen || left.count() <= 0) break;
         machine.host().Wait(machine, left.count(), child.OutputFd());
@@ -120,11 +129,13 @@ int RunProgram(const std::vector<std::string>& argv, const ProgramRun& run) {
     }
     if (!child) {
         if (!failure.programMissing) RaiseError(ErrorNumberFromErrno(failure.errnoValue));
-        ConsolePrint("Bad command or file name");
+        constexpr std::string_view kMissing = "Bad command or file name";
+        ConsolePrint(std::string(kMissing));
         ConsoleNewLine();
+        KeepShown(run.shown, std::string(kMissing) + "\n");
         return -1;
     }
-    int status = ShowOutputUntilEnd(*child, machine);
+    int status = ShowOutputUntilEnd(*child, machine, run.shown);
     machine.host().Flush(machine);
     return status;
 }

@@ -22,6 +22,9 @@ struct ProgramRun {
     int outputFd = -1;            // >= 0: the program's standard output
     long long fileSizeLimit = 0;  // > 0: the largest file the program and its children may write
     std::map<std::string, std::string> environment{};  // added to the program's own, this run only
+    // When given, what the screen showed of the program is appended here (of more than
+    // 128 KiB, only the last 64 KiB or more).
+    std::string* shown = nullptr;
 };
 
 // Runs the program with argv, in a process group of its own. Unless run.outputFd >= 0 its

@@ -2,9 +2,11 @@
 // a header byte, then the chunk it announces. Header bits 0-3 choose the gap before the
 // chunk (around the Esc and sequence deadlines), bits 4-6 its length (1-8 bytes), bit 7
 // that the host woke at the decoder's deadline first. The very first byte chooses the
-// options: bit 0 Latin-1 instead of UTF-8, bit 1 a few sequences from a terminal description,
-// bit 2 one more of the input's own (a length byte, then that many bytes after an Esc).
+// options: bit 0 the C locale's ASCII instead of UTF-8, bit 1 a few sequences from a terminal
+// description, bit 2 one more of the input's own (a length byte, then that many bytes after an
+// Esc). Pastes and their timing come from the bytes themselves.
 #include <array>
+#include <clocale>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -72,9 +74,8 @@ std::size_t AddOwnSequence(KeyDecoder& decoder, const std::uint8_t* data, std::s
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    KeyDecoder::Options options;
-    options.utf8 = (data[0] & 1) == 0;
-    KeyDecoder decoder(options);
+    std::setlocale(LC_CTYPE, (data[0] & 1) == 0 ? "C.UTF-8" : "C");
+    KeyDecoder decoder;
     if ((data[0] & 2) != 0) AddTerminalSequences(decoder);
 
     std::size_t at = 1;

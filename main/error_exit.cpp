@@ -71,7 +71,10 @@ void HandleError(ProgramState& state, int number) {
     if (auto known = KnownError(number)) {
         for (int i = 0; i < known->beeps; ++i) Beep();
         state.errorMessage = known->message;
+        state.report.AddNotice(known->message);
     } else {
+        state.report.AddNotice("An untrapped error has occured. The error code is " +
+                               std::to_string(number));
         ShowGeneralReport(number);
     }
     ReturnToSystem(state);

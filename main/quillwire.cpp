@@ -56,8 +56,14 @@ int EndAfterFailure(ProgramState& state, int number) {
 
 }  // namespace
 
-int QuillwireMain() {
+int QuillwireMain(ExitReport& report) {
     ProgramState state;
+    // Handed over however the run ends, a stop signal unwinding past here included.
+    struct HandOver {
+        ExitReport& to;
+        ExitReport& from;
+        ~HandOver() { to = std::move(from); }
+    } handOver{report, state.report};
     try {
         RunStages(state);
     } catch (const ProgramExit& exit) {
@@ -67,6 +73,11 @@ int QuillwireMain() {
     } catch (const std::bad_alloc&) {
         return EndAfterFailure(state, err::OutOfMemory);
     }
+}
+
+int QuillwireMain() {
+    ExitReport ignored;
+    return QuillwireMain(ignored);
 }
 
 }  // namespace qw

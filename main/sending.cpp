@@ -99,6 +99,7 @@ std::vector<std::string> SelectRecipients(ProgramState& state) {
         int pickCount = RunPickList(items, picks, state);
         if (pickCount <= 0) {
             ShowSelectionWarning(" No users selected ... exiting ");
+            state.report.AddNotice("No users selected");
             throw ProgramExit{0};
         }
         DrawMainScreen(state);
@@ -116,14 +117,17 @@ std::vector<std::string> SendArguments(const std::string& messageText,
     return {kSendCommand, messageText, serverName + "/" + recipient};
 }
 
-void SendMessages(const ProgramState& state, const std::vector<std::string>& recipients) {
+void SendMessages(ProgramState& state, const std::vector<std::string>& recipients) {
     const std::string program =
         state.sendProgram.empty() ? FindProgram(kSendCommand) : state.sendProgram;
     ShowMessageFrame(state.messageText);
     Pause(kReadSeconds);
     for (const std::string& recipient : recipients) {
         ClearConsole();
-        RunProgram(SendArguments(state.messageText, state.serverName, recipient), {program});
+        std::string shown;
+        RunProgram(SendArguments(state.messageText, state.serverName, recipient),
+                   {.program = program, .shown = &shown});
+        state.report.AddCommandOutput(shown);
     }
     Pause(kAfterSendingSeconds);
     ClearConsole();

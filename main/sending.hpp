@@ -15,9 +15,9 @@ std::vector<std::string> MakePickItems(const ProgramState& state);
 // Lets the user choose until the choice is acceptable; returns the chosen entries.
 // Nothing chosen ends the program.
 std::vector<std::string> SelectRecipients(ProgramState& state);
-// Shows the message, runs one send command per recipient and ends the program.
-[[noreturn]] void SendMessages(const ProgramState& state,
-                               const std::vector<std::string>& recipients);
+// Shows the message, runs one send command per recipient and ends the program; what each
+// command printed goes into the exit report.
+[[noreturn]] void SendMessages(ProgramState& state, const std::vector<std::string>& recipients);
 
 // The send command's argument vector for one recipient: exactly what a POSIX shell would
 // give it for the line SEND "message" SERVER/NAME, with nothing in them interpreted.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/colour_scheme.hpp"
+#include "main/exit_report.hpp"
 
 namespace qw {
 
@@ -37,6 +38,7 @@ struct ProgramState {
     // errors and exit
     std::string errorMessage;
     bool leaving = false;  // on the way out: a further failure ends the program at once
+    ExitReport report;     // shown once the terminal's own screen is back
 };
 
 // The stages of the dialogue; the flow moves between them in a loop, back and forth.

@@ -2,6 +2,7 @@
 // everyone logged in for EVERYONE, and says for each terminal whether it got there.
 #include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -23,6 +24,7 @@
 #include "netware/message_charset.hpp"
 #include "netware/message_line.hpp"
 #include "netware/own_terminal.hpp"
+#include "netware/program_info.hpp"
 #include "netware/remote_send.hpp"
 #include "netware/send_request.hpp"
 #include "netware/ssh_settings.hpp"
@@ -73,7 +75,25 @@ struct Opened {
     Delivery delivery;
     UniqueFd terminal;
     bool noAccount = false;
+    bool needsTtyGroup = false;  // another user's terminal, and SEND not installed setgid
 };
+
+// Installed setgid, SEND keeps the privileged group as its saved set-group-ID until it
+// gives the group up.
+bool InstalledSetgid() {
+    gid_t real = 0;
+    gid_t effective = 0;
+    gid_t saved = 0;
+    return getresgid(&real, &effective, &saved) == 0 && saved != real;
+}
+
+// Another user's terminal that could not be opened for want of the tty group: the report
+// says how to mend that rather than give the bare system error.
+bool NeedsTtyGroup(const Delivery& delivery, uid_t recipient) {
+    const bool denied = delivery.outcome == DeliveryOutcome::kFailed &&
+                        (delivery.errnoValue == EACCES || delivery.errnoValue == EPERM);
+    return denied && recipient != getuid() && !InstalledSetgid();
+}
 
 std::string Where(const LoginRecord& login) {
     return Shown(login.user) + " on " + Shown(login.line);
@@ -88,6 +108,7 @@ Opened OpenFor(const LoginRecord& login, const GroupPrivilege& privilege) {
     }
     if (privilege.Raise()) opened.delivery = OpenTerminal(login.line, *recipient, opened.terminal);
     if (!privilege.Lower()) std::exit(EXIT_FAILURE);
+    opened.needsTtyGroup = NeedsTtyGroup(opened.delivery, *recipient);
     return opened;
 }
 
@@ -110,7 +131,11 @@ std::vector<Opened> OpenTerminals(const std::vector<LoginRecord>& recipients,
 }
 
 std::string Describe(const Opened& opened) {
-    return opened.noAccount ? "no such account" : DescribeFailure(opened.delivery);
+    if (opened.noAccount) return "no such account";
+    if (opened.needsTtyGroup) {
+        return "other users' terminals need the tty group; install SEND setgid tty, see SEND(1)";
+    }
+    return DescribeFailure(opened.delivery);
 }
 
 // Writes to one opened terminal and reports it; true when the message got there.
@@ -216,6 +241,11 @@ int main(int argc, char** argv) {
     // terminal must not stop it there (stty tostop).
     std::signal(SIGTTOU, SIG_IGN);
     std::setlocale(LC_CTYPE, "");
+    if (argc == 2) {
+        if (const auto request = InformationRequested(argv[1])) {
+            return AnswerInformation(*request, "SEND", kSendHelp);
+        }
+    }
     if (argc == 2 && std::string_view(argv[1]) == kServeWord) {
         return ServeRemoteRequest([&](const std::string& name, const CleanText& clean) {
             return DeliverHere(name, ShortName(HostName()), clean, privilege);

@@ -8,6 +8,7 @@
 #include "netware/host_names.hpp"
 #include "netware/login_records.hpp"
 #include "netware/own_terminal.hpp"
+#include "netware/program_info.hpp"
 #include "netware/remote_frame.hpp"
 #include "netware/remote_list.hpp"
 #include "netware/ssh_settings.hpp"
@@ -33,6 +34,12 @@ int ListThisHost() {
 // from that host's own userlist.
 int main(int argc, char** argv) {
     using namespace qw::netware;
+    // Other arguments are ignored, as they always were.
+    for (int i = 1; i < argc; ++i) {
+        if (const auto request = InformationRequested(argv[i])) {
+            return AnswerInformation(*request, "userlist", kUserlistHelp);
+        }
+    }
     if (argc == 2 && std::string_view(argv[1]) == kListServeWord) {
         std::cout << kListFrameVersion << "\n";
         return ListThisHost();

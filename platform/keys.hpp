@@ -62,4 +62,11 @@ constexpr Keystroke Char(std::uint8_t code) {
     return Keystroke{code, static_cast<std::uint8_t>(LetterScan(static_cast<char>(code)))};
 }
 
+// A character of pasted text, with the scan code its key would have.
+constexpr Keystroke Pasted(std::uint8_t code) {
+    Keystroke key = code == ' ' ? Space : Char(code);
+    key.pasted = true;
+    return key;
+}
+
 }  // namespace qw::pc::keys

@@ -20,9 +20,12 @@ constexpr int kPageBytes = 4096;
 constexpr int kPageCount = 8;
 
 // A keystroke as the BIOS keeps it: character code (0 for extended keys) and scan code.
+// pasted marks a character of text the terminal pasted rather than a key pressed: only a text
+// field takes it, and only as text.
 struct Keystroke {
     std::uint8_t ch = 0;
     std::uint8_t scan = 0;
+    bool pasted = false;
     friend bool operator==(const Keystroke&, const Keystroke&) = default;
 };
 

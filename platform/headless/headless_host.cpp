@@ -83,6 +83,18 @@ HeadlessHost& HeadlessHost::TypeAhead(Keystroke key) {
     return *this;
 }
 
+HeadlessHost& HeadlessHost::Paste(const std::string& text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const Keystroke key = keys::Pasted(static_cast<std::uint8_t>(text[i]));
+        if (i + 1 < text.size()) {
+            TypeAhead(key);
+        } else {
+            Key(key);
+        }
+    }
+    return *this;
+}
+
 HeadlessHost& HeadlessHost::MoveTo(int row, int column) {
     Push({.kind = Step::Kind::Move, .row = row, .column = column});
     return *this;

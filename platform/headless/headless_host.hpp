@@ -48,7 +48,10 @@ class HeadlessHost : public Host {
     HeadlessHost& Key(Keystroke key);
     HeadlessHost& Keys(const std::string& text);  // one Char key per byte
     HeadlessHost& TypeAhead(Keystroke key);       // already in the buffer at the next wait
-    HeadlessHost& MoveTo(int row, int column);    // mouse, cells 1-based
+    // Pasted text (code page 437 bytes): all of it arrives at one wait, as the terminal host
+    // delivers a paste.
+    HeadlessHost& Paste(const std::string& text);
+    HeadlessHost& MoveTo(int row, int column);  // mouse, cells 1-based
     HeadlessHost& Press(int row, int column, int button = 1);
     HeadlessHost& Release(int row, int column, int button = 1);
     HeadlessHost& Click(int row, int column, int button = 1);  // press, then release

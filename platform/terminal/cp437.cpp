@@ -1,5 +1,7 @@
 #include "platform/terminal/cp437.hpp"
 
+#include <iconv.h>
+
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -117,6 +119,37 @@ std::optional<std::uint8_t> FromUnicode(char32_t character) {
     auto it = std::lower_bound(table.begin(), table.end(), std::pair{character, std::uint8_t{0}});
     if (it == table.end() || it->first != character) return std::nullopt;
     return it->second;
+}
+
+namespace {
+
+// Latin-1 Supplement, Latin Extended-A and -B, Latin Extended Additional.
+bool IsLatinLetterBlock(char32_t c) {
+    return (c >= 0xC0 && c <= 0x24F) || (c >= 0x1E00 && c <= 0x1EFF);
+}
+
+bool IsAsciiLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+}  // namespace
+
+std::optional<std::uint8_t> PlainLetter(char32_t character) {
+    if (!IsLatinLetterBlock(character)) return std::nullopt;
+    iconv_t conversion = iconv_open("ASCII//TRANSLIT", "WCHAR_T");
+    if (conversion == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+    wchar_t wide = static_cast<wchar_t>(character);
+    char out[8];
+    char* in = reinterpret_cast<char*>(&wide);
+    char* at = out;
+    std::size_t inLeft = sizeof wide;
+    std::size_t outLeft = sizeof out;
+    const std::size_t result = iconv(conversion, &in, &inLeft, &at, &outLeft);
+    iconv_close(conversion);
+    // Exactly one letter: "?" stands for no transliteration, two letters are no plain letter.
+    if (result == static_cast<std::size_t>(-1) || at - out != 1 || !IsAsciiLetter(out[0]))
+        return std::nullopt;
+    return static_cast<std::uint8_t>(out[0]);
 }
 
 char ToAscii(std::uint8_t code) {

@@ -18,6 +18,11 @@ char32_t ToUnicode(std::uint8_t code);
 // turns into a control key.
 std::optional<std::uint8_t> FromUnicode(char32_t character);
 
+// For a Latin letter with a mark that the code page lacks (z with a dot above, l with a
+// stroke, o with a double acute), its plain letter as the C library's transliteration in the
+// current locale gives it; nothing for any other character.
+std::optional<std::uint8_t> PlainLetter(char32_t character);
+
 // A plain ASCII look-alike (box lines become + - |, accented letters their base letter).
 char ToAscii(std::uint8_t code);
 

@@ -1,14 +1,22 @@
 #include "platform/terminal/key_decoder.hpp"
 
+#include <cwchar>
+
 #include "platform/keys.hpp"
 #include "platform/terminal/cp437.hpp"
-#include "platform/terminal/utf8.hpp"
+
+// The C library's wide characters are Unicode code points (as on every glibc system).
+#ifndef __STDC_ISO_10646__
+#error "wide characters must be ISO 10646 code points"
+#endif
 
 namespace qw::pc {
 
 namespace {
 
 constexpr char kEsc = '\x1b';
+constexpr std::string_view kPasteStart = "\x1b[200~";
+constexpr std::string_view kPasteEnd = "\x1b[201~";
 
 // A control byte as the PC keyboard gives it.
 Keystroke ControlKey(unsigned char byte) {
@@ -36,8 +44,11 @@ Keystroke ControlKey(unsigned char byte) {
     }
 }
 
+// A letter the code page lacks stands as its plain letter where it has one (z for z with a
+// dot above).
 std::optional<Keystroke> TypedCharacter(char32_t character) {
     auto code = cp437::FromUnicode(character);
+    if (!code) code = cp437::PlainLetter(character);
     if (!code || *code < 0x20 || *code == 0x7F) return std::nullopt;
     if (*code == ' ') return keys::Space;
     return keys::Char(*code);
@@ -69,6 +80,7 @@ void KeyDecoder::AddSequence(std::string_view bytes, Keystroke key) {
 }
 
 std::optional<double> KeyDecoder::Deadline() const {
+    if (inPaste_) return pasteSince_ + options_.pasteSeconds;
     if (pending_.empty()) return std::nullopt;
     double wait = IsShortWait(pending_) ? options_.escapeSeconds : options_.sequenceSeconds;
     return pendingSince_ + wait;
@@ -78,6 +90,7 @@ std::vector<InputEvent> KeyDecoder::Feed(std::string_view bytes, double now) {
     std::vector<InputEvent> out = Expire(now);
     if (bytes.empty()) return out;
     if (pending_.empty()) pendingSince_ = now;
+    if (inPaste_) pasteSince_ = now;
     pending_.append(bytes);
     Drain(out, now, false);
     return out;
@@ -90,15 +103,70 @@ std::vector<InputEvent> KeyDecoder::Expire(double now) {
     return out;
 }
 
+// Stale: nothing more came in time, so what waits is resolved, and a paste whose end mark
+// never came ends with what it has.
 void KeyDecoder::Drain(std::vector<InputEvent>& out, double now, bool stale) {
     while (!pending_.empty()) {
-        Item item = Next(stale);
+        Item item = inPaste_ ? NextPasted(stale) : Next(stale);
         if (item.length == 0) break;
-        if (item.key) out.emplace_back(*item.key);
-        if (item.mouse) AddMouse(out, *item.mouse);
+        Take(item, out, now);
         pending_.erase(0, item.length);
         pendingSince_ = now;
     }
+    if (stale && inPaste_) EndPaste(out);
+}
+
+void KeyDecoder::Take(const Item& item, std::vector<InputEvent>& out, double now) {
+    using Mark = Item::Mark;
+    switch (item.mark) {
+        case Mark::PasteStart:
+            inPaste_ = true;
+            pasteSince_ = now;
+            return;
+        case Mark::PasteEnd:
+            EndPaste(out);
+            return;
+        case Mark::LineBreak:
+            pasteBreak_ = true;
+            return;
+        case Mark::Refused:
+            if (inPaste_) {
+                pasteRefused_ = true;
+            } else {
+                out.emplace_back(Refusal{});
+            }
+            return;
+        case Mark::None:
+            break;
+    }
+    if (item.key && inPaste_) {
+        AddPasted(*item.key);
+    } else if (item.key) {
+        out.emplace_back(*item.key);
+    }
+    if (item.mouse) AddMouse(out, *item.mouse);
+}
+
+// Line breaks (and tabs) between pasted text become one blank; at its end they are dropped.
+void KeyDecoder::AddPasted(Keystroke key) {
+    const bool blankFirst = pasteBreak_ && !paste_.empty();
+    pasteBreak_ = false;
+    if (paste_.size() + (blankFirst ? 2 : 1) > kPasteLimit) {
+        pasteRefused_ = true;
+        return;
+    }
+    if (blankFirst) paste_.push_back(keys::Pasted(' '));
+    key.pasted = true;
+    paste_.push_back(key);
+}
+
+void KeyDecoder::EndPaste(std::vector<InputEvent>& out) {
+    for (const Keystroke& key : paste_) out.emplace_back(key);
+    if (pasteRefused_) out.emplace_back(Refusal{});
+    inPaste_ = false;
+    paste_.clear();
+    pasteBreak_ = false;
+    pasteRefused_ = false;
 }
 
 KeyDecoder::Item KeyDecoder::Next(bool stale) const {
@@ -118,6 +186,11 @@ KeyDecoder::Item KeyDecoder::NextEscape(bool stale) const {
         s = ResolveStale(bytes);
     }
     Item item{s.length, s.key, s.mouse};
+    if (bytes.substr(0, s.length) == kPasteStart) {
+        item.key.reset();
+        item.mark = Item::Mark::PasteStart;
+        return item;
+    }
     if (!s.mouse) {
         auto known = sequences_.find(bytes.substr(0, s.length));
         if (known != sequences_.end()) item.key = known->second;
@@ -125,20 +198,38 @@ KeyDecoder::Item KeyDecoder::NextEscape(bool stale) const {
     return item;
 }
 
+// A character beyond ASCII, in the locale's character set: the C library reads it (and the
+// bytes after its first, which in some sets may look like ASCII).
 KeyDecoder::Item KeyDecoder::NextCharacter(bool stale) const {
-    if (!options_.utf8)
-        return {1, TypedCharacter(static_cast<unsigned char>(pending_[0])), std::nullopt};
-    auto step = utf8::Decode(pending_);
-    switch (step.kind) {
-        case utf8::Step::Kind::Incomplete:
-            if (!stale) return {};
-            return {pending_.size(), std::nullopt, std::nullopt};
-        case utf8::Step::Kind::Invalid:
-            return {1, std::nullopt, std::nullopt};
-        case utf8::Step::Kind::Complete:
-            break;
+    const auto refused = [](std::size_t length) {
+        return Item{length, std::nullopt, std::nullopt, Item::Mark::Refused};
+    };
+    wchar_t wide = 0;
+    std::mbstate_t state{};
+    const std::size_t used = std::mbrtowc(&wide, pending_.data(), pending_.size(), &state);
+    if (used == static_cast<std::size_t>(-2)) return stale ? refused(pending_.size()) : Item{};
+    if (used == static_cast<std::size_t>(-1) || used == 0 || used > pending_.size())
+        return refused(1);
+    const auto key = TypedCharacter(static_cast<char32_t>(wide));
+    if (!key) return refused(used);
+    return {used, key, std::nullopt};
+}
+
+// Pasted bytes are text: no key sequences, only the end mark.
+KeyDecoder::Item KeyDecoder::NextPasted(bool stale) const {
+    const auto byte = static_cast<unsigned char>(pending_[0]);
+    const auto mark = [](std::size_t length, Item::Mark kind) {
+        return Item{length, std::nullopt, std::nullopt, kind};
+    };
+    if (byte == kEsc) {
+        if (pending_.starts_with(kPasteEnd)) return mark(kPasteEnd.size(), Item::Mark::PasteEnd);
+        if (!stale && kPasteEnd.starts_with(pending_)) return {};
+        return mark(1, Item::Mark::Refused);
     }
-    return {step.length, TypedCharacter(step.character), std::nullopt};
+    if (byte == '\r' || byte == '\n' || byte == '\t') return mark(1, Item::Mark::LineBreak);
+    if (byte < 0x20 || byte == 0x7F) return mark(1, Item::Mark::Refused);
+    if (byte < 0x80) return {1, keys::Pasted(byte), std::nullopt};
+    return NextCharacter(stale);
 }
 
 void KeyDecoder::AddMouse(std::vector<InputEvent>& out, const MouseReport& report) {

@@ -1,6 +1,8 @@
 // Turns the bytes a terminal sends into PC keystrokes and mouse events. A pure function of
-// the bytes it is fed and the times it is told: an Esc with nothing after it for a short
-// while is the Esc key; with more after it, the start of a key's sequence.
+// the bytes it is fed, the times it is told and the C library's character conversion of the
+// process's locale (LC_CTYPE): an Esc with nothing after it for a short while is the Esc key;
+// with more after it, the start of a key's sequence. Text the terminal pastes between the
+// bracketed-paste marks comes out whole at its end, as characters flagged pasted.
 #pragma once
 
 #include <map>
@@ -24,15 +26,25 @@ struct MouseEvent {
     friend bool operator==(const MouseEvent&, const MouseEvent&) = default;
 };
 
-using InputEvent = std::variant<Keystroke, MouseEvent>;
+// Typed input that no PC key gives: a character code page 437 lacks (and that has no plain
+// letter to stand for it), bytes that are no character of the locale, control bytes in pasted
+// text, or pasted text past the limit. The host refuses it with a sound.
+struct Refusal {
+    friend bool operator==(const Refusal&, const Refusal&) = default;
+};
+
+using InputEvent = std::variant<Keystroke, MouseEvent, Refusal>;
 
 class KeyDecoder {
   public:
     struct Options {
-        bool utf8 = true;              // else bytes above 127 are Latin-1
         double escapeSeconds = 0.035;  // a lone Esc waits this long for more
         double sequenceSeconds = 0.3;  // an unfinished sequence waits this long
+        double pasteSeconds = 2.0;     // a paste whose end mark does not come ends this long
+                                       // after its last byte
     };
+    // The most characters one paste delivers; the rest is refused.
+    static constexpr std::size_t kPasteLimit = 4096;
 
     KeyDecoder() : KeyDecoder(Options{}) {}
     explicit KeyDecoder(Options options) : options_(options) {}
@@ -51,21 +63,34 @@ class KeyDecoder {
 
   private:
     struct Item {
+        enum class Mark { None, Refused, PasteStart, PasteEnd, LineBreak };
         std::size_t length = 0;  // 0: the bytes so far are unfinished
         std::optional<Keystroke> key;
         std::optional<MouseReport> mouse;
+        Mark mark = Mark::None;
     };
     Item Next(bool stale) const;
     Item NextEscape(bool stale) const;
     Item NextCharacter(bool stale) const;
+    Item NextPasted(bool stale) const;
     void Drain(std::vector<InputEvent>& out, double now, bool stale);
+    void Take(const Item& item, std::vector<InputEvent>& out, double now);
     void AddMouse(std::vector<InputEvent>& out, const MouseReport& report);
+    void AddPasted(Keystroke key);
+    void EndPaste(std::vector<InputEvent>& out);
 
     Options options_;
     std::map<std::string, Keystroke, std::less<>> sequences_;
     std::string pending_;
     double pendingSince_ = 0;
     int heldButtons_ = 0;  // bit per button (1 << button), for reports that do not say which
+
+    // Between the paste marks: the characters so far, and what they still owe.
+    bool inPaste_ = false;
+    double pasteSince_ = 0;  // when the paste's last bytes came
+    std::vector<Keystroke> paste_;
+    bool pasteBreak_ = false;    // a line break waits to become one blank before more text
+    bool pasteRefused_ = false;  // something of it was refused
 };
 
 }  // namespace qw::pc

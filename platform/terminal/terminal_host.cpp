@@ -40,14 +40,15 @@ std::optional<double> Earliest(std::optional<double> a, std::optional<double> b)
     return std::min(*a, *b);
 }
 
+// The text box's refusal, for input no PC key gives (a character the code page lacks).
+constexpr const char* kRefusalTune = "L16O3EC";
+
 }  // namespace
 
 std::unique_ptr<TerminalHost> TerminalHost::Open(std::string& error) {
     auto screen = TerminalScreen::Open(error);
     if (!screen) return nullptr;
-    KeyDecoder::Options options;
-    options.utf8 = screen->capabilities().utf8;
-    KeyDecoder decoder(options);
+    KeyDecoder decoder;
     LoadTerminfoKeys(decoder);
     if (!terminal_signals::Install(STDOUT_FILENO, screen->SavedModes(), screen->ResetSequence())) {
         error = "cannot set up signal handling";
@@ -162,9 +163,14 @@ bool TerminalHost::ReadInput(Machine& machine, double now) {
 bool TerminalHost::Deliver(Machine& machine, const std::vector<InputEvent>& events) {
     // While only the size notice shows, the user cannot see what a key would do.
     if (events.empty() || !screen_->LargeEnough()) return false;
+    bool refused = false;
     for (const auto& event : events) {
         if (const auto* key = std::get_if<Keystroke>(&event)) {
             machine.PushKey(*key);
+            continue;
+        }
+        if (std::holds_alternative<Refusal>(event)) {
+            refused = true;
             continue;
         }
         const auto& mouse = std::get<MouseEvent>(event);
@@ -174,6 +180,8 @@ bool TerminalHost::Deliver(Machine& machine, const std::vector<InputEvent>& even
         if (mouse.kind != MouseEvent::Kind::Move)
             machine.mouse.HostButton(mouse.button, mouse.kind == MouseEvent::Kind::Press);
     }
+    // Once for what arrived together: a paste is refused with one sound, not one a character.
+    if (refused) PlayTune(kRefusalTune, ParseTune(kRefusalTune));
     return true;
 }
 

@@ -24,6 +24,10 @@ namespace {
 // xterm mouse reporting: presses and releases, motion while a button is held, SGR form.
 constexpr const char* kMouseOn = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
 constexpr const char* kMouseOff = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
+// Bracketed paste: the terminal marks pasted text, so a paste is never taken for keys.
+// Terminals without it ignore the mode.
+constexpr const char* kPasteOn = "\x1b[?2004h";
+constexpr const char* kPasteOff = "\x1b[?2004l";
 
 bool NoColourWanted() {
     const char* value = std::getenv("NO_COLOR");
@@ -163,6 +167,7 @@ void TerminalScreen::RedrawAll() {
     state_->writer->Forget();
     state_->clearFirst = true;
     SwitchMouse(true);
+    Emit(kPasteOn);
 }
 
 void TerminalScreen::SwitchMouse(bool on) {
@@ -180,6 +185,7 @@ void TerminalScreen::Leave() {
     sigaddset(&ttou, SIGTTOU);
     sigprocmask(SIG_BLOCK, &ttou, &previous);
     SwitchMouse(false);
+    Emit(kPasteOff);
     std::string out = state_->writer->Finish();
     if (state_->height > 0) out += WithParameters(state_->strings.cup, state_->height - 1, 0);
     out += state_->strings.rmcup;
@@ -211,7 +217,7 @@ void TerminalScreen::Bell() {
 }
 
 std::string TerminalScreen::ResetSequence() const {
-    std::string reset;
+    std::string reset = kPasteOff;
     if (capabilities_.mouse) reset += kMouseOff;
     const TerminalStrings& s = state_->strings;
     reset += s.shapeReset + s.sgr0 + s.cnorm + s.rmcup;

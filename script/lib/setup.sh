@@ -4,8 +4,15 @@
 # Packages every build needs (the top-level CMake file also looks for GoogleTest).
 qw_build_packages=(g++ cmake ninja-build pkg-config libncurses-dev libgpm-dev googletest
     libgtest-dev libgmock-dev libbenchmark-dev)
-# What the tests add: tmux for the real-terminal tests, clang and its runtime for fuzzing.
-qw_test_packages=(tmux clang libclang-rt-14-dev openssh-server openssh-client iproute2)
+# What the tests add: tmux for the real-terminal tests, clang and its runtime for fuzzing,
+# OpenSSH and iproute2 for the tests with other hosts, locales for the sources the
+# character-set tests compile their locales from.
+qw_test_packages=(tmux clang libclang-rt-14-dev openssh-server openssh-client iproute2 locales)
+# What script/package adds: the Debian packaging tools, lintian, and mandoc to check the
+# manual pages.
+qw_package_packages=(dpkg-dev debhelper lintian mandoc)
+# What tests/package/check-package adds: debootstrap, for the minimal system it installs into.
+qw_package_check_packages=(debootstrap)
 
 qw_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 
@@ -36,7 +43,36 @@ qw_ensure_packages() {
     fi
     echo "Installing: ${missing[*]}" >&2
     export DEBIAN_FRONTEND=noninteractive
-    apt-get update && apt-get install -y --no-install-recommends "${missing[@]}"
+    qw_without_service_starts apt-get update
+    qw_without_service_starts apt-get install -y --no-install-recommends "${missing[@]}"
+    qw_keep_ssh_service_off "${missing[@]}"
+}
+
+# qw_without_service_starts CMD...: runs CMD with package scripts barred from starting
+# daemons. The tests need sshd's program only; they start and end their own servers.
+qw_without_service_starts() {
+    local policy=/usr/sbin/policy-rc.d
+    if [[ -e $policy ]]; then
+        "$@"
+        return
+    fi
+    printf '#!/bin/sh\nexit 101\n' >"$policy" && chmod 755 "$policy"
+    local status=0
+    "$@" || status=$?
+    rm -f "$policy"
+    return "$status"
+}
+
+# qw_keep_ssh_service_off PKG...: an SSH server installed here only for the tests is not
+# left enabled to start at boot.
+qw_keep_ssh_service_off() {
+    local pkg
+    for pkg in "$@"; do
+        if [[ $pkg == openssh-server ]] && [[ -d /run/systemd/system ]]; then
+            systemctl disable --quiet ssh.service ssh.socket 2>/dev/null || true
+            echo "note: openssh-server was installed for the tests only; its service is left off" >&2
+        fi
+    done
 }
 
 # qw_build DIR [CMAKE-ARGS...]: configures DIR (Ninja on a fresh directory) and builds it.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "console/screen.hpp"
@@ -21,12 +22,61 @@ TEST_P(DayNumberTest, MatchesWorkedValues) {
     EXPECT_EQ(DayNumber(GetParam().month, GetParam().year), GetParam().dayNumber);
 }
 
-// Year 0 and before need floor, not truncation: floor(1461 * -1 / 4) is -366.
-INSTANTIATE_TEST_SUITE_P(
-    Values, DayNumberTest,
-    ::testing::Values(DayNumberCase{1, 2000, 36587}, DayNumberCase{2, 2000, 36618},
-                      DayNumberCase{3, 2000, 36647}, DayNumberCase{4, 2000, 36678},
-                      DayNumberCase{3, 0, -693853}, DayNumberCase{1, 0, -693913}));
+INSTANTIATE_TEST_SUITE_P(Values, DayNumberTest,
+                         ::testing::Values(DayNumberCase{1, 2000, 36587},
+                                           DayNumberCase{2, 2000, 36618},
+                                           DayNumberCase{3, 2000, 36647},
+                                           DayNumberCase{4, 2000, 36678}));
+
+// The civil calendar, 0 Sunday .. 6 Saturday, and the length of the month.
+struct CivilMonth {
+    int firstWeekday, days;
+};
+CivilMonth Civil(int month, int year) {
+    using namespace std::chrono;
+    const auto ym = std::chrono::year{year} / std::chrono::month{static_cast<unsigned>(month)};
+    const weekday first{sys_days{ym / 1}};
+    const auto last = year_month_day_last{ym / std::chrono::last}.day();
+    return {static_cast<int>(first.c_encoding()), static_cast<int>(static_cast<unsigned>(last))};
+}
+
+// What the window draws from the day numbers: the weekday counter v = first mod 7 + 1
+// (7 Sunday, 1 Monday ...), and the difference to the next month's first day.
+CivilMonth FromDayNumbers(int month, int year) {
+    const int first = DayNumber(month, year);
+    const int v = (first % 7 + 7) % 7 + 1;
+    return {v % 7, DayNumber(month + 1, year) - first};
+}
+
+// Years before 1 need floor, not truncation, and are the proleptic calendar too.
+TEST(DayNumberCivil, EveryMonthOfSixCenturiesAndAroundYearZero) {
+    for (int year : {-401, -400, -101, -100, -4, -1, 0, 1, 4}) {
+        for (int month = 1; month <= 12; ++month) {
+            const CivilMonth want = Civil(month, year), got = FromDayNumbers(month, year);
+            EXPECT_EQ(got.firstWeekday, want.firstWeekday) << month << "/" << year;
+            EXPECT_EQ(got.days, want.days) << month << "/" << year;
+        }
+    }
+    for (int year = 1800; year <= 2400; ++year) {
+        for (int month = 1; month <= 12; ++month) {
+            const CivilMonth want = Civil(month, year), got = FromDayNumbers(month, year);
+            ASSERT_EQ(got.firstWeekday, want.firstWeekday) << month << "/" << year;
+            ASSERT_EQ(got.days, want.days) << month << "/" << year;
+        }
+    }
+}
+
+// From January 1901 to December 2099 the numbers are those of 365.25 days a year alone.
+TEST(DayNumberCivil, NineteenOhOneToTwentyNinetyNineKeepThePlainFormula) {
+    const auto plain = [](int month, int year) {
+        const int mm = month > 2 ? month + 1 : month + 13;
+        const int yy = month > 2 ? year : year - 1;
+        return 1461 * yy / 4 - 693975 + 306 * mm / 10;
+    };
+    for (int year = 1901; year <= 2099; ++year)
+        for (int month = 1; month <= 13; ++month)
+            ASSERT_EQ(DayNumber(month, year), plain(month, year)) << month << "/" << year;
+}
 
 TEST(DayNumberMonthLengths, ThirteenIsJanuaryOfNextYear) {
     EXPECT_EQ(DayNumber(13, 1999), DayNumber(1, 2000));
@@ -51,8 +101,10 @@ INSTANTIATE_TEST_SUITE_P(
                       LengthCase{2, 1999, 28}, LengthCase{3, 1999, 31}, LengthCase{4, 1999, 30},
                       LengthCase{5, 1999, 31}, LengthCase{6, 1999, 30}, LengthCase{7, 1999, 31},
                       LengthCase{8, 1999, 31}, LengthCase{9, 1999, 30}, LengthCase{10, 1999, 31},
-                      LengthCase{11, 1999, 30}, LengthCase{12, 1999, 31}, LengthCase{2, 0, 29},
-                      LengthCase{2, -1, 28}, LengthCase{2, -4, 29}, LengthCase{4, -1, 30}));
+                      LengthCase{11, 1999, 30}, LengthCase{12, 1999, 31}, LengthCase{2, 1900, 28},
+                      LengthCase{2, 2100, 28}, LengthCase{2, 1600, 29}, LengthCase{2, 2400, 29},
+                      LengthCase{2, 1800, 28}, LengthCase{2, 0, 29}, LengthCase{2, -1, 28},
+                      LengthCase{2, -4, 29}, LengthCase{4, -1, 30}));
 
 constexpr int kTop = 3;
 constexpr int kLeft = 52;
@@ -139,6 +191,27 @@ INSTANTIATE_TEST_SUITE_P(
                       MonthCase{"October2000StartsOnSunday", 10, 2000, 0, 31, 7},
                       MonthCase{"December1999", 12, 1999, 3, 31, 31},
                       MonthCase{"MarkOutsideMonth", 4, 2000, 6, 30, 31}),
+    [](const ::testing::TestParamInfo<MonthCase>& tested) {
+        return std::string(tested.param.name);
+    });
+
+MonthCase CivilCase(const char* name, int month, int year) {
+    const CivilMonth civil = Civil(month, year);
+    return {name, month, year, civil.firstWeekday, civil.days, 1};
+}
+
+// February and March around the century years: 1900 and 2100 have no 29 February, 2000
+// has; the weekdays after them are the civil calendar's.
+INSTANTIATE_TEST_SUITE_P(
+    CenturyYears, CalendarMonthTest,
+    ::testing::Values(CivilCase("February1899", 2, 1899), CivilCase("February1900", 2, 1900),
+                      CivilCase("March1900", 3, 1900), CivilCase("February1901", 2, 1901),
+                      CivilCase("February1999", 2, 1999), CivilCase("February2000", 2, 2000),
+                      CivilCase("March2000", 3, 2000), CivilCase("February2001", 2, 2001),
+                      CivilCase("February2099", 2, 2099), CivilCase("February2100", 2, 2100),
+                      CivilCase("March2100", 3, 2100), CivilCase("February2101", 2, 2101),
+                      CivilCase("February1800", 2, 1800), CivilCase("March1800", 3, 1800),
+                      CivilCase("February2200", 2, 2200), CivilCase("March2200", 3, 2200)),
     [](const ::testing::TestParamInfo<MonthCase>& tested) {
         return std::string(tested.param.name);
     });

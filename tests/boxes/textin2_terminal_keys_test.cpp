@@ -1,7 +1,8 @@
 // The input box fed with the keys as the terminal host decodes them from the bytes that
-// xterm-like terminals send.
+// xterm-like terminals send, in a UTF-8 locale.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <string>
 #include <variant>
 
@@ -12,6 +13,8 @@
 
 namespace qw {
 namespace {
+
+const bool kUtf8Locale = std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;
 
 struct TerminalCase {
     const char* name;
@@ -25,15 +28,24 @@ struct TerminalCase {
 class Textin2TerminalKeysTest : public test::HeadlessTest,
                                 public ::testing::WithParamInterface<TerminalCase> {
   protected:
-    // Everything arrives at once; a trailing lone Esc resolves when its wait runs out.
+    // Everything arrives at once; a trailing lone Esc resolves when its wait runs out. A
+    // paste lands in the keyboard buffer whole, as the terminal host delivers it; a refusal
+    // is the host's sound, not a key.
     void TypeOnTerminal(const std::string& bytes) {
+        ASSERT_TRUE(kUtf8Locale);
         pc::KeyDecoder decoder;
         auto events = decoder.Feed(bytes, 0.0);
-        auto late = decoder.Expire(1.0);
+        auto late = decoder.Expire(10.0);
         events.insert(events.end(), late.begin(), late.end());
         for (const pc::InputEvent& event : events) {
+            if (std::holds_alternative<pc::Refusal>(event)) continue;
             ASSERT_TRUE(std::holds_alternative<pc::Keystroke>(event)) << "not a key";
-            host().Key(std::get<pc::Keystroke>(event));
+            const auto& key = std::get<pc::Keystroke>(event);
+            if (key.pasted) {
+                host().TypeAhead(key);
+            } else {
+                host().Key(key);
+            }
         }
     }
 };
@@ -82,7 +94,21 @@ INSTANTIATE_TEST_SUITE_P(
         TerminalCase{"AltF1", "AB", "\x1b[1;3P", "AB", 104},
         TerminalCase{"PgUpIgnored", "AB", "\x1b[5~\r", "AB", 0},
         TerminalCase{"TabAccepts", "AB", "\t", "AB", 0},
-        TerminalCase{"UpperCaseKeepsAccent", "", "net\xc3\xa9\r", "NET\x82", 0, 1}),
+        TerminalCase{"UpperCaseKeepsAccent", "", "net\xc3\xa9\r", "NET\x82", 0, 1},
+        TerminalCase{"PlainLetterUpperCased", "", "\xc5\xbc\xc5\x82\xc3\xb3w\r", "ZL\xa2W", 0, 1},
+        TerminalCase{"UntypeableCharacterLeftOut", "",
+                     "a\xd0\x96"
+                     "b\r",
+                     "ab", 0},
+        // A paste is text: its line breaks are blanks, its Esc no key; what does not fit
+        // is dropped, and only the typed Enter or Esc after it ends the edit.
+        TerminalCase{"PasteThenEnter", "", "\x1b[200~one\r\ntwo\r\n\x1b[201~\r", "one two", 0},
+        TerminalCase{"PasteEndsNothing", "", "\x1b[200~a\rb\x1b[Bc\t\x1b[201~\x1b", "a b[Bc", 2},
+        TerminalCase{"PasteFillsTheFieldAndStaysOpen", "", "\x1b[200~123456789012345\x1b[201~\x1b",
+                     "123456789012345", 2},
+        TerminalCase{"PasteBeyondTheFieldDropsTheRest", "",
+                     "\x1b[200~123456789012345678\x1b[201~\r", "123456789012345", 0},
+        TerminalCase{"PasteUpperCased", "", "\x1b[200~fs1\x1b[201~\r", "FS1", 0, 1}),
     [](const ::testing::TestParamInfo<TerminalCase>& tested) {
         return std::string(tested.param.name);
     });

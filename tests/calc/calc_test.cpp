@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <deque>
 #include <filesystem>
@@ -292,6 +293,136 @@ TEST_F(CalcTest, ScrollLeavesTheFrameAlone) {
     Run();
     EXPECT_EQ(sides, std::vector<int>(2 * (kBottom - kTop - 1), 0xBA));
 }
+
+// Totals around the limits of the picture, both signs. Every total goes on the result row
+// from column left + 4 and ends before left + 20; a total beyond 99 899 998 208 either way
+// shows the row of "%" with the error tune. The script ends with Enter, so the last total
+// stands on its result row when the prompt shows.
+struct TotalCase {
+    const char* name;
+    std::string keys;
+    int steps;          // numbers after the first: the last total's row is firstRow + 2 steps
+    std::string shown;  // columns left + 3 .. left + 20 of that row
+    int tunes;
+};
+void PrintTo(const TotalCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class CalcTotalTest : public CalcTest, public ::testing::WithParamInterface<TotalCase> {
+  protected:
+    // Cells outside the window that differ from the screen before the calculator opened.
+    std::vector<std::string> ChangedOutside() {
+        std::vector<std::string> changed;
+        const Screen now = Take();
+        for (int row = 1; row <= pc::kRows; ++row)
+            for (int column = 1; column <= pc::kColumns; ++column) {
+                if (row >= kTop && row <= kBottom && column >= kLeft && column <= kRight) continue;
+                const auto i = static_cast<std::size_t>((row - 1) * pc::kColumns + column - 1);
+                if (now.chars[i] != before_.chars[i] || now.attrs[i] != before_.attrs[i])
+                    changed.push_back(std::to_string(row) + "," + std::to_string(column));
+            }
+        return changed;
+    }
+};
+
+TEST_P(CalcTotalTest, StaysInsideItsWindow) {
+    const TotalCase& c = GetParam();
+    const int resultRow = std::min(kFirstRow + 2 * c.steps, kBottom - 1);
+    std::string shown, rightSide;
+    std::vector<std::string> changed;
+    host().Keys(c.keys).Key(keys::Enter);
+    if (c.steps == 0) host().Keys("0").Key(keys::Enter);
+    host().Then([&](pc::Machine&) {
+        shown = host().Text(resultRow, kLeft + 3, 18);
+        for (int row = kTop; row <= kBottom; ++row) rightSide += host().Text(row, kRight, 1);
+        changed = ChangedOutside();
+    });
+    host().Keys("q");
+    Run();
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(rightSide, "\xBB" + std::string(16, '\xBA') + "\xBC");
+    EXPECT_EQ(changed, std::vector<std::string>{});
+    EXPECT_EQ(host().Tunes(),
+              std::vector<std::string>(static_cast<std::size_t>(c.tunes), kErrorTune));
+    ExpectScreenGivenBack();
+}
+
+std::string TimesTenBillion(int times) {
+    std::string keys;
+    for (int i = 0; i < times; ++i) keys += "*10000000000";
+    return keys;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, CalcTotalTest,
+    ::testing::Values(
+        TotalCase{"LargestPositive", "9000000000*10+9899998208", 2, "=99899998208.00   ", 0},
+        TotalCase{"FirstPositiveTooLarge", "9000000000*10+9900000000", 2, "=%%%%%%%%%%%%%%   ", 1},
+        TotalCase{"HugePositive", "10000000000" + TimesTenBillion(3), 3, "=%%%%%%%%%%%%%%   ", 3},
+        TotalCase{"NegativeFillsThePicture", "0-9999999999.99", 1, "=-9999999999.99   ", 0},
+        TotalCase{"NegativeBeyondThePicture", "0-10000000000", 1, "=%-10000000000.00 ", 0},
+        TotalCase{"LargestNegative", "0-9000000000*10-9899998208", 3, "=%-99899998208.00 ", 0},
+        TotalCase{"FirstNegativeTooLarge", "0-9000000000*10-9900000000", 3, "=%%%%%%%%%%%%%%   ",
+                  1},
+        TotalCase{"HugeNegative", "0-10000000000" + TimesTenBillion(3), 4, "=%%%%%%%%%%%%%%   ", 3},
+        TotalCase{"NegativeInfinityThenNotANumber", "0-10000000000" + TimesTenBillion(30) + "*0",
+                  32, "=%%%%%%%%%%%%%%   ", 31},
+        // The first number shares its row with its total: nothing of the wider entry stays.
+        TotalCase{"EntryAtTheLimit", "1+10000000000", 1, "=10000000001.00   ", 0},
+        TotalCase{"FirstNumberAtTheEntryLimit", "10000000000", 0, " 10000000000.00   ", 0}),
+    [](const ::testing::TestParamInfo<TotalCase>& tested) {
+        return std::string(tested.param.name);
+    });
+
+// F7 with a digit already typed after it: a ready printer switches the tape on and the digit
+// is the first number; a printer that is not ready leaves the tape off and the key that ended
+// the wait is dropped.
+struct TypedAfterF7Case {
+    const char* name;
+    std::uint8_t status;
+    std::string label;
+    std::string firstRow;
+    std::string tape;
+};
+void PrintTo(const TypedAfterF7Case& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class CalcTypedAfterF7Test : public CalcTest,
+                             public ::testing::WithParamInterface<TypedAfterF7Case> {};
+
+TEST_P(CalcTypedAfterF7Test, DigitRightAfterF7) {
+    const TypedAfterF7Case& c = GetParam();
+    host().Printer().status = c.status;
+    host().Then([](pc::Machine& machine) {
+        machine.PushKey(keys::F(7));
+        machine.PushKey(keys::Char('5'));
+    });
+    host().Idle(0.01);
+    host().Keys("2+");
+    std::string label, first;
+    host().Then([&](pc::Machine&) {
+        label = RecordLabel(kLeft + 2, 19);
+        first = host().Text(kFirstRow, kLeft + 3, 15);
+    });
+    host().Keys("1").Key(keys::Enter).Keys("q");
+    Run();
+    EXPECT_EQ(label, c.label);
+    EXPECT_EQ(first, c.firstRow);
+    EXPECT_EQ(host().Printer().tape, c.tape);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Printers, CalcTypedAfterF7Test,
+    ::testing::Values(TypedAfterF7Case{"Ready", 0x90, kTapeOnLabel, Shown(" ", "52.00"),
+                                       NumberLine("52.00") + ResultLine("  ", "52.00") +
+                                           OperatorThenNumber('+', "1.00") +
+                                           ResultLine("= ", "53.00")},
+                      TypedAfterF7Case{"NotReady", 0x80, kWaitingLabel, Shown(" ", "2.00"), ""}),
+    [](const ::testing::TestParamInfo<TypedAfterF7Case>& tested) {
+        return std::string(tested.param.name);
+    });
 
 TEST_F(CalcTest, PrinterNotReadyThenAKeyLeavesTheTapeOff) {
     host().Printer().status = 0x80;  // not selected

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "console/dos_services.hpp"
 #include "console/keyboard_mouse.hpp"
 #include "platform/keys.hpp"
 #include "tests/support/headless_fixture.hpp"
@@ -44,6 +45,55 @@ TEST_F(KeyboardTest, InKeyGivesKeyStringsAndEmptyWhenNothingCame) {
     EXPECT_EQ(InKey(), "");
     EXPECT_EQ(InKey(), std::string("\0D", 2));
     EXPECT_EQ(host().Waits(), 2);
+}
+
+// A paste goes only into a text field: every other reader drops it whole with one refusal
+// and goes on with the keys typed after it.
+const std::vector<std::string> kOneRefusal{"L16O3EC"};
+
+TEST_F(KeyboardTest, InKeyDropsAPasteWithOneRefusal) {
+    host().Paste("s\rabc").Key(keys::Char('e'));
+    std::string key;
+    while (key.empty()) key = InKey();
+    EXPECT_EQ(key, "e");
+    EXPECT_EQ(host().Tunes(), kOneRefusal);
+}
+
+TEST_F(KeyboardTest, ReadKeyWaitsOnPastAPaste) {
+    host().Paste("yes").Key(keys::Esc);
+    EXPECT_EQ(ReadKey(), 27);
+    EXPECT_EQ(host().Tunes(), kOneRefusal);
+}
+
+TEST_F(KeyboardTest, APasteIsNoKeyTypedAhead) {
+    machine().PushKey(keys::Pasted('q'));
+    machine().PushKey(keys::Pasted('q'));
+    EXPECT_EQ(TypedAheadKey(), "");
+    EXPECT_TRUE(machine().keyboard.empty());
+    EXPECT_EQ(host().Tunes(), kOneRefusal);
+}
+
+TEST_F(KeyboardTest, APasteDoesNotEndAPause) {
+    host().Paste("ok");
+    const double start = Timer();
+    Pause(1);
+    EXPECT_GE(Timer() - start, 1.0);
+    EXPECT_EQ(host().Tunes(), kOneRefusal);
+}
+
+TEST_F(KeyboardTest, AFieldGetsAPasteFlagged) {
+    host().Paste("ab").Key(keys::Enter);
+    std::vector<std::pair<std::string, bool>> read;
+    for (int i = 0; i < 3;) {
+        bool pasted = true;
+        const std::string key = InFieldKey(pasted);
+        if (key.empty()) continue;
+        read.emplace_back(key, pasted);
+        ++i;
+    }
+    EXPECT_EQ(read,
+              (std::vector<std::pair<std::string, bool>>{{"a", true}, {"b", true}, {"\r", false}}));
+    EXPECT_TRUE(host().Tunes().empty());
 }
 
 TEST_F(KeyboardTest, NumLockSwitchesOnlyItsBit) {

@@ -81,7 +81,7 @@ TEST(ChildProcess, OnceItsOutputHasEndedOnlyItsEndWakes) {
     auto child = ChildProcess::Start({"sh", "-c", "exec >/dev/null 2>&1; exec sleep 60"},
                                      kPlainPath, {}, failure);
     ASSERT_NE(child, nullptr);
-    ASSERT_GE(child->WakeFd(), 0);
+    if (child->WakeFd() < 0) GTEST_SKIP() << "no pidfd_open here (valgrind has none)";
     std::string output;
     pollfd wake{child->WakeFd(), POLLIN, 0};
     for (int i = 0; i < 100 && child->ReadOutput(output); ++i) poll(&wake, 1, 100);

@@ -1,8 +1,11 @@
 // SEND run as a child process against real pseudo-terminals described in a records file.
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -125,6 +128,40 @@ TEST_F(SendTest, RefusingTerminalIsSkippedAndReported) {
     EXPECT_EQ(SortedLines(result.out), SortedLines(refusedLine + SentLine(Me().name, open)));
     EXPECT_EQ(refusing.Received(), "");
     EXPECT_EQ(MessageText(open.Received()), "Hello");
+}
+
+// Without the tty group another user's terminal cannot be opened; the line says how to
+// mend that, for that terminal only.
+TEST_F(SendTest, AnotherUsersTerminalWithoutTheTtyGroupSaysHowToMendIt) {
+    const char* const kSetpriv = "/usr/bin/setpriv";
+    const passwd* daemon = getpwnam("daemon");
+    const uid_t sender = daemon != nullptr ? daemon->pw_uid : 0;
+    const gid_t senderGroup = daemon != nullptr ? daemon->pw_gid : 0;
+    if (!CanGiveAwayTerminals() || sender == 0 || sender == SomeoneElse()->uid ||
+        access(kSetpriv, X_OK) != 0) {
+        GTEST_SKIP() << "needs root, setpriv and the accounts daemon and nobody";
+    }
+    PtyPair& theirs = NewTerminal();
+    theirs.GiveTo(SomeoneElse()->uid);
+    PtyPair& refusing = NewTerminal();
+    refusing.GiveTo(SomeoneElse()->uid);
+    refusing.AllowMessages(false);
+    DescribeLogins({{SomeoneElse()->name, theirs.Line()}, {SomeoneElse()->name, refusing.Line()}});
+    // The sender must be able to read the records.
+    const std::filesystem::path records = RecordsPath();
+    std::filesystem::permissions(records.parent_path(), std::filesystem::perms(0755));
+    std::filesystem::permissions(records, std::filesystem::perms(0644));
+    const std::string id = std::to_string(sender);
+    const ChildResult result =
+        Run(kSetpriv, {"--reuid=" + id, "--regid=" + std::to_string(senderGroup), "--clear-groups",
+                       QW_SEND_PROGRAM, "Hello", Here(SomeoneElse()->name)});
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_EQ(SortedLines(result.out),
+              SortedLines(NotSentLine(SomeoneElse()->name, theirs.Line(),
+                                      "other users' terminals need the tty group; install "
+                                      "SEND setgid tty, see SEND(1)") +
+                          NotSentLine(SomeoneElse()->name, refusing.Line(), "messages refused")));
+    EXPECT_EQ(theirs.Received(), "");
 }
 
 struct UndeliveredCase {

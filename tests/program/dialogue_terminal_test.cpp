@@ -187,14 +187,21 @@ TEST_P(Monochrome, MainScreenAndBoxesInTheSchemeAsShown) {
 
 // NO_COLOR makes the terminal a monochrome adapter: renditions only (the input box is
 // intense and blinking, boxes reverse). "/b" keeps the colours but takes the monochrome
-// scheme: grey on black screen and boxes, while the input box keeps blue on cyan.
+// scheme: grey on black screen and boxes, while the input box keeps blue on cyan; so does
+// "/B" inside a word among others. Other words, option-like or not, change nothing.
 INSTANTIATE_TEST_SUITE_P(
     Schemes, Monochrome,
     ::testing::Values(MonochromeCase{"NoColor", "1", "", Rendition{}, Rendition{},
                                      Rendition{kDefault, kDefault, true, false, true, false},
                                      Rendition{kDefault, kDefault, false, false, false, true}},
                       MonochromeCase{"SlashB", "", "/b", kLightGreyOnBlack, kCyanOnBlack,
-                                     Rendition{kBlue, kCyan}, Rendition{kBlack, kLightGrey}}),
+                                     Rendition{kBlue, kCyan}, Rendition{kBlack, kLightGrey}},
+                      MonochromeCase{"SlashBInAWordAmongOthers", "", "--verbose x/By",
+                                     kLightGreyOnBlack, kCyanOnBlack, Rendition{kBlue, kCyan},
+                                     Rendition{kBlack, kLightGrey}},
+                      MonochromeCase{"OtherWordsKeepTheColours", "", "--helpme -V B/",
+                                     Rendition{kBrightYellow, kBlue}, kCyanOnBlack,
+                                     Rendition{kBlue, kCyan}, Rendition{kBlue, kCyan}}),
     [](const ::testing::TestParamInfo<MonochromeCase>& param) { return param.param.name; });
 
 }  // namespace

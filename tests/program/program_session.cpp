@@ -21,6 +21,25 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+std::vector<std::vector<std::string>> ReadSendCalls(const std::string& log) {
+    std::vector<std::vector<std::string>> calls(1);
+    std::size_t at = 0;
+    while (at < log.size()) {
+        if (log[at] == '\n') {
+            calls.emplace_back();
+            ++at;
+            continue;
+        }
+        const std::size_t colon = log.find(':', at);
+        if (colon == std::string::npos) break;
+        const std::size_t length = std::stoul(log.substr(at, colon - at));
+        calls.back().push_back(log.substr(colon + 1, length));
+        at = colon + 1 + length;
+    }
+    if (calls.back().empty()) calls.pop_back();
+    return calls;
+}
+
 void ProgramSession::SetUp() {
     if (TmuxSession::TmuxPath().empty()) GTEST_SKIP() << "tmux is not installed";
     if (!fs::exists(QW_PROGRAM)) GTEST_SKIP() << "the program is not built";

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tests/program/screen_cells.hpp"
 #include "tests/terminal/tmux_session.hpp"
@@ -54,5 +55,8 @@ class ProgramSession : public ::testing::Test {
 
 std::string ReadFile(const std::filesystem::path& path);
 void WriteFile(const std::filesystem::path& path, const std::string& bytes);
+
+// The send fixture's log: one call a line, each argument as "<length>:<bytes>".
+std::vector<std::vector<std::string>> ReadSendCalls(const std::string& log);
 
 }  // namespace qw::program_test

@@ -23,26 +23,6 @@ constexpr const char* kListing =
 // would run `touch pwned` and create x.
 const std::string kMessage = "hi \"there\"; $(touch pwned) >x";
 
-// The fixture's log: one call a line, each argument as "<length>:<bytes>".
-std::vector<std::vector<std::string>> ReadSendCalls(const std::string& log) {
-    std::vector<std::vector<std::string>> calls(1);
-    std::size_t at = 0;
-    while (at < log.size()) {
-        if (log[at] == '\n') {
-            calls.emplace_back();
-            ++at;
-            continue;
-        }
-        const std::size_t colon = log.find(':', at);
-        if (colon == std::string::npos) break;
-        const std::size_t length = std::stoul(log.substr(at, colon - at));
-        calls.back().push_back(log.substr(colon + 1, length));
-        at = colon + 1 + length;
-    }
-    if (calls.back().empty()) calls.pop_back();
-    return calls;
-}
-
 std::string Click(int row, int column) {
     const std::string place = std::to_string(column) + ";" + std::to_string(row);
     return "\x1b[<0;" + place + "M\x1b[<0;" + place + "m";

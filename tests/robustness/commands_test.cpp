@@ -130,6 +130,15 @@ TEST_F(Commands, SendCommandWritingMegabytesIsShownAndTheProgramEnds) {
     ASSERT_TRUE(WaitForEnd(90));
     EXPECT_EQ(ExitStatus(), 0);
     EXPECT_TRUE(TerminalRestored());
+    // Back on the terminal's own screen: the flood's last lines, not all of it again.
+    ASSERT_TRUE(WaitForText("quillwire: earlier lines of the command's output left out"));
+    const std::string screen = ScreenDump();
+    int lines = 0;
+    for (std::size_t at = 0;
+         (at = screen.find("as a stuck command might", at)) != std::string::npos; ++at) {
+        ++lines;
+    }
+    EXPECT_EQ(lines, 20) << screen;
 }
 
 }  // namespace

@@ -10,7 +10,11 @@
 namespace qw::pc {
 
 inline void PrintTo(const Keystroke& key, std::ostream* os) {
-    *os << "Keystroke{" << int{key.ch} << ", " << int{key.scan} << "}";
+    *os << (key.pasted ? "Pasted{" : "Keystroke{") << int{key.ch} << ", " << int{key.scan} << "}";
+}
+
+inline void PrintTo(const Refusal&, std::ostream* os) {
+    *os << "Refusal";
 }
 
 inline void PrintTo(const MouseEvent& event, std::ostream* os) {

@@ -1,17 +1,27 @@
 #include "platform/terminal/key_decoder.hpp"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <clocale>
+#include <filesystem>
 #include <random>
 
 #include "decoder_test_support.hpp"
 #include "keystroke_oracle.hpp"
 #include "platform/keys.hpp"
+#include "tests/support/test_locales.hpp"
 
 namespace qw::pc::testing {
 namespace {
 
 namespace k = keys;
+
+// The decoder reads characters through the C library in the process's locale: these tests
+// type UTF-8 unless one chooses another.
+const bool kUtf8Locale = std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;
+
+const InputEvent kRefused = Refusal{};
 
 struct KeyCase {
     const char* name;
@@ -126,39 +136,58 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"EscThenAltEnter", "\x1b\x1b\r", {k::Esc, k::Extended(28)}}),
     CaseName);
 
-// Code page 437 has é, ß and the shade blocks; it lacks the euro sign; the smiley is only
-// the look of control code 1, which must not arrive as Ctrl-A.
-INSTANTIATE_TEST_SUITE_P(Utf8Input, KeyForms,
-                         ::testing::Values(KeyCase{"EAcute", "\xc3\xa9", {k::Char(0x82)}},
-                                           KeyCase{"SharpS", "\xc3\x9f", {k::Char(0xE1)}},
-                                           KeyCase{
-                                               "GreekBetaAsSharpS", "\xce\xb2", {k::Char(0xE1)}},
-                                           KeyCase{"LightShade", "\xe2\x96\x91", {k::Char(0xB0)}},
-                                           KeyCase{"NoBreakSpace", "\xc2\xa0", {k::Char(0xFF)}},
-                                           KeyCase{"EuroNotDelivered", "\xe2\x82\xac", {}},
-                                           KeyCase{"SmileyNotDelivered", "\xe2\x98\xba", {}},
-                                           KeyCase{"EmojiNotDelivered", "\xf0\x9f\x98\x80", {}},
-                                           KeyCase{"BetweenLetters",
-                                                   "a\xc3\xa9z",
-                                                   {k::Char('a'), k::Char(0x82), k::Char('z')}}),
-                         CaseName);
+TEST(KeyDecoderLocale, TheseTestsTypeUtf8) {
+    EXPECT_TRUE(kUtf8Locale) << "no C.UTF-8 locale";
+}
+
+// Typed characters of several scripts. Code page 437 has é, ß, Greek π and Σ and the shade
+// blocks; a Latin letter with a mark it lacks comes as its plain letter; Cyrillic, Han, the
+// euro sign and emoji it lacks are refused; the smiley is only the look of control code 1,
+// which must not arrive as Ctrl-A.
+INSTANTIATE_TEST_SUITE_P(
+    Utf8Input, KeyForms,
+    ::testing::Values(KeyCase{"EAcute", "\xc3\xa9", {k::Char(0x82)}},
+                      KeyCase{"SharpS", "\xc3\x9f", {k::Char(0xE1)}},
+                      KeyCase{"GreekBetaAsSharpS", "\xce\xb2", {k::Char(0xE1)}},
+                      KeyCase{"GreekPi", "\xcf\x80", {k::Char(0xE3)}},
+                      KeyCase{"GreekCapitalSigma", "\xce\xa3", {k::Char(0xE4)}},
+                      KeyCase{"LightShade", "\xe2\x96\x91", {k::Char(0xB0)}},
+                      KeyCase{"NoBreakSpace", "\xc2\xa0", {k::Char(0xFF)}},
+                      KeyCase{"ZWithDotAsZ", "\xc5\xbc", {k::Char('z')}},
+                      KeyCase{"CapitalLWithStrokeAsL", "\xc5\x81", {k::Char('L')}},
+                      KeyCase{"OWithDoubleAcuteAsO", "\xc5\x91", {k::Char('o')}},
+                      KeyCase{"VietnameseAsPlainLetter", "\xe1\xbb\x87", {k::Char('e')}},
+                      KeyCase{"CyrillicRefused", "\xd0\x96", {kRefused}},
+                      KeyCase{"GreekLambdaRefused", "\xce\xbb", {kRefused}},
+                      KeyCase{"HebrewRefused", "\xd7\x90", {kRefused}},
+                      KeyCase{"HanRefused", "\xe6\xbc\xa2", {kRefused}},
+                      KeyCase{"EuroRefused", "\xe2\x82\xac", {kRefused}},
+                      KeyCase{"SmileyRefused", "\xe2\x98\xba", {kRefused}},
+                      KeyCase{"EmojiRefused", "\xf0\x9f\x98\x80", {kRefused}},
+                      KeyCase{"BetweenLetters",
+                              "a\xc3\xa9z\xd0\x96!",
+                              {k::Char('a'), k::Char(0x82), k::Char('z'), kRefused, k::Char('!')}}),
+    CaseName);
 
 // Unknown or malformed input is dropped, and what follows it still decodes.
 INSTANTIATE_TEST_SUITE_P(
     Garbage, KeyForms,
-    ::testing::Values(
-        KeyCase{"DeviceAttributesReply", "\x1b[?1;2c", {}}, KeyCase{"PasteStart", "\x1b[200~", {}},
-        KeyCase{"FocusIn", "\x1b[I", {}}, KeyCase{"UnknownTildeNumber", "\x1b[99~", {}},
-        KeyCase{"HugeParameter", "\x1b[123456789~x", {k::Char('x')}},
-        KeyCase{"InvalidUtf8Lead",
-                "\xff"
-                "a",
-                {k::Char('a')}},
-        KeyCase{"BrokenUtf8", "\xc3(", {k::Char('(')}}, KeyCase{"OverlongUtf8", "\xc0\xaf", {}},
-        KeyCase{"EscInsideCsi", "\x1b[1\x1b[A", {k::Up}},
-        KeyCase{"ControlInsideCsi", "\x1b[\r", {k::Enter}},
-        KeyCase{"UnfinishedCsiAtEnd", "\x1b[1;5", {}}, KeyCase{"AltPunctuation", "\x1b!", {}},
-        KeyCase{"SequenceThenText", "\x1b[Ax", {k::Up, k::Char('x')}}),
+    ::testing::Values(KeyCase{"DeviceAttributesReply", "\x1b[?1;2c", {}},
+                      KeyCase{"EmptyPaste", "\x1b[200~", {}}, KeyCase{"FocusIn", "\x1b[I", {}},
+                      KeyCase{"UnknownTildeNumber", "\x1b[99~", {}},
+                      KeyCase{"HugeParameter", "\x1b[123456789~x", {k::Char('x')}},
+                      KeyCase{"InvalidUtf8Lead",
+                              "\xff"
+                              "a",
+                              {kRefused, k::Char('a')}},
+                      KeyCase{"BrokenUtf8", "\xc3(", {kRefused, k::Char('(')}},
+                      KeyCase{"OverlongUtf8", "\xc0\xaf", {kRefused, kRefused}},
+                      KeyCase{"Utf8CutOffAtTheEnd", "\xe2\x96", {kRefused}},
+                      KeyCase{"EscInsideCsi", "\x1b[1\x1b[A", {k::Up}},
+                      KeyCase{"ControlInsideCsi", "\x1b[\r", {k::Enter}},
+                      KeyCase{"UnfinishedCsiAtEnd", "\x1b[1;5", {}},
+                      KeyCase{"AltPunctuation", "\x1b!", {}},
+                      KeyCase{"SequenceThenText", "\x1b[Ax", {k::Up, k::Char('x')}}),
     CaseName);
 
 // ---- mouse reports ------------------------------------------------------------------------
@@ -276,12 +305,143 @@ TEST(KeyDecoderTerminfo, AddedSequenceTakesPrecedenceOverItsShape) {
               (std::vector<InputEvent>{k::F(2), k::F(9), k::F(3), k::Home, k::Char('x')}));
 }
 
-TEST(KeyDecoderCharset, Latin1WhenTheLocaleIsNotUtf8) {
-    KeyDecoder::Options options;
-    options.utf8 = false;
-    KeyDecoder decoder(options);
-    EXPECT_EQ(DecodeAll(decoder, "\xe9\x80\xdf"),
-              (std::vector<InputEvent>{k::Char(0x82), k::Char(0xE1)}));
+// Characters of other character sets, read by the C library in locales compiled for the
+// test: single-byte Latin-2 and KOI8-R, double-byte GBK (whose second byte may look like
+// ASCII), and plain ASCII in the C locale.
+struct CharsetCase {
+    const char* name;
+    const char* locale;
+    const char* charset;
+    std::string bytes;
+    std::vector<InputEvent> expected;
+};
+
+void PrintTo(const CharsetCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class KeyDecoderCharset : public ::testing::TestWithParam<CharsetCase> {
+  protected:
+    static void SetUpTestSuite() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "qw-locales-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr) folder_ = pattern;
+    }
+    static void TearDownTestSuite() {
+        std::error_code ignored;
+        if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+    }
+    static std::filesystem::path folder_;
+};
+
+std::filesystem::path KeyDecoderCharset::folder_;
+
+TEST_P(KeyDecoderCharset, ReadsTheLocalesCharacters) {
+    const CharsetCase& c = GetParam();
+    std::string name = c.locale;
+    if (c.charset[0] != '\0') {
+        ASSERT_FALSE(folder_.empty());
+        name = test::CompileLocale(folder_, c.locale, c.charset);
+        if (name.empty())
+            GTEST_SKIP() << "localedef cannot compile " << c.locale << "." << c.charset;
+    }
+    const test::ScopedLocale locale(name, c.charset[0] != '\0' ? folder_ : "");
+    ASSERT_TRUE(locale.set()) << name;
+    EXPECT_EQ(DecodeAll(c.bytes), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales, KeyDecoderCharset,
+    ::testing::Values(
+        // a with ogonek, z with a dot, l with a stroke, e acute, o umlaut, the currency sign
+        CharsetCase{
+            "Latin2",
+            "pl_PL",
+            "ISO-8859-2",
+            "\xb1\xbf\xb3\xe9\xf6\xa4",
+            {k::Char('a'), k::Char('z'), k::Char('l'), k::Char(0x82), k::Char(0x94), kRefused}},
+        CharsetCase{"Latin1",
+                    "fr_FR",
+                    "ISO-8859-1",
+                    "\xe9\xdf\xe7",
+                    {k::Char(0x82), k::Char(0xE1), k::Char(0x87)}},
+        // a horizontal line, then Cyrillic a
+        CharsetCase{"Koi8r", "ru_RU", "KOI8-R", "\x80\xc1", {k::Char(0xC4), kRefused}},
+        // e acute, a Han character whose second byte is "@", then x
+        CharsetCase{
+            "Gbk", "zh_CN", "GBK", "\xa8\xa6\x81\x40x", {k::Char(0x82), kRefused, k::Char('x')}},
+        CharsetCase{"AsciiInTheCLocale",
+                    "C",
+                    "",
+                    "\xc3\xa9"
+                    "a",
+                    {kRefused, kRefused, k::Char('a')}}),
+    [](const ::testing::TestParamInfo<CharsetCase>& tested) {
+        return std::string(tested.param.name);
+    });
+
+// ---- bracketed paste ------------------------------------------------------------------------
+
+std::vector<InputEvent> PastedText(const std::string& text) {
+    std::vector<InputEvent> events;
+    for (char c : text) events.emplace_back(k::Pasted(static_cast<std::uint8_t>(c)));
+    return events;
+}
+
+std::vector<InputEvent> Then(std::vector<InputEvent> events, const std::vector<InputEvent>& more) {
+    events.insert(events.end(), more.begin(), more.end());
+    return events;
+}
+
+// Pasted text is characters flagged pasted: never a key, a line break only a blank between
+// words, an Esc or a character the code page lacks refused once at the end.
+INSTANTIATE_TEST_SUITE_P(
+    Pastes, KeyForms,
+    ::testing::Values(
+        KeyCase{"Word", "\x1b[200~hello\x1b[201~", PastedText("hello")},
+        KeyCase{"ThenTypedEnter", "\x1b[200~ab\x1b[201~\r", Then(PastedText("ab"), {k::Enter})},
+        KeyCase{"LineBreaksBetweenWordsAreBlanks", "\x1b[200~one\r\ntwo\n\tthree\r\n\x1b[201~",
+                PastedText("one two three")},
+        KeyCase{"KeySequencesAreText", "\x1b[200~a\x1b[Ab\x1b[201~",
+                Then(PastedText("a[Ab"), {kRefused})},
+        KeyCase{"ControlsRefused",
+                "\x1b[200~a\x7f\x03"
+                "b\x1b[201~",
+                Then(PastedText("ab"), {kRefused})},
+        KeyCase{"CharactersOfTheLocale", "\x1b[200~caf\xc3\xa9 \xe2\x98\x83.\x1b[201~",
+                Then(PastedText("caf\x82 ."), {kRefused})},
+        KeyCase{"EndMarkAlone", "\x1b[201~x", {k::Char('x')}}),
+    CaseName);
+
+TEST(KeyDecoderPaste, ComesWholeAtItsEndHoweverItIsSplit) {
+    const std::string bytes = "\x1b[200~ab c\xc3\xa9\x1b[201~";
+    const auto expected = PastedText("ab c\x82");
+    for (std::size_t split = 1; split < bytes.size(); ++split) {
+        SCOPED_TRACE("split at " + std::to_string(split));
+        KeyDecoder decoder;
+        EXPECT_TRUE(decoder.Feed(bytes.substr(0, split), 0.0).empty());
+        EXPECT_EQ(decoder.Feed(bytes.substr(split), 0.010), expected);
+        EXPECT_FALSE(decoder.Deadline().has_value());
+    }
+}
+
+TEST(KeyDecoderPaste, TakesAtMostItsLimitAndRefusesTheRest) {
+    const std::string text(KeyDecoder::kPasteLimit + 10, 'x');
+    EXPECT_EQ(DecodeAll("\x1b[200~" + text + "\x1b[201~"),
+              Then(PastedText(text.substr(0, KeyDecoder::kPasteLimit)), {kRefused}));
+}
+
+// A paste whose end mark never comes ends a while after its last byte; keys after that are
+// typed keys again.
+TEST(KeyDecoderPaste, WithoutItsEndMarkEndsAfterItsWait) {
+    KeyDecoder decoder;
+    EXPECT_TRUE(decoder.Feed("\x1b[200~ab", 1.0).empty());
+    EXPECT_TRUE(decoder.Feed("c", 2.0).empty());
+    ASSERT_TRUE(decoder.Deadline().has_value());
+    EXPECT_DOUBLE_EQ(*decoder.Deadline(), 2.0 + KeyDecoder::Options{}.pasteSeconds);
+    EXPECT_TRUE(decoder.Expire(3.0).empty());
+    EXPECT_EQ(decoder.Expire(*decoder.Deadline()), PastedText("abc"));
+    EXPECT_EQ(decoder.Feed("\r", 10.0), std::vector<InputEvent>{k::Enter});
 }
 
 // ---- random input -------------------------------------------------------------------------
@@ -310,7 +470,7 @@ TEST(KeyDecoderRandom, AnyInputGivesOnlyValidEventsAndNeverSticks) {
         }
         for (const auto& event : decoder.Expire(now)) ASSERT_TRUE(IsValidEvent(event));
         if (auto deadline = decoder.Deadline()) {
-            ASSERT_LE(*deadline, now + 1.0);
+            ASSERT_LE(*deadline, now + KeyDecoder::Options{}.pasteSeconds);
         }
     }
     decoder.Expire(now + 10);

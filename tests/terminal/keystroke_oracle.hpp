@@ -37,7 +37,12 @@ inline bool IsValidMouseEvent(const MouseEvent& event) {
 }
 
 inline bool IsValidEvent(const InputEvent& event) {
-    if (const auto* key = std::get_if<Keystroke>(&event)) return IsValidKeystroke(*key);
+    if (std::holds_alternative<Refusal>(event)) return true;
+    if (const auto* key = std::get_if<Keystroke>(&event)) {
+        // A pasted key is a character, never a control key.
+        if (key->pasted && key->ch < 0x20) return false;
+        return IsValidKeystroke(*key);
+    }
     return IsValidMouseEvent(std::get<MouseEvent>(event));
 }
 

@@ -98,6 +98,10 @@ ShownScreen ParseCapture(const std::string& captured) {
             rest.remove_prefix(1);
             continue;
         }
+        if (rest[0] == '\x0e' || rest[0] == '\x0f') {  // shift to and from line drawing
+            rest.remove_prefix(1);
+            continue;
+        }
         if (rest[0] == '\x1b') {
             // CSI ... final; SGR when the final is 'm'. Other escapes are skipped.
             std::size_t end = 1;
@@ -214,6 +218,15 @@ void TmuxSession::SendBytes(const std::string& bytes) {
         args.emplace_back(hex);
     }
     Tmux(args);
+}
+
+void TmuxSession::Paste(const std::string& text) {
+    Tmux({"set-buffer", "-b", "qwpaste", "--", text});
+    Tmux({"paste-buffer", "-p", "-d", "-b", "qwpaste", "-t", "t"});
+}
+
+void TmuxSession::RecordOutput(const std::string& path) {
+    Tmux({"pipe-pane", "-t", "t", "cat >> " + ShellQuote(path)});
 }
 
 void TmuxSession::Resize(int columns, int rows) {

@@ -53,6 +53,11 @@ class TmuxSession {
     void SendKeys(const std::vector<std::string>& keyNames);
     void SendLiteral(const std::string& text);
     void SendBytes(const std::string& bytes);  // exactly these bytes, as if typed
+    // Pastes text as the terminal does: between the bracketed-paste marks when the program
+    // has asked for them, as bare text otherwise.
+    void Paste(const std::string& text);
+    // Appends everything the program writes to the terminal from now on to a file.
+    void RecordOutput(const std::string& path);
     void Resize(int columns, int rows);
 
     ShownScreen Capture();

@@ -1,0 +1,24 @@
+#include "netware/program_info.hpp"
+
+#include <cstdlib>
+#include <iostream>
+
+namespace qw::netware {
+
+std::optional<Information> InformationRequested(const std::string& argument) {
+    if (argument == "--help") return Information::kHelp;
+    if (argument == "--version") return Information::kVersion;
+    return std::nullopt;
+}
+
+int AnswerInformation(Information request, const char* program, const char* help) {
+    if (request == Information::kHelp) {
+        std::cout << help;
+    } else {
+        std::cout << program << " (Quillwire) " QW_VERSION "\n";
+    }
+    std::cout.flush();
+    return std::cout ? EXIT_SUCCESS : EXIT_FAILURE;
+}
+
+}  // namespace qw::netware

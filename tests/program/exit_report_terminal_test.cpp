@@ -1,0 +1,100 @@
+// What the user reads once the program has left and the terminal's own screen is back: the
+// lines the send commands printed, or why the program ended, each printed there once.
+#include <string>
+#include <vector>
+
+#include "tests/program/program_session.hpp"
+
+namespace qw::program_test {
+namespace {
+
+constexpr const char* kHeading =
+    "User Information for Server FS1\r\n"
+    "Connection  User Name        Login Time\r\n"
+    "----------  ---------------  -------------------\r\n"
+    "\r\n";
+
+std::string DoubleClick(int row, int column) {
+    const std::string place = std::to_string(column) + ";" + std::to_string(row);
+    const std::string click = "\x1b[<0;" + place + "M\x1b[<0;" + place + "m";
+    return click + click;
+}
+
+class ExitReportSession : public ProgramSession {
+  protected:
+    void LaunchWithListing(const std::string& listing) {
+        WriteFile(root / "listing", listing);
+        environment["QW_TEST_USERLIST"] = (root / "listing").string();
+        environment["QW_TEST_SEND_LOG"] = (root / "send.log").string();
+        Launch();
+    }
+
+    // Through the server and message forms to the send answer.
+    void SendAMessage() {
+        ASSERT_TRUE(WaitForTextAt(5, 2, " What server to send message to (default = FS1) ? "));
+        tmux().SendKeys({"Enter"});
+        ASSERT_TRUE(WaitForTextAt(10, 5, " Do you wish to (E)dit or (A)ccept the server name? "));
+        tmux().SendKeys({"A"});
+        ASSERT_TRUE(WaitForTextAt(5, 2, " Enter the message you wish to send "));
+        tmux().SendLiteral("Hi");
+        ASSERT_TRUE(WaitForTextAt(10, 5, "Hi"));
+        tmux().SendKeys({"Enter"});
+        ASSERT_TRUE(WaitForTextAt(12, 5, " Do you wish to (E)dit or (S)end the message? "));
+        tmux().SendKeys({"S"});
+    }
+
+    // The program has ended with status 0 and left the terminal as it found it; the main
+    // screen holds exactly these lines from the top, and nothing else.
+    void ExpectReportAfterExit(const std::vector<std::string>& lines) {
+        ASSERT_TRUE(WaitForEnd(3 * kDeadlineSeconds));
+        EXPECT_EQ(ExitStatus(), 0);
+        EXPECT_EQ(TerminalLeftOver(), "");
+        ASSERT_TRUE(WaitForTextAt(static_cast<int>(lines.size()), 1, lines.back()));
+        const ShownScreen screen = Screen();
+        for (int row = 1; row <= 25; ++row) {
+            const std::size_t at = static_cast<std::size_t>(row - 1);
+            const std::string expected = at < lines.size() ? lines[at] : "";
+            EXPECT_EQ(TextAt(screen, row, 1, 80), expected + std::string(80 - expected.size(), ' '))
+                << "row " << row << "; the screen:\n"
+                << Dump(screen);
+        }
+    }
+};
+
+TEST_F(ExitReportSession, WhatEachSendPrinted) {
+    LaunchWithListing(std::string(kHeading) +
+                      "         1  ALICE            1-01-2000  9:00 am\r\n"
+                      "         2  BOB              1-01-2000  9:00 am\r\n"
+                      "         3  CAROL            1-01-2000  9:00 am\r\n");
+    SendAMessage();
+    ASSERT_TRUE(WaitForTextAt(2, 30, " Select users who will receive message with "));
+    tmux().SendBytes(DoubleClick(5, 5));
+    ASSERT_TRUE(WaitForTextAt(5, 3, "ALICE        \u2502\u221A"));
+    tmux().SendBytes(DoubleClick(7, 5));
+    ASSERT_TRUE(WaitForTextAt(7, 3, "CAROL        \u2502\u221A"));
+    tmux().SendKeys({"Escape"});
+    ExpectReportAfterExit({"Message sent to FS1/ALICE.", "Message sent to FS1/CAROL."});
+}
+
+TEST_F(ExitReportSession, NoUsersSelected) {
+    LaunchWithListing(std::string(kHeading) +
+                      "         1  ALICE            1-01-2000  9:00 am\r\n");
+    SendAMessage();
+    ASSERT_TRUE(WaitForTextAt(2, 30, " Select users who will receive message with "));
+    tmux().SendKeys({"Escape"});
+    ASSERT_TRUE(WaitForTextAt(20, 5, " No users selected ... exiting "));
+    ExpectReportAfterExit({"quillwire: No users selected"});
+    EXPECT_EQ(ReadFile(root / "send.log"), "") << "nothing was sent";
+}
+
+TEST_F(ExitReportSession, TheErrorTheProgramReported) {
+    LaunchWithListing("User Information for Server FS1\r\n");  // ends before the first user
+    SendAMessage();
+    ASSERT_TRUE(WaitForTextAt(12, 5, "DOS reports 'input past end of file'"));
+    ASSERT_TRUE(WaitForTextAt(15, 5, "Hit any key to exit"));
+    tmux().SendKeys({"x"});
+    ExpectReportAfterExit({"quillwire: DOS reports 'input past end of file'"});
+}
+
+}  // namespace
+}  // namespace qw::program_test
