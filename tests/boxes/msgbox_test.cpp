@@ -9,6 +9,7 @@
 #include "console/screen.hpp"
 #include "screen_snapshot.hpp"
 #include "tests/support/headless_fixture.hpp"
+#include "tests/support/named_cases.hpp"
 
 namespace qw {
 namespace {
@@ -53,6 +54,9 @@ struct WrapCase {
     int width;
     Lines lines;
 };
+void PrintTo(const WrapCase& c, std::ostream* os) {
+    qw::test::PrintCase(c, os);
+}
 
 class WrapTextTest : public ::testing::TestWithParam<WrapCase> {};
 
@@ -75,9 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
         WrapCase{"LongWordAmongShort", "ab abcdefgh cd", 4, {"ab", "abcd", "efgh", "cd"}},
         WrapCase{"LongWordThenSpace", "abcdef gh", 3, {"abc", "def", "gh"}},
         WrapCase{"WidthBelowOneTakenAsOne", "ab", 0, {"a", "b"}}),
-    [](const ::testing::TestParamInfo<WrapCase>& tested) {
-        return std::string(tested.param.name);
-    });
+    qw::test::CaseName{});
 
 TEST(WrapTextHelp, EighteenLinesAtWidth64WithNothingLost) {
     const std::string help = HelpText();
@@ -195,6 +197,9 @@ struct GeometryCase {
     int row;
     int left;
 };
+void PrintTo(const GeometryCase& c, std::ostream* os) {
+    qw::test::PrintCase(c, os);
+}
 
 class MsgboxGeometryTest : public MsgboxTest, public ::testing::WithParamInterface<GeometryCase> {};
 
@@ -213,9 +218,7 @@ INSTANTIATE_TEST_SUITE_P(Boxes, MsgboxGeometryTest,
                                            GeometryCase{"Widest", "a full width box", 74, 5, 1},
                                            GeometryCase{"LastRowsThatFit", "one two three", 5, 20,
                                                         36}),
-                         [](const ::testing::TestParamInfo<GeometryCase>& tested) {
-                             return std::string(tested.param.name);
-                         });
+                         qw::test::CaseName{});
 
 TEST_F(MsgboxTest, RemoveWithoutBoxLeavesScreen) {
     MSGBOX("", 0, scheme_);

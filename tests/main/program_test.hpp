@@ -10,16 +10,9 @@
 #include <vector>
 
 #include "platform/headless/headless_host.hpp"
+#include "tests/support/named_cases.hpp"
 
 namespace qw::test {
-
-// Names parameterised tests after their case's name field.
-struct ByName {
-    template <typename Case>
-    std::string operator()(const ::testing::TestParamInfo<Case>& info) const {
-        return info.param.name;
-    }
-};
 
 // A user line as the list command prints it: the login name in characters 13 to 27.
 std::string UserLine(int connection, const std::string& name);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/robustness/stages.hpp"
+#include "tests/support/named_cases.hpp"
 #include "tests/terminal/tmux_session.hpp"
 
 namespace qw::test {
@@ -83,14 +84,6 @@ class TerminalProgramTest : public ::testing::Test {
     std::string wrapper_;
 
     std::unique_ptr<qw::testing::TmuxSession> session_;
-};
-
-// Names parameterised tests after their case's name field.
-struct ByCaseName {
-    template <typename Case>
-    std::string operator()(const ::testing::TestParamInfo<Case>& info) const {
-        return info.param.name;
-    }
 };
 
 }  // namespace qw::test
