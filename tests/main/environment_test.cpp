@@ -1,6 +1,6 @@
 // The notes for missing settings, and the hot keys at them.
 #include "platform/keys.hpp"
-#include "tests/main/program_test.hpp"
+#include "tests/support/headless_program.hpp"
 
 namespace qw::test {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <ostream>
 
-#include "tests/main/program_test.hpp"
+#include "tests/support/headless_program.hpp"
 
 namespace qw::test {
 namespace {

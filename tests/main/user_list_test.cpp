@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "platform/keys.hpp"
-#include "tests/main/program_test.hpp"
+#include "tests/support/headless_program.hpp"
 
 namespace qw::test {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/program/program_session.hpp"
+#include "tests/support/program_session.hpp"
 #include "tests/support/named_cases.hpp"
 
 namespace qw::program_test {

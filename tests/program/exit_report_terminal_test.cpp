@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/program/program_session.hpp"
+#include "tests/support/program_session.hpp"
 
 namespace qw::program_test {
 namespace {

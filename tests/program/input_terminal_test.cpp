@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/program/program_session.hpp"
+#include "tests/support/program_session.hpp"
 #include "tests/support/named_cases.hpp"
 #include "tests/support/test_locales.hpp"
 

@@ -14,7 +14,7 @@
 
 #include "tests/robustness/stages.hpp"
 #include "tests/support/named_cases.hpp"
-#include "tests/terminal/tmux_session.hpp"
+#include "tests/support/tmux_session.hpp"
 
 namespace qw::test {
 

@@ -10,7 +10,7 @@
 
 #include "tests/support/keystroke_printer.hpp"
 #include "tests/support/named_cases.hpp"
-#include "tmux_session.hpp"
+#include "tests/support/tmux_session.hpp"
 
 namespace qw::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/main/program_test.hpp"
+#include "tests/support/headless_program.hpp"
 
 #include <stdlib.h>
 #include <unistd.h>
