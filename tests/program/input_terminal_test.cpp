@@ -5,21 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/program_session.hpp"
 #include "tests/support/named_cases.hpp"
+#include "tests/support/program_session.hpp"
 #include "tests/support/test_locales.hpp"
+#include "tests/support/user_listing.hpp"
 
 namespace qw::program_test {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kListing =
-    "User Information for Server FS1\r\n"
-    "Connection  User Name        Login Time\r\n"
-    "----------  ---------------  -------------------\r\n"
-    "\r\n"
-    "         1  ALICE            1-01-2000  9:00 am\r\n";
+const std::string kListing = test::Listing({"ALICE"});
 
 const std::string kServerQuestion = " Do you wish to (E)dit or (A)ccept the server name? ";
 const std::string kMessageQuestion = " Do you wish to (E)dit or (S)end the message? ";
