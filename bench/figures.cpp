@@ -7,6 +7,11 @@
 #include <ostream>
 
 namespace qw::bench {
+
+// Measured with the program as it was before its blanks went out as erase operations.
+const std::vector<ScreenLimit> kScreenLimits{
+    {"main screen", 157}, {"help (F1)", 2418}, {"calculator (F3)", 632}, {"calendar (F5)", 682}};
+
 namespace {
 
 std::string Fixed(double value, int decimals) {
@@ -19,90 +24,133 @@ bool Present(const SubjectFigures& subject) {
     return !subject.name.empty() && subject.failure.empty();
 }
 
-const IdlePlace* FindIdle(const SubjectFigures& subject, const std::string& place) {
-    for (const auto& idle : subject.idle)
-        if (idle.place == place) return &idle;
-    return nullptr;
-}
-
-// The place where every program waits alike: its list.
-constexpr const char* kListPlace = "pick list";
+// What a row's figure is held to: a ratio to the better peer, or a most it may reach.
+struct Target {
+    enum class Kind { None, Ratio, AtMost } kind = Kind::None;
+    double limit = 0;
+};
 
 struct Row {
     std::string label;
-    std::function<double(const SubjectFigures&)> value;
+    std::function<const Samples&(const SubjectFigures&)> of;
     int decimals;
-    double ratioLimit;  // 0: no ratio target
+    Target target;
 };
 
-// A figure of a run of presses; missing (-1) when no press was made.
-std::function<double(const SubjectFigures&)> Of(KeyFigures SubjectFigures::*run,
-                                                double KeyFigures::*figure) {
-    return [run, figure](const SubjectFigures& s) {
-        return (s.*run).presses == 0 ? -1.0 : (s.*run).*figure;
-    };
+Target Ratio(double limit) {
+    return {Target::Kind::Ratio, limit};
+}
+Target AtMost(double limit) {
+    return {Target::Kind::AtMost, limit};
 }
 
 std::vector<Row> Rows() {
-    auto idleCpu = [](const SubjectFigures& s) {
-        const auto* idle = FindIdle(s, kListPlace);
-        return idle ? idle->figures.cpuPercent : -1;
+    using S = SubjectFigures;
+    auto field = [](Samples S::*member) {
+        return [member](const S& s) -> const Samples& { return s.*member; };
     };
-    auto idleWakeups = [](const SubjectFigures& s) {
-        const auto* idle = FindIdle(s, kListPlace);
-        return idle ? idle->figures.wakeupsPerSecond : -1;
+    std::vector<Row> rows{
+        {"list's first frame: bytes", field(&S::listFrameBytes), 0, Ratio(0.6)},
+        {"first frame: exec to last byte ms", field(&S::firstFrameMs), 2, Ratio(0.75)},
+        {"first frame: bytes", field(&S::firstFrameBytes), 0, {}},
+        {"ready for keys (ms)", field(&S::readyMs), 1, {}},
+        {"Down: bytes (median)", field(&S::downBytes), 0, Ratio(0.5)},
+        {"  within the page (1-10)", field(&S::downInPage), 0, AtMost(63)},
+        {"  scrolling (31-50)", field(&S::downScrolling), 0, AtMost(81)},
+        {"Down: first byte (ms)", field(&S::downFirstMs), 2, {}},
+        {"Down: last byte (ms)", field(&S::downLastMs), 2, {}},
+        {"mark: bytes (median)", field(&S::markBytes), 0, AtMost(3)},
+        {"mark: first byte (ms)", field(&S::markFirstMs), 2, {}},
+        {"mark: last byte (ms)", field(&S::markLastMs), 2, {}},
+        {"system calls per Down", field(&S::syscallsPerKey), 1, AtMost(3)},
+        {"idle at list: CPU (% core)", field(&S::idleCpu), 3, AtMost(0.099)},
+        {"idle at list: wake-ups/s", field(&S::idleWakeups), 1, AtMost(0)},
+        {"peak RSS (KiB)", field(&S::peakRssKb), 0, Ratio(0.9)},
+        {"start-up pause: wake-ups", field(&S::pauseWakeups), 1, AtMost(2)},
     };
-    return {
-        {"first frame: last byte (ms)", [](auto& s) { return s.firstFrame.lastMs; }, 1, 1.0},
-        {"first frame: bytes", [](auto& s) { return double(s.firstFrame.bytes); }, 0, 0},
-        {"ready for keys (ms)", [](auto& s) { return s.readyMs; }, 1, 0},
-        {"Down: bytes (median)", Of(&SubjectFigures::down, &KeyFigures::bytes), 0, 0.5},
-        {"  within the page (1-10)", Of(&SubjectFigures::downInPage, &KeyFigures::bytes), 0, 0},
-        {"  scrolling (31-50)", Of(&SubjectFigures::downScrolling, &KeyFigures::bytes), 0, 0},
-        {"Down: first byte (ms)", Of(&SubjectFigures::down, &KeyFigures::firstMs), 2, 0},
-        {"Down: last byte (ms)", Of(&SubjectFigures::down, &KeyFigures::lastMs), 2, 0},
-        {"mark: bytes (median)", Of(&SubjectFigures::mark, &KeyFigures::bytes), 0, 1.0},
-        {"mark: first byte (ms)", Of(&SubjectFigures::mark, &KeyFigures::firstMs), 2, 0},
-        {"mark: last byte (ms)", Of(&SubjectFigures::mark, &KeyFigures::lastMs), 2, 0},
-        {"idle at list: CPU (% core)", idleCpu, 3, 0},
-        {"idle at list: wake-ups/s", idleWakeups, 1, 0},
-        {"peak RSS (KiB)", [](auto& s) { return double(s.peakRssKb); }, 0, 1.5},
-    };
+    for (const auto& screen : kScreenLimits) {
+        std::string name = screen.name;
+        rows.push_back({name + ": bytes",
+                        [name](const S& s) -> const Samples& {
+                            static const Samples none;
+                            auto found = s.screenBytes.find(name);
+                            return found == s.screenBytes.end() ? none : found->second;
+                        },
+                        0, screen.bytes > 0 ? AtMost(screen.bytes) : Target{}});
+    }
+    return rows;
 }
 
 std::string Cell(const SubjectFigures& subject, const Row& row) {
     if (!Present(subject)) return "-";
-    double value = row.value(subject);
-    return value < 0 ? "-" : Fixed(value, row.decimals);
+    const Samples& samples = row.of(subject);
+    if (samples.Empty()) return "-";
+    std::string text = Fixed(samples.Mid(), row.decimals);
+    if (samples.values.size() > 1 && samples.Spread() > 0)
+        text += " ±" + Fixed(samples.Spread(), row.decimals);
+    return text;
 }
 
-void PrintFailures(std::ostream& out, const std::vector<SubjectFigures>& subjects) {
-    for (const auto& subject : subjects)
-        if (!subject.name.empty() && !subject.failure.empty())
-            out << "  " << subject.name << " did not finish: " << subject.failure << "\n";
+double RatioOf(const Row& row, const SubjectFigures& ours, const SubjectFigures& a,
+               const SubjectFigures& b) {
+    if (!Present(ours) || !Present(a) || !Present(b)) return -1;
+    const Samples &q = row.of(ours), &pa = row.of(a), &pb = row.of(b);
+    if (q.Empty() || pa.Empty() || pb.Empty()) return -1;
+    return RatioToBetter(q.Mid(), pa.Mid(), pb.Mid());
+}
+
+// PASS when every one of our programs that has the figure meets the target.
+std::string Verdict(const Row& row, const std::vector<SubjectFigures>& ours,
+                    const SubjectFigures& a, const SubjectFigures& b) {
+    if (row.target.kind == Target::Kind::None) return "";
+    bool any = false;
+    for (const auto& subject : ours) {
+        if (!Present(subject) || row.of(subject).Empty()) continue;
+        double value = row.target.kind == Target::Kind::Ratio ? RatioOf(row, subject, a, b)
+                                                              : row.of(subject).Mid();
+        if (value < 0) continue;
+        any = true;
+        if (value > row.target.limit + 1e-9) return "FAIL";
+    }
+    return any ? "PASS" : "-";
+}
+
+std::string TargetText(const Target& target) {
+    switch (target.kind) {
+        case Target::Kind::Ratio:
+            return "x <= " + Fixed(target.limit, 2);
+        case Target::Kind::AtMost:
+            return "<= " + Fixed(target.limit, target.limit < 1 ? 2 : 0);
+        default:
+            return "";
+    }
 }
 
 void PrintSideBySide(std::ostream& out, const SubjectFigures& a, const SubjectFigures& b,
-                     const SubjectFigures& q) {
-    out << std::left << std::setw(30) << "side by side" << std::right << std::setw(10) << a.name
-        << std::setw(10) << b.name << std::setw(11) << "Quillwire" << std::setw(8) << "ratio"
-        << std::setw(9) << "target" << std::setw(8) << "verdict"
+                     const std::vector<SubjectFigures>& ours) {
+    out << std::left << std::setw(34) << "side by side (median ±q)" << std::right;
+    for (const auto* s : {&a, &b}) out << std::setw(14) << s->name;
+    for (const auto& s : ours) out << std::setw(14) << s.name;
+    for (const auto& s : ours) out << std::setw(9) << (s.name.substr(0, 1) + "/best");
+    out << std::setw(12) << "target" << std::setw(8) << "verdict"
         << "\n";
     for (const auto& row : Rows()) {
-        out << std::left << std::setw(30) << row.label << std::right << std::setw(10)
-            << Cell(a, row) << std::setw(10) << Cell(b, row) << std::setw(11) << Cell(q, row);
-        double ratio = Present(a) && Present(b) && Present(q)
-                           ? RatioToBetter(row.value(q), row.value(a), row.value(b))
-                           : -1;
-        out << std::setw(8) << (ratio < 0 ? "-" : Fixed(ratio, 2));
-        if (row.ratioLimit > 0) {
-            out << std::setw(9) << ("<= " + Fixed(row.ratioLimit, 1)) << std::setw(8)
-                << (ratio < 0                 ? "-"
-                    : ratio <= row.ratioLimit ? "PASS"
-                                              : "FAIL");
+        out << std::left << std::setw(34) << row.label << std::right << std::setw(14)
+            << Cell(a, row) << std::setw(14) << Cell(b, row);
+        for (const auto& s : ours) out << std::setw(14) << Cell(s, row);
+        for (const auto& s : ours) {
+            double ratio = RatioOf(row, s, a, b);
+            out << std::setw(9) << (ratio < 0 ? "-" : Fixed(ratio, 2));
         }
-        out << "\n";
+        out << std::setw(12) << TargetText(row.target) << std::setw(8) << Verdict(row, ours, a, b)
+            << "\n";
     }
+}
+
+void PrintFailures(std::ostream& out, const std::vector<const SubjectFigures*>& subjects) {
+    for (const auto* subject : subjects)
+        if (!subject->name.empty() && !subject->failure.empty())
+            out << "  " << subject->name << " did not finish: " << subject->failure << "\n";
 }
 
 void PrintIdle(std::ostream& out, const SubjectFigures& q) {
@@ -110,8 +158,7 @@ void PrintIdle(std::ostream& out, const SubjectFigures& q) {
         << std::left << std::setw(30) << "Quillwire idle, per place" << std::right << std::setw(12)
         << "CPU % core" << std::setw(12) << "wake-ups/s" << std::setw(10) << "bytes"
         << std::setw(10) << "verdict"
-        << "   (waiting for a key: < 0.1 % and 0 wake-ups;\n"
-        << std::setw(84) << "timed: at most one wake-up per tick)\n";
+        << "   (< 0.1 % and 0 wake-ups)\n";
     for (const auto& idle : q.idle) {
         out << std::left << std::setw(30) << idle.place << std::right;
         if (!idle.figures.ok) {
@@ -120,10 +167,9 @@ void PrintIdle(std::ostream& out, const SubjectFigures& q) {
                 << "\n";
             continue;
         }
-        bool pass = idle.timed ? WithinOneWakeupPerTick(idle.figures) : IdleQuiet(idle.figures);
         out << std::setw(12) << Fixed(idle.figures.cpuPercent, 3) << std::setw(12)
             << Fixed(idle.figures.wakeupsPerSecond, 1) << std::setw(10) << idle.bytes
-            << std::setw(10) << (pass ? "PASS" : "FAIL") << "\n";
+            << std::setw(10) << (IdleQuiet(idle.figures) ? "PASS" : "FAIL") << "\n";
     }
 }
 
@@ -145,7 +191,20 @@ void PrintGrowth(std::ostream& out, const std::vector<GrowthRow>& growth) {
     }
 }
 
+double Quantile(std::vector<double> values, double q) {
+    std::sort(values.begin(), values.end());
+    double at = q * static_cast<double>(values.size() - 1);
+    auto low = static_cast<std::size_t>(at);
+    std::size_t high = std::min(low + 1, values.size() - 1);
+    return values[low] + (values[high] - values[low]) * (at - static_cast<double>(low));
+}
+
 }  // namespace
+
+double Samples::Spread() const {
+    if (values.size() < 2) return 0;
+    return (Quantile(values, 0.75) - Quantile(values, 0.25)) / 2;
+}
 
 double Median(std::vector<double> values) {
     if (values.empty()) return 0;
@@ -190,13 +249,16 @@ bool IdleQuiet(const IdleFigures& idle) {
 }
 
 void PrintTable(std::ostream& out, const std::vector<SubjectFigures>& peers,
-                const SubjectFigures& quillwire, const std::vector<GrowthRow>& growth) {
+                const std::vector<SubjectFigures>& ours, const std::vector<GrowthRow>& growth) {
     static const SubjectFigures none;
     const SubjectFigures& a = peers.size() > 0 ? peers[0] : none;
     const SubjectFigures& b = peers.size() > 1 ? peers[1] : none;
-    PrintSideBySide(out, a, b, quillwire);
-    PrintFailures(out, {a, b, quillwire});
-    if (Present(quillwire)) PrintIdle(out, quillwire);
+    PrintSideBySide(out, a, b, ours);
+    std::vector<const SubjectFigures*> all{&a, &b};
+    for (const auto& s : ours) all.push_back(&s);
+    PrintFailures(out, all);
+    for (const auto& s : ours)
+        if (Present(s) && !s.idle.empty()) PrintIdle(out, s);
     PrintGrowth(out, growth);
 }
 

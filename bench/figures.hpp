@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <iosfwd>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,17 @@
 namespace qw::bench {
 
 double Median(std::vector<double> values);  // 0 for no values
+
+// One figure over repeated runs: its median and how far the runs spread.
+struct Samples {
+    std::vector<double> values;
+    void Add(double value) {
+        if (value >= 0) values.push_back(value);
+    }
+    bool Empty() const { return values.empty(); }
+    double Mid() const { return Median(values); }
+    double Spread() const;  // half the distance between the quartiles
+};
 
 // Medians over a run of identical key presses.
 struct KeyFigures {
@@ -28,21 +40,23 @@ struct IdlePlace {
     std::string place;
     IdleFigures figures;
     std::size_t bytes = 0;  // written while idle
-    bool timed = false;     // a pause or other timed wait, not a plain wait for a key
 };
 
 struct SubjectFigures {
     std::string name;
-    std::string failure;  // empty when every step went through
-    Response firstFrame;  // medians over `starts` starts when those were timed
-    int starts = 1;
-    double readyMs = -1;  // until it takes keys: its list, or for Quillwire its server box
-    KeyFigures down;
-    KeyFigures downInPage;     // the first ten moves, on the first page
-    KeyFigures downScrolling;  // the last twenty of fifty, each a scroll
-    KeyFigures mark;
-    std::vector<IdlePlace> idle;
-    long peakRssKb = 0;
+    std::string failure;   // empty when every step went through
+    Samples firstFrameMs;  // from exec to the first frame's last byte
+    Samples firstFrameBytes;
+    Samples listFrameBytes;  // the list's first frame
+    Samples readyMs;         // until it takes keys: its list, or for Quillwire its server box
+    Samples downBytes, downInPage, downScrolling, downFirstMs, downLastMs;
+    Samples markBytes, markFirstMs, markLastMs;
+    Samples syscallsPerKey;        // per Down arrow at the list
+    Samples idleCpu, idleWakeups;  // idle at the list, per second
+    Samples peakRssKb;
+    std::map<std::string, Samples> screenBytes;  // the program's other full screens
+    Samples pauseWakeups;                        // over the start-up pause
+    std::vector<IdlePlace> idle;                 // every place the program waits for a key
 };
 
 struct GrowthRow {
@@ -61,7 +75,15 @@ bool IdleQuiet(const IdleFigures& idle);
 bool WithinOneWakeupPerTick(const IdleFigures& idle);
 constexpr double kClockTick = 0.0549254;
 
+// The full screens whose bytes must not grow, and what they cost before the erase operations.
+struct ScreenLimit {
+    const char* name;
+    double bytes;
+};
+extern const std::vector<ScreenLimit> kScreenLimits;
+
+// peers: the two checklists; ours: the whole program and the pick list alone.
 void PrintTable(std::ostream& out, const std::vector<SubjectFigures>& peers,
-                const SubjectFigures& quillwire, const std::vector<GrowthRow>& growth);
+                const std::vector<SubjectFigures>& ours, const std::vector<GrowthRow>& growth);
 
 }  // namespace qw::bench

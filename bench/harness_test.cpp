@@ -10,6 +10,7 @@
 #include "bench/figures.hpp"
 #include "bench/proc_stats.hpp"
 #include "bench/pty_session.hpp"
+#include "bench/syscall_count.hpp"
 
 namespace qw::bench {
 namespace {
@@ -120,6 +121,27 @@ TEST(Summaries, MedianOfOddEvenAndNone) {
     EXPECT_DOUBLE_EQ(Median({5, 1, 3}), 3);
     EXPECT_DOUBLE_EQ(Median({4, 1, 3, 2}), 2.5);
     EXPECT_DOUBLE_EQ(Median({}), 0);
+}
+
+TEST(Summaries, SpreadIsHalfTheDistanceBetweenTheQuartiles) {
+    Samples samples;
+    for (double v : {1.0, 2.0, 3.0, 4.0, 5.0}) samples.Add(v);
+    samples.Add(-1);  // a missing figure is left out
+    EXPECT_DOUBLE_EQ(samples.Mid(), 3);
+    EXPECT_DOUBLE_EQ(samples.Spread(), 1);
+    EXPECT_DOUBLE_EQ(Samples{}.Spread(), 0);
+}
+
+TEST(Summaries, StraceSummaryGivesItsTotalOfCalls) {
+    const char* summary =
+        "% time     seconds  usecs/call     calls    errors syscall\n"
+        "------ ----------- ----------- --------- --------- ----------------\n"
+        " 60.00    0.000300          15        20           poll\n"
+        " 40.00    0.000200          10        40         1 read\n"
+        "------ ----------- ----------- --------- --------- ----------------\n"
+        "100.00    0.000500           8        60         1 total\n";
+    EXPECT_EQ(SummaryTotalCalls(summary), 60);
+    EXPECT_EQ(SummaryTotalCalls("strace: attach: ptrace(PTRACE_SEIZE, 1): denied\n"), std::nullopt);
 }
 
 TEST(Summaries, SilentPressesCountAsZeroBytesButNotAsLatency) {

@@ -21,7 +21,7 @@ using qw::bench::Settings;
 void Usage() {
     std::cerr << "usage: pty_bench [--quillwire PATH] [--driver PATH] [--fixtures DIR]\n"
                  "                 [--idle-seconds N] [--downs N] [--marks N] [--starts N]\n"
-                 "                 [--quiet-ms N]\n"
+                 "                 [--quiet-ms N] [--rounds N] [--syscall-presses N]\n"
                  "Programs default to quillwire and picklist_driver beside this one; a path\n"
                  "given as \"\" leaves that program out.\n";
 }
@@ -45,6 +45,8 @@ bool ParseArguments(int argc, char** argv, Settings& settings) {
         {"--downs", [&](auto& v) { settings.downs = std::stoi(v); }},
         {"--marks", [&](auto& v) { settings.marks = std::stoi(v); }},
         {"--starts", [&](auto& v) { settings.starts = std::stoi(v); }},
+        {"--rounds", [&](auto& v) { settings.rounds = std::stoi(v); }},
+        {"--syscall-presses", [&](auto& v) { settings.syscallPresses = std::stoi(v); }},
         {"--quiet-ms", [&](auto& v) { settings.quiet = qw::bench::Millis(std::stoi(v)); }},
     };
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -66,7 +68,9 @@ void PrintConditions(const Settings& settings) {
               << settings.quiet.count() << " ms of silence; " << settings.downs << " Down arrows, "
               << settings.marks << " marks (space), " << settings.idle.count() / 1000
               << " s idle per place; first frame: median of " << settings.starts
-              << " starts each, taken in turn\n"
+              << " starts each, keys: " << settings.rounds
+              << " runs each, all taken in turn; system calls over " << settings.syscallPresses
+              << " more Down arrows under strace\n"
               << "quillwire: " << (settings.quillwire.empty() ? "(not built)" : settings.quillwire)
               << "\n\n";
 }
@@ -85,14 +89,17 @@ int main(int argc, char** argv) {
     settings.keys = qw::bench::TerminalKeys::For(settings.term);
     PrintConditions(settings);
 
-    // One after the other in one run, so the ratios compare like with like on a shared machine.
-    std::vector<qw::bench::SubjectFigures> peers{qw::bench::MeasurePeer("dialog", settings),
-                                                 qw::bench::MeasurePeer("whiptail", settings)};
-    qw::bench::SubjectFigures quillwire;
-    if (!settings.quillwire.empty()) quillwire = qw::bench::MeasureQuillwire(settings);
-    qw::bench::MeasureStartups({&peers[0], &peers[1], &quillwire}, settings);
+    // Taken in turn in one run, so the ratios compare like with like on a shared machine.
+    auto subjects = qw::bench::Subjects(settings);
+    qw::bench::MeasureRounds(subjects, settings);
+    qw::bench::MeasureStartups(subjects, settings);
+    qw::bench::MeasurePlaces(subjects[2], settings);
     auto growth = qw::bench::MeasureGrowth(settings);
 
-    qw::bench::PrintTable(std::cout, peers, quillwire, growth);
+    std::vector<qw::bench::SubjectFigures> peers(subjects.begin(), subjects.begin() + 2);
+    std::vector<qw::bench::SubjectFigures> ours;
+    for (auto i = 2u; i < subjects.size(); ++i)
+        if (!subjects[i].name.empty()) ours.push_back(subjects[i]);
+    qw::bench::PrintTable(std::cout, peers, ours, growth);
     return 0;
 }

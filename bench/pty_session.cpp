@@ -140,6 +140,23 @@ bool PtySession::AwaitText(const std::string& marker, Millis quiet, Millis limit
     return true;
 }
 
+Response PtySession::PressForFrame(const std::string& keyBytes, const std::string& marker,
+                                   Millis quiet, Millis limit) {
+    const auto giveUp = Clock::now() + limit;
+    recent_.clear();
+    Write(keyBytes);
+    while (Clock::now() < giveUp) {
+        recent_.clear();
+        auto left = std::chrono::duration_cast<Millis>(giveUp - Clock::now());
+        Response frame = Settle(Clock::now(), quiet, left);
+        if (recent_.find(marker) != std::string::npos) return frame;
+        if (frame.bytes == 0) break;
+    }
+    Response none;
+    none.settled = false;
+    return none;
+}
+
 std::size_t PtySession::Drain(Millis duration) {
     const auto end = Clock::now() + duration;
     std::size_t total = 0;

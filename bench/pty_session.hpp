@@ -48,6 +48,10 @@ class PtySession {
     // Reads until `marker` appears in the output written since the last Press, then settles.
     // Returns false when the marker did not come within the limit.
     bool AwaitText(const std::string& marker, Millis quiet, Millis limit);
+    // Writes the bytes, then takes the program's output frame by frame (each ended by
+    // `quiet`) until one shows `marker`: that frame's response, unsettled when none did.
+    Response PressForFrame(const std::string& keyBytes, const std::string& marker, Millis quiet,
+                           Millis limit);
     // Keeps reading (so the program never blocks on a full terminal) for the duration.
     std::size_t Drain(Millis duration);
     void Write(const std::string& bytes);

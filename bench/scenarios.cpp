@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "bench/proc_stats.hpp"
+#include "bench/syscall_count.hpp"
 #include "bench/terminfo.hpp"
 
 namespace qw::bench {
@@ -78,12 +79,11 @@ std::vector<Response> PressRepeatedly(PtySession& session, const std::string& ke
     return responses;
 }
 
-IdlePlace IdleAt(PtySession& session, const std::string& place, const Settings& settings,
-                 Millis duration = Millis(0)) {
+IdlePlace IdleAt(PtySession& session, const std::string& place, const Settings& settings) {
     IdlePlace idle{place, {}, 0};
     auto before = SampleProcess(session.Pid());
     auto from = Clock::now();
-    idle.bytes = session.Drain(duration.count() > 0 ? duration : settings.idle);
+    idle.bytes = session.Drain(settings.idle);
     auto after = SampleProcess(session.Pid());
     double seconds = std::chrono::duration<double>(Clock::now() - from).count();
     idle.figures = IdleBetween(before, after, seconds);
@@ -113,17 +113,16 @@ constexpr const char* kServerQuestion = "(A)ccept the server name?";
 constexpr const char* kMessagePrompt = "Enter the message you wish to send";
 constexpr const char* kMessageQuestion = "(S)end the message?";
 constexpr const char* kFirstUser = "USER001";
-constexpr const char* kStartPause = "start-up pause (timed)";
+constexpr const char* kListPlace = "pick list";
 
-// From the start to the open pick list. The server box follows a one-second pause of the
-// start-up; the list follows a one-second "please wait".
-std::vector<Step> StepsToPickList() {
-    return {{"start", "", kServerPrompt, true, "server box"},
-            {"Enter in the server box", "\r", kServerQuestion, true, "question"},
+// From the server box to the question before the list. The server box follows a one-second
+// pause of the start-up; the list follows a one-second "please wait" after "s".
+std::vector<Step> StepsToLastQuestion(bool idle) {
+    return {{"start", "", kServerPrompt, true, idle ? "server box" : ""},
+            {"Enter in the server box", "\r", kServerQuestion, true, idle ? "question" : ""},
             {"accepting the server", "a", kMessagePrompt},
             {"typing the message", "hello", ""},
-            {"Enter in the message box", "\r", kMessageQuestion},
-            {"sending", "s", kFirstUser, true, "pick list"}};
+            {"Enter in the message box", "\r", kMessageQuestion}};
 }
 
 // Walks the steps, measuring idle where a step asks. Returns the step that failed, or "".
@@ -151,17 +150,44 @@ std::string Walk(PtySession& session, const std::vector<Step>& steps, const Sett
     return "";
 }
 
+// Walks to the question before the list, then opens the list: its first frame's response.
+std::string OpenListInProgram(PtySession& session, const Settings& settings, Response& frame) {
+    std::string failed = Walk(session, StepsToLastQuestion(false), settings, nullptr);
+    if (!failed.empty()) return failed;
+    frame = session.PressForFrame("s", kFirstUser, settings.quiet, settings.startLimit);
+    return frame.bytes > 0 ? "" : "sending";
+}
+
+// Down arrows under strace: what each costs in system calls.
+void CountSyscalls(PtySession& session, const Settings& settings, SubjectFigures& figures) {
+    SyscallCount count(session.Pid());
+    if (!count.Attached()) return;
+    auto presses = PressRepeatedly(session, settings.keys.down, settings.syscallPresses, settings);
+    auto calls = count.Finish();
+    if (calls && !presses.empty())
+        figures.syscallsPerKey.Add(static_cast<double>(*calls) /
+                                   static_cast<double>(presses.size()));
+}
+
 // The Down arrows, then the marks, at a list that is open.
 void PressAtList(PtySession& session, const Settings& settings, SubjectFigures& figures) {
     auto downs = PressRepeatedly(session, settings.keys.down, settings.downs, settings);
-    figures.down = Summarise(downs);
+    KeyFigures all = Summarise(downs);
+    figures.downBytes.Add(all.bytes);
+    figures.downFirstMs.Add(all.firstMs);
+    figures.downLastMs.Add(all.lastMs);
     // Every list shows at least 17 rows: the first ten moves stay on the page, the last
     // twenty of fifty scroll.
     const std::size_t page = std::min<std::size_t>(10, downs.size());
-    figures.downInPage = Summarise({downs.begin(), downs.begin() + page});
-    if (downs.size() >= 30) figures.downScrolling = Summarise({downs.end() - 20, downs.end()});
-    figures.mark = Summarise(PressRepeatedly(session, " ", settings.marks, settings));
-    figures.peakRssKb = SampleProcess(session.Pid()).peakRssKb;
+    figures.downInPage.Add(Summarise({downs.begin(), downs.begin() + page}).bytes);
+    if (downs.size() >= 30)
+        figures.downScrolling.Add(Summarise({downs.end() - 20, downs.end()}).bytes);
+    KeyFigures marks = Summarise(PressRepeatedly(session, " ", settings.marks, settings));
+    figures.markBytes.Add(marks.bytes);
+    figures.markFirstMs.Add(marks.firstMs);
+    figures.markLastMs.Add(marks.lastMs);
+    figures.peakRssKb.Add(static_cast<double>(SampleProcess(session.Pid()).peakRssKb));
+    CountSyscalls(session, settings, figures);
     if (session.Exited()) figures.failure = "left the list during the presses";
 }
 
@@ -169,6 +195,45 @@ PtySession StartQuillwire(const Settings& settings, const ScratchDir& dir, int e
                           bool withUser = true) {
     return PtySession({settings.quillwire}, QuillwireEnvironment(settings, dir, entries, withUser),
                       settings.geometry);
+}
+
+PtySession StartDriver(const Settings& settings, int entries) {
+    return PtySession({settings.listDriver, std::to_string(entries)}, BaseEnvironment(settings),
+                      settings.geometry);
+}
+
+constexpr const char* kQuillwire = "Quillwire";
+constexpr const char* kListAlone = "list alone";
+
+// One key run of a subject: to its list, the list's first frame, the presses.
+void KeyRun(SubjectFigures& figures, const Settings& settings, bool measureIdle) {
+    ScratchDir dir;
+    const bool ours = figures.name == kQuillwire;
+    PtySession session = ours ? StartQuillwire(settings, dir, settings.entries)
+                         : figures.name == kListAlone
+                             ? StartDriver(settings, settings.entries)
+                             : PtySession(ChecklistArguments(figures.name, settings.entries),
+                                          BaseEnvironment(settings), settings.geometry);
+    Response frame;
+    if (!FirstFrame(session, settings, &frame)) {
+        figures.failure = "no first frame";
+        return;
+    }
+    if (ours) {
+        std::string failed = OpenListInProgram(session, settings, frame);
+        if (!failed.empty()) {
+            figures.failure = failed;
+            return;
+        }
+    }
+    figures.listFrameBytes.Add(static_cast<double>(frame.bytes));
+    if (measureIdle) {
+        IdlePlace idle = IdleAt(session, kListPlace, settings);
+        figures.idleCpu.Add(idle.figures.cpuPercent);
+        figures.idleWakeups.Add(idle.figures.wakeupsPerSecond);
+        if (ours) figures.idle.push_back(idle);
+    }
+    PressAtList(session, settings, figures);
 }
 
 // A place reached in a run of its own: the steps, then the idle measure at the last.
@@ -181,105 +246,98 @@ IdlePlace IdleInOwnRun(const Settings& settings, bool withUser, std::vector<Step
     return idle.back();
 }
 
-void MainRun(const Settings& settings, SubjectFigures& figures) {
+// A full screen opened by a key at the server box: its bytes, then the idle cost there.
+void ScreenRun(SubjectFigures& figures, const Settings& settings, const std::string& name,
+               const std::string& key, const std::string& marker) {
     ScratchDir dir;
     PtySession session = StartQuillwire(settings, dir, settings.entries);
-    if (!FirstFrame(session, settings, &figures.firstFrame)) {
-        figures.failure = "no first frame";
-        return;
-    }
-    // The main screen stands for a second before the server box: a timed pause.
-    figures.idle.push_back(IdleAt(session, kStartPause, settings, Millis(800)));
-    figures.idle.back().timed = true;
-    figures.failure = Walk(session, StepsToPickList(), settings, &figures.idle);
-    if (!figures.failure.empty()) return;
-    PressAtList(session, settings, figures);
+    if (!Walk(session, {{"start", "", kServerPrompt}}, settings, nullptr).empty()) return;
+    Response frame = session.PressForFrame(key, marker, settings.quiet, settings.startLimit);
+    if (frame.bytes == 0) return;
+    figures.screenBytes[name].Add(static_cast<double>(frame.bytes));
+    figures.idle.push_back(IdleAt(session, name, settings));
 }
 
 }  // namespace
 
 TerminalKeys TerminalKeys::For(const std::string& term) {
     TerminalKeys keys;
-    auto found = TerminfoStrings(term, {"kcud1", "kf3", "kf5"});
+    auto found = TerminfoStrings(term, {"kcud1", "kf1", "kf3", "kf5"});
     if (found.count("kcud1")) keys.down = found["kcud1"];
+    if (found.count("kf1")) keys.f1 = found["kf1"];
     if (found.count("kf3")) keys.f3 = found["kf3"];
     if (found.count("kf5")) keys.f5 = found["kf5"];
     return keys;
 }
 
-void MeasureStartups(std::vector<SubjectFigures*> subjects, const Settings& settings) {
-    struct Times {
-        std::vector<double> frameMs, frameBytes, readyMs;
-    };
-    std::vector<Times> times(subjects.size());
+std::vector<SubjectFigures> Subjects(const Settings& settings) {
+    std::vector<SubjectFigures> subjects(4);
+    subjects[0].name = "dialog";
+    subjects[1].name = "whiptail";
+    subjects[2].name = settings.quillwire.empty() ? "" : kQuillwire;
+    subjects[3].name = settings.listDriver.empty() ? "" : kListAlone;
+    return subjects;
+}
+
+void MeasureRounds(std::vector<SubjectFigures>& subjects, const Settings& settings) {
+    for (int round = 0; round < settings.rounds; ++round)
+        for (auto& subject : subjects)
+            if (!subject.name.empty() && subject.failure.empty())
+                KeyRun(subject, settings, round == 0);
+}
+
+void MeasureStartups(std::vector<SubjectFigures>& subjects, const Settings& settings) {
     for (int round = 0; round < settings.starts; ++round) {
-        for (std::size_t i = 0; i < subjects.size(); ++i) {
-            SubjectFigures& subject = *subjects[i];
+        for (auto& subject : subjects) {
             if (!subject.failure.empty() || subject.name.empty()) continue;
-            bool peer = subject.name != "Quillwire";
+            const bool ours = subject.name == kQuillwire;
             ScratchDir dir;
             PtySession session =
-                peer ? PtySession(ChecklistArguments(subject.name, settings.entries),
-                                  BaseEnvironment(settings), settings.geometry)
-                     : StartQuillwire(settings, dir, settings.entries);
+                ours ? StartQuillwire(settings, dir, settings.entries)
+                : subject.name == kListAlone
+                    ? StartDriver(settings, settings.entries)
+                    : PtySession(ChecklistArguments(subject.name, settings.entries),
+                                 BaseEnvironment(settings), settings.geometry);
             Response frame;
             if (!FirstFrame(session, settings, &frame)) continue;
             // A checklist takes keys once it is drawn; the program once its server box is.
-            if (!peer && !session.AwaitText(kServerPrompt, settings.quiet, settings.startLimit))
+            if (ours && !session.AwaitText(kServerPrompt, settings.quiet, settings.startLimit))
                 continue;
-            times[i].frameMs.push_back(frame.lastMs);
-            times[i].frameBytes.push_back(static_cast<double>(frame.bytes));
-            times[i].readyMs.push_back(peer ? frame.lastMs : session.LastByteMs());
+            subject.firstFrameMs.Add(frame.lastMs);
+            subject.firstFrameBytes.Add(static_cast<double>(frame.bytes));
+            subject.readyMs.Add(ours ? session.LastByteMs() : frame.lastMs);
         }
     }
-    for (std::size_t i = 0; i < subjects.size(); ++i) {
-        if (times[i].frameMs.empty()) continue;
-        subjects[i]->firstFrame.lastMs = Median(times[i].frameMs);
-        subjects[i]->firstFrame.bytes = static_cast<std::size_t>(Median(times[i].frameBytes));
-        subjects[i]->readyMs = Median(times[i].readyMs);
-        subjects[i]->starts = static_cast<int>(times[i].frameMs.size());
-    }
 }
 
-SubjectFigures MeasurePeer(const std::string& program, const Settings& settings) {
-    SubjectFigures figures;
-    figures.name = program;
-    PtySession session(ChecklistArguments(program, settings.entries), BaseEnvironment(settings),
-                       settings.geometry);
-    if (!FirstFrame(session, settings, &figures.firstFrame)) {
-        figures.failure = "no first frame";
-        return figures;
+void MeasurePlaces(SubjectFigures& quillwire, const Settings& settings) {
+    if (quillwire.name.empty()) return;
+    quillwire.idle.insert(
+        quillwire.idle.begin(),
+        IdleInOwnRun(settings, false,
+                     {{"start", "", "Cannot find S_USER", true, "environment note"}}));
+    {
+        // The main screen, then the start-up pause: counted from its first frame until the
+        // server box has come.
+        ScratchDir dir;
+        PtySession session = StartQuillwire(settings, dir, settings.entries);
+        Response frame;
+        if (FirstFrame(session, settings, &frame)) {
+            quillwire.screenBytes["main screen"].Add(static_cast<double>(frame.bytes));
+            auto before = SampleProcess(session.Pid());
+            if (session.AwaitText(kServerPrompt, settings.quiet, settings.startLimit)) {
+                auto after = SampleProcess(session.Pid());
+                quillwire.pauseWakeups.Add(static_cast<double>(after.wakeups - before.wakeups));
+                auto steps = StepsToLastQuestion(true);
+                steps.erase(steps.begin());
+                quillwire.idle.push_back(IdleAt(session, "server box", settings));
+                Walk(session, steps, settings, &quillwire.idle);
+            }
+        }
     }
-    figures.readyMs = figures.firstFrame.lastMs;
-    figures.idle.push_back(IdleAt(session, "pick list", settings));
-    PressAtList(session, settings, figures);
-    return figures;
-}
-
-SubjectFigures MeasureQuillwire(const Settings& settings) {
-    SubjectFigures figures;
-    figures.name = "Quillwire";
-    auto noteSteps =
-        std::vector<Step>{{"start", "", "Cannot find S_USER", true, "environment note"}};
-    figures.idle.push_back(IdleInOwnRun(settings, false, noteSteps));
-    MainRun(settings, figures);
-    const Step atServerBox{"start", "", kServerPrompt};
-    figures.idle.push_back(IdleInOwnRun(
-        settings, true,
-        {atServerBox, {"F3", settings.keys.f3, "Calculator", false, "calculator (F3)"}}));
-    figures.idle.push_back(
-        IdleInOwnRun(settings, true,
-                     {atServerBox, {"F5", settings.keys.f5, "Su Mo Tu", false, "calendar (F5)"}}));
-    // Listed in the order the program reaches the places.
-    const std::vector<std::string> order{"environment note", kStartPause,       "server box",
-                                         "question",         "calculator (F3)", "calendar (F5)",
-                                         "pick list"};
-    auto rank = [&](const IdlePlace& idle) {
-        return std::find(order.begin(), order.end(), idle.place) - order.begin();
-    };
-    std::stable_sort(figures.idle.begin(), figures.idle.end(),
-                     [&](const auto& x, const auto& y) { return rank(x) < rank(y); });
-    return figures;
+    ScreenRun(quillwire, settings, "help (F1)", settings.keys.f1, "This program");
+    ScreenRun(quillwire, settings, "calculator (F3)", settings.keys.f3, "Calculator");
+    ScreenRun(quillwire, settings, "calendar (F5)", settings.keys.f5, "Su Mo Tu");
 }
 
 std::vector<GrowthRow> MeasureGrowth(const Settings& settings) {
@@ -288,7 +346,8 @@ std::vector<GrowthRow> MeasureGrowth(const Settings& settings) {
         GrowthRow row{"Quillwire (whole program)", entries, {}, ""};
         ScratchDir dir;
         PtySession session = StartQuillwire(settings, dir, entries);
-        row.failure = Walk(session, StepsToPickList(), settings, nullptr);
+        Response frame;
+        row.failure = OpenListInProgram(session, settings, frame);
         if (row.failure.empty())
             row.down =
                 Summarise(PressRepeatedly(session, settings.keys.down, settings.downs, settings));
@@ -296,8 +355,7 @@ std::vector<GrowthRow> MeasureGrowth(const Settings& settings) {
     }
     for (int entries : settings.listDriver.empty() ? std::vector<int>{} : settings.driverEntries) {
         GrowthRow row{"pick list alone (driver)", entries, {}, ""};
-        PtySession session({settings.listDriver, std::to_string(entries)},
-                           BaseEnvironment(settings), settings.geometry);
+        PtySession session = StartDriver(settings, entries);
         if (!session.AwaitText("USER00001", settings.quiet, settings.startLimit))
             row.failure = "no list";
         else

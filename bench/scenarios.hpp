@@ -13,6 +13,7 @@ namespace qw::bench {
 // The bytes the terminal sends for the keys used, from its terminfo entry.
 struct TerminalKeys {
     std::string down = "\x1bOB";
+    std::string f1 = "\x1bOP";
     std::string f3 = "\x1bOR";
     std::string f5 = "\x1b[15~";
     static TerminalKeys For(const std::string& term);
@@ -29,22 +30,28 @@ struct Settings {
     int downs = 50;
     int marks = 20;
     int entries = 100;
-    int starts = 11;         // first frames timed per program, interleaved
-    std::string fixtures;    // directory with the userlist and SEND fixtures
-    std::string quillwire;   // the program; empty: not measured
-    std::string listDriver;  // the pick list alone; empty: not measured
+    int starts = 11;          // first frames timed per program, interleaved
+    int rounds = 3;           // key runs per program, interleaved
+    int syscallPresses = 20;  // Down arrows counted under strace, after the timed ones
+    std::string fixtures;     // directory with the userlist and SEND fixtures
+    std::string quillwire;    // the program; empty: not measured
+    std::string listDriver;   // the pick list alone; empty: not measured
     std::vector<int> driverEntries{100, 10000};
     std::vector<int> programEntries{10, 100};
     TerminalKeys keys;
 };
 
-// dialog or whiptail, as "--checklist" on USER001 .. USERnnn.
-SubjectFigures MeasurePeer(const std::string& program, const Settings& settings);
-// Quillwire through its whole flow to the pick list, and idle at each place it waits.
-SubjectFigures MeasureQuillwire(const Settings& settings);
-// Times the first frame of each measured subject over settings.starts fresh starts, taken in
-// turn, and keeps the medians.
-void MeasureStartups(std::vector<SubjectFigures*> subjects, const Settings& settings);
+// The subjects in the table's order: dialog and whiptail ("--checklist" on USER001 ..
+// USERnnn), Quillwire through its whole flow, and its pick list alone (the driver).
+std::vector<SubjectFigures> Subjects(const Settings& settings);
+// settings.rounds key runs of every subject, taken in turn: the list's first frame, the
+// Down arrows and marks, system calls per key, peak memory; the idle cost at the list once.
+void MeasureRounds(std::vector<SubjectFigures>& subjects, const Settings& settings);
+// Times the first frame of each subject over settings.starts fresh starts, taken in turn.
+void MeasureStartups(std::vector<SubjectFigures>& subjects, const Settings& settings);
+// Quillwire's own places: idle where it waits for a key, its full screens' bytes, and the
+// wake-ups over its start-up pause.
+void MeasurePlaces(SubjectFigures& quillwire, const Settings& settings);
 // The Down-arrow measure through the program and through the pick list alone.
 std::vector<GrowthRow> MeasureGrowth(const Settings& settings);
 

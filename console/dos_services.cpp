@@ -124,15 +124,29 @@ double Timer() {
     return std::floor(pc::TheMachine().ReadClock() * 100) / 100;
 }
 
+namespace {
+
+constexpr double kClockResolution = 0.01;  // Timer counts hundredths
+
+// The clock as Timer reads it, without marking timed work pending: a pause bounds its own
+// waits, and must not leave the next wait for a key bounded by a tick.
+double PauseClock(pc::Machine& machine) {
+    return std::floor(machine.host().SecondsSinceMidnight() * 100) / 100;
+}
+
+}  // namespace
+
 void Pause(double seconds) {
     pc::Machine& machine = pc::TheMachine();
-    const double start = Timer();
+    const double start = PauseClock(machine);
     while (true) {
         if (!TypedAheadKey().empty()) return;  // a key ends the pause and is used up
-        double elapsed = Timer() - start;
+        double elapsed = PauseClock(machine) - start;
         if (elapsed < 0) elapsed += 86400;  // the clock went past midnight
         if (elapsed >= seconds) return;
-        machine.Idle();
+        // One wait to the end; the clock's hundredth on top, so the end is not missed by
+        // the rounding of the clock and woken for again.
+        machine.IdleFor(seconds - elapsed + kClockResolution);
     }
 }
 

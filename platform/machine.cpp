@@ -209,6 +209,11 @@ void Machine::Idle() {
     host_->Wait(*this, timeout);
 }
 
+void Machine::IdleFor(double seconds) {
+    timedPending_ = false;  // the caller's own clock reads are what bound this wait
+    host_->Wait(*this, seconds > 0 ? seconds : 0);
+}
+
 namespace {
 std::unique_ptr<Machine>& Installed() {
     static std::unique_ptr<Machine> machine;

@@ -200,6 +200,9 @@ class Machine {
     void MarkTimedPending() { timedPending_ = true; }
     // Let the host render and wait: for input alone, or one tick when something is timed.
     void Idle();
+    // Let the host render and wait for input, at most `seconds`: for a wait whose end the
+    // caller knows, so the process sleeps until then instead of waking every tick.
+    void IdleFor(double seconds);
     static constexpr double kTick = 0.0549254;
 
   private:

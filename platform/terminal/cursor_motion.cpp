@@ -18,7 +18,7 @@ std::string CursorMotion::Shortest(const std::string& a, const std::string& b) {
 std::string CursorMotion::Repeated(const std::string& step, const std::string& parametrised,
                                    int n) const {
     std::string best = kImpossible;
-    if (!parametrised.empty()) best = WithParameters(parametrised, n);
+    if (!parametrised.empty()) best = Filled(parametrised, n);
     if (!step.empty() && static_cast<std::size_t>(n) * step.size() < best.size()) {
         std::string steps;
         for (int i = 0; i < n; ++i) steps += step;
@@ -42,10 +42,19 @@ std::string CursorMotion::Horizontal(int from, int to) const {
     return Shortest(relative, strings_.cr + fromStart);
 }
 
+std::string CursorMotion::Filled(const std::string& capability, int first, int second) const {
+    // A screen's worth of positions and counts; past that, filled each time.
+    constexpr std::size_t kMostRemembered = 512;
+    auto key = std::make_tuple(&capability, first, second);
+    if (auto found = filled_.find(key); found != filled_.end()) return found->second;
+    std::string filled = WithParameters(capability, first, second);
+    if (filled_.size() < kMostRemembered) filled_.emplace(key, filled);
+    return filled;
+}
+
 std::string CursorMotion::Move(const std::optional<Position>& from, Position to) const {
     if (from && *from == to) return "";
-    std::string best =
-        strings_.cup.empty() ? kImpossible : WithParameters(strings_.cup, to.row, to.column);
+    std::string best = strings_.cup.empty() ? kImpossible : Filled(strings_.cup, to.row, to.column);
     if (!strings_.home.empty() && to.row == 0 && to.column == 0)
         best = Shortest(best, strings_.home);
     if (!from) return best;

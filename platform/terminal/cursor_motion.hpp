@@ -2,8 +2,10 @@
 // measured on the terminal's own capability strings.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 
 #include "platform/terminal/terminal_strings.hpp"
 
@@ -22,6 +24,9 @@ class CursorMotion {
 
     // From an unknown position only the absolute forms are used.
     std::string Move(const std::optional<Position>& from, Position to) const;
+    // A capability of these strings with its parameters filled in, remembered (up to a
+    // bound): filling one costs more than the rest of finding a motion.
+    std::string Filled(const std::string& capability, int first, int second = 0) const;
 
   private:
     std::string Vertical(int rows) const;
@@ -30,6 +35,7 @@ class CursorMotion {
     std::string Repeated(const std::string& step, const std::string& parametrised, int n) const;
 
     const TerminalStrings& strings_;
+    mutable std::map<std::tuple<const std::string*, int, int>, std::string> filled_;
 };
 
 }  // namespace qw::pc

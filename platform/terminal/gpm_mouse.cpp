@@ -1,5 +1,6 @@
 #include "platform/terminal/gpm_mouse.hpp"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <gpm.h>
 #include <poll.h>
@@ -60,6 +61,36 @@ int DriverBitsOf(unsigned char gpmButtons) {
     return bits;
 }
 
+// libgpm, loaded on the first connection: only a Linux console needs it, so no other start
+// maps it. Null when it is not installed.
+struct GpmLibrary {
+    int (*open)(Gpm_Connect*, int);
+    int (*close)();
+    int (*getEvent)(Gpm_Event*);
+    int* fd;  // the library's globals: the connection and the console it opened
+    int* consoleFd;
+};
+
+const GpmLibrary* Library() {
+    static const GpmLibrary* loaded = []() -> const GpmLibrary* {
+        void* handle = dlopen(QW_GPM_SONAME, RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr) return nullptr;
+        static GpmLibrary library{
+            reinterpret_cast<int (*)(Gpm_Connect*, int)>(dlsym(handle, "Gpm_Open")),
+            reinterpret_cast<int (*)()>(dlsym(handle, "Gpm_Close")),
+            reinterpret_cast<int (*)(Gpm_Event*)>(dlsym(handle, "Gpm_GetEvent")),
+            static_cast<int*>(dlsym(handle, "gpm_fd")),
+            static_cast<int*>(dlsym(handle, "gpm_consolefd"))};
+        if (!library.open || !library.close || !library.getEvent || !library.fd ||
+            !library.consoleFd) {
+            dlclose(handle);
+            return nullptr;
+        }
+        return &library;
+    }();
+    return loaded;
+}
+
 // libgpm reports on stderr, which is the screen, and may set its own handlers for suspend
 // and resize; ours must stay. Kept for the time of one library call.
 class LibraryCall {
@@ -95,12 +126,15 @@ void CloseOnExec(int fd) {
 
 // libgpm keeps the console open after a failed or closed connection; the commands the
 // program runs must not inherit it, nor should it pile up over reconnections.
-void DropConsoleFd() {
-    if (gpm_consolefd >= 0 && fcntl(gpm_consolefd, F_GETFD) != -1) close(gpm_consolefd);
-    gpm_consolefd = -1;
+void DropConsoleFd(const GpmLibrary& gpm) {
+    int& consoleFd = *gpm.consoleFd;
+    if (consoleFd >= 0 && fcntl(consoleFd, F_GETFD) != -1) close(consoleFd);
+    consoleFd = -1;
 }
 
 bool OpenConnection() {
+    const GpmLibrary* gpm = Library();
+    if (gpm == nullptr) return false;
     Gpm_Connect request{};
     request.eventMask = GPM_MOVE | GPM_DRAG | GPM_DOWN | GPM_UP;
     request.defaultMask = 0;
@@ -109,24 +143,26 @@ bool OpenConnection() {
     int fd = -1;
     {
         LibraryCall call;
-        fd = Gpm_Open(&request, 0);
+        fd = gpm->open(&request, 0);
     }
     if (fd < 0) {
-        DropConsoleFd();
+        DropConsoleFd(*gpm);
         return false;
     }
     CloseOnExec(fd);
-    CloseOnExec(gpm_consolefd);
+    CloseOnExec(*gpm->consoleFd);
     return true;
 }
 
+// Only after a connection, so the library is loaded.
 void CloseConnection() {
+    const GpmLibrary& gpm = *Library();
     {
         LibraryCall call;
         // The library has closed it itself when gpm hung up.
-        if (gpm_fd >= 0) Gpm_Close();
+        if (*gpm.fd >= 0) gpm.close();
     }
-    DropConsoleFd();
+    DropConsoleFd(gpm);
 }
 
 bool EventWaiting(int fd) {
@@ -173,19 +209,19 @@ GpmMouse::~GpmMouse() {
 }
 
 int GpmMouse::Fd() const {
-    return connected_ ? gpm_fd : -1;
+    return connected_ ? *Library()->fd : -1;
 }
 
 std::vector<InputEvent> GpmMouse::Read() {
     // Bounded, so a flood of motion cannot keep the host from the keyboard.
     constexpr int kMostPerRead = 64;
     std::vector<InputEvent> events;
-    for (int i = 0; i < kMostPerRead && connected_ && EventWaiting(gpm_fd); ++i) {
+    for (int i = 0; i < kMostPerRead && connected_ && EventWaiting(Fd()); ++i) {
         Gpm_Event event{};
         int got = 0;
         {
             LibraryCall call;
-            got = Gpm_GetEvent(&event);
+            got = Library()->getEvent(&event);
         }
         if (got <= 0) {
             Leave();  // gpm has gone: the mouse stops, the keyboard goes on

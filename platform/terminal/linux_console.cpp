@@ -31,9 +31,11 @@ bool IsLinuxConsole(std::string_view term, std::string_view ttyName) {
 }
 
 bool OnLinuxConsole() {
+    // The name first: finding the terminal's device costs system calls.
     const char* term = std::getenv("TERM");
+    if (term == nullptr || !std::string_view(term).starts_with("linux")) return false;
     const char* tty = ttyname(STDIN_FILENO);
-    return term != nullptr && tty != nullptr && IsLinuxConsole(term, tty);
+    return tty != nullptr && IsLinuxConsole(term, tty);
 }
 
 }  // namespace qw::pc

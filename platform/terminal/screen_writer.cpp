@@ -22,75 +22,90 @@ constexpr int kLongestRewrite = 8;
 }  // namespace
 
 ScreenWriter::ScreenWriter(const TerminalStrings& strings, WriterOptions options)
-    : strings_(strings), options_(options), codes_(strings), motion_(strings) {}
+    : strings_(strings), options_(options), codes_(strings), motion_(strings) {
+    PrepareTables();
+}
 
 void ScreenWriter::Forget() {
-    cursor_.reset();
-    rendition_.reset();
-    lineDrawing_.reset();
-    cursorMode_ = -1;
-    cursorShape_ = -1;
+    model_ = Model{};
 }
 
 void ScreenWriter::AssumeReset() {
-    rendition_ = Rendition{};
+    model_.rendition = Rendition{};
     // sgr0 leaves the line-drawing set on the terminals whose sgr0 says so.
     if (strings_.rmacs.empty() || strings_.sgr0.find(strings_.rmacs) != std::string::npos)
-        lineDrawing_ = false;
+        model_.lineDrawing = false;
     else
-        lineDrawing_.reset();
+        model_.lineDrawing.reset();
 }
 
 std::string ScreenWriter::Clear() {
     AssumeReset();
-    cursor_ = Position{};
+    model_.cursor = Position{};
     return strings_.sgr0 + strings_.clear;
+}
+
+void ScreenWriter::PrepareTables() {
+    // Every character and attribute once, so a cell is two lookups.
+    for (int code = 0; code < 256; ++code) {
+        const auto byte = static_cast<std::uint8_t>(code);
+        Cell& glyph = glyphs_[static_cast<std::size_t>(code)];
+        glyph.glyph[0] = ' ';
+        glyph.length = 1;
+        if (options_.utf8) {
+            std::string bytes;
+            utf8::Append(bytes, cp437::ToUnicode(byte));
+            glyph.length = static_cast<int>(bytes.size());
+            std::memcpy(glyph.glyph, bytes.data(), bytes.size());
+        } else if (char letter = cp437::LineDrawingLetter(byte);
+                   letter != 0 && options_.lineDrawing) {
+            glyph.glyph[0] = letter;
+            glyph.lineDrawing = true;
+        } else {
+            glyph.glyph[0] = cp437::ToAscii(byte);
+        }
+        CellStyle colour = ColourStyle(byte, options_.brightColours);
+        colourStyles_[static_cast<std::size_t>(code)] = {RenditionOf(colour, true), colour.hidden};
+        CellStyle mono = MonochromeStyle(byte);
+        monoStyles_[static_cast<std::size_t>(code)] = {RenditionOf(mono, false), mono.hidden};
+    }
 }
 
 ScreenWriter::Cell ScreenWriter::CellOf(const Frame& frame, int row, int column) const {
     const FrameCell& source = frame.At(row + 1, column + 1);
     bool monochrome = frame.monochrome || !options_.colours;
-    CellStyle style = monochrome ? MonochromeStyle(source.attr)
-                                 : ColourStyle(source.attr, options_.brightColours);
+    const AttributeStyle& style = (monochrome ? monoStyles_ : colourStyles_)[source.attr];
     Cell cell{};
-    cell.rendition = RenditionOf(style, !monochrome);
-    cell.glyph[0] = ' ';
-    cell.length = 1;
-    if (style.hidden) return cell;
-    if (options_.utf8) {
-        std::string bytes;
-        utf8::Append(bytes, cp437::ToUnicode(source.ch));
-        cell.length = static_cast<int>(bytes.size());
-        std::memcpy(cell.glyph, bytes.data(), bytes.size());
-    } else if (char letter = cp437::LineDrawingLetter(source.ch);
-               letter != 0 && options_.lineDrawing) {
-        cell.glyph[0] = letter;
-        cell.lineDrawing = true;
+    if (style.hidden) {
+        cell.glyph[0] = ' ';
+        cell.length = 1;
     } else {
-        cell.glyph[0] = cp437::ToAscii(source.ch);
+        cell = glyphs_[source.ch];
     }
+    cell.rendition = style.rendition;
     return cell;
 }
 
 int ScreenWriter::RewriteCost(const Frame& frame, int row, int from, int to) const {
-    if (to - from > kLongestRewrite || !rendition_ || !lineDrawing_) return -1;
+    if (to - from > kLongestRewrite || !model_.rendition || !model_.lineDrawing) return -1;
     int cost = 0;
     for (int column = from; column < to; ++column) {
         Cell cell = CellOf(frame, row, column);
-        if (cell.rendition != *rendition_ || cell.lineDrawing != *lineDrawing_) return -1;
+        if (cell.rendition != *model_.rendition || cell.lineDrawing != *model_.lineDrawing)
+            return -1;
         cost += cell.length;
     }
     return cost;
 }
 
 void ScreenWriter::MoveTo(std::string& out, const Frame& frame, Position to) const {
-    std::string motion = motion_.Move(cursor_, to);
+    std::string motion = motion_.Move(model_.cursor, to);
     // A few unchanged cells on the way, already in the current rendition, are cheaper to
     // write again than to move over.
-    if (cursor_ && cursor_->row == to.row && cursor_->column < to.column) {
-        int cost = RewriteCost(frame, to.row, cursor_->column, to.column);
+    if (model_.cursor && model_.cursor->row == to.row && model_.cursor->column < to.column) {
+        int cost = RewriteCost(frame, to.row, model_.cursor->column, to.column);
         if (cost >= 0 && static_cast<std::size_t>(cost) < motion.size()) {
-            for (int column = cursor_->column; column < to.column; ++column) {
+            for (int column = model_.cursor->column; column < to.column; ++column) {
                 Cell cell = CellOf(frame, to.row, column);
                 out.append(cell.glyph, static_cast<std::size_t>(cell.length));
             }
@@ -101,15 +116,15 @@ void ScreenWriter::MoveTo(std::string& out, const Frame& frame, Position to) con
 }
 
 void ScreenWriter::SetRendition(std::string& out, const Rendition& wanted) {
-    if (codes_.ChangeMayResetCharset(rendition_, wanted)) lineDrawing_.reset();
-    out += codes_.Change(rendition_, wanted);
-    rendition_ = wanted;
+    if (codes_.ChangeMayResetCharset(model_.rendition, wanted)) model_.lineDrawing.reset();
+    out += codes_.Change(model_.rendition, wanted);
+    model_.rendition = wanted;
 }
 
 void ScreenWriter::SetLineDrawing(std::string& out, bool on) {
-    if (lineDrawing_ && *lineDrawing_ == on) return;
+    if (model_.lineDrawing && *model_.lineDrawing == on) return;
     out += on ? strings_.smacs : strings_.rmacs;
-    lineDrawing_ = on;
+    model_.lineDrawing = on;
 }
 
 void ScreenWriter::Write(std::string& out, const Cell& cell) {
@@ -117,13 +132,23 @@ void ScreenWriter::Write(std::string& out, const Cell& cell) {
     if (options_.lineDrawing && !options_.utf8)
         SetLineDrawing(out, cell.lineDrawing);
     else
-        lineDrawing_ = false;
+        model_.lineDrawing = false;
     out.append(cell.glyph, static_cast<std::size_t>(cell.length));
-    int column = cursor_->column + 1;
+    Advance();
+}
+
+void ScreenWriter::Advance() {
+    int column = model_.cursor->column + 1;
     if (column < width_)
-        cursor_->column = column;
+        model_.cursor->column = column;
     else if (strings_.autoMargin)
-        cursor_.reset();  // waiting to wrap: where is unclear
+        model_.cursor.reset();  // waiting to wrap: where is unclear
+}
+
+void ScreenWriter::GoTo(std::string& out, const Frame& frame, Position to) {
+    if (model_.cursor && *model_.cursor == to) return;
+    MoveTo(out, frame, to);
+    model_.cursor = to;
 }
 
 std::string ScreenWriter::Update(const Frame& frame, const std::vector<Damage>& damage) {
@@ -136,31 +161,126 @@ std::string ScreenWriter::Update(const Frame& frame, const std::vector<Damage>& 
     return out;
 }
 
+std::string ScreenWriter::Change(const Frame& frame, const std::vector<Damage>& damage) {
+    int cells = 0;
+    for (const auto& run : damage) cells += run.last - run.first + 1;
+    const Model before = model_;
+    std::string update = Update(frame, damage);
+    // Below a third of the screen a clear never pays.
+    if (cells * 3 < kRows * kColumns) return update;
+    const Model updated = model_;
+    model_ = before;
+    std::string repaint = Repaint(frame);
+    if (repaint.size() < update.size()) return repaint;
+    model_ = updated;
+    return update;
+}
+
+namespace {
+
+// A plain blank shows only its background, so it may be erased.
+// Blanks that are reversed, underlined, bold or blinking look different from terminal to
+// terminal (the console shows blink as a bright background): those are written as they are.
+bool IsBlank(const Rendition& rendition, const char* glyph, int length, bool lineDrawing) {
+    return length == 1 && glyph[0] == ' ' && !lineDrawing && !rendition.reverse &&
+           !rendition.underline && !rendition.bold && !rendition.blink;
+}
+
+}  // namespace
+
 void ScreenWriter::WriteRun(std::string& out, const Frame& frame, const Damage& run) {
     const int row = run.row - 1;
-    for (int column = run.first - 1; column < run.last; ++column) {
+    int column = run.first - 1;
+    while (column < run.last) {
         Cell cell = CellOf(frame, row, column);
-        if (blank_ && cell.rendition == *blank_ && cell.length == 1 && cell.glyph[0] == ' ' &&
-            !cell.lineDrawing)
-            continue;  // the cleared screen shows it already
-        Position at{row, column};
-        if (!cursor_ || *cursor_ != at) {
-            MoveTo(out, frame, at);
-            cursor_ = at;
+        if (!IsBlank(cell.rendition, cell.glyph, cell.length, cell.lineDrawing)) {
+            GoTo(out, frame, {row, column});
+            Write(out, cell);
+            ++column;
+        } else if (blank_ && cell.rendition.background == blank_->background) {
+            ++column;  // the cleared screen shows it already
+        } else {
+            column = WriteBlanks(out, frame, row, column, run.last);
         }
-        Write(out, cell);
     }
 }
 
+bool ScreenWriter::ShowsBlank(int background) const {
+    const auto& r = model_.rendition;
+    return r && !r->reverse && !r->underline && !r->bold && !r->blink &&
+           r->background == background;
+}
+
+bool ScreenWriter::CanErase(int background) const {
+    // Without bce the terminal erases in its own background only.
+    return strings_.backColourErase || background < 0;
+}
+
+int ScreenWriter::BlankRenditionCost(const Rendition& wanted) const {
+    if (ShowsBlank(wanted.background)) return 0;
+    return static_cast<int>(codes_.Change(model_.rendition, wanted).size());
+}
+
+// The blanks of one background from `from` on, within the run up to `end`: as spaces, or
+// erased to the end of the row or over their count, whichever is shortest. Returns the
+// column after them.
+int ScreenWriter::WriteBlanks(std::string& out, const Frame& frame, int row, int from, int end) {
+    const Cell first = CellOf(frame, row, from);
+    const int background = first.rendition.background;
+    auto sameBlank = [&](int column) {
+        Cell c = CellOf(frame, row, column);
+        return IsBlank(c.rendition, c.glyph, c.length, c.lineDrawing) &&
+               c.rendition.background == background;
+    };
+    // Past the run the frame's blanks are on the screen already, so erasing them again is
+    // harmless.
+    int last = from + 1;
+    while (last < kColumns && sameBlank(last)) ++last;
+    const int count = std::min(last, end) - from;
+    GoTo(out, frame, {row, from});
+
+    const int spaces =
+        static_cast<int>(codes_.Change(model_.rendition, first.rendition).size()) + count;
+    const bool erasable = CanErase(background);
+    // Without bce the erase needs no rendition: it fills with the terminal's own background.
+    const int eraseRendition = strings_.backColourErase ? BlankRenditionCost(first.rendition) : 0;
+    const bool toRowEnd = last == kColumns && width_ == kColumns;
+    const int eraseLine = erasable && toRowEnd && !strings_.el.empty()
+                              ? eraseRendition + static_cast<int>(strings_.el.size())
+                              : -1;
+    std::string eraseCount = erasable ? motion_.Filled(strings_.ech, count) : "";
+    int eraseChars = -1;
+    if (!eraseCount.empty()) {
+        // The next cell is then reached by a motion.
+        Position after{row, from + count};
+        int motion =
+            from + count >= end ? 0 : static_cast<int>(motion_.Move(model_.cursor, after).size());
+        eraseChars = eraseRendition + static_cast<int>(eraseCount.size()) + motion;
+    }
+    auto better = [](int cost, int than) { return cost >= 0 && cost < than; };
+    if (better(eraseLine, spaces) && (eraseChars < 0 || eraseLine <= eraseChars)) {
+        if (strings_.backColourErase && !ShowsBlank(background)) SetRendition(out, first.rendition);
+        out += strings_.el;
+        return end;
+    }
+    if (better(eraseChars, spaces)) {
+        if (strings_.backColourErase && !ShowsBlank(background)) SetRendition(out, first.rendition);
+        out += eraseCount;
+        return from + count;
+    }
+    // As spaces each in its own rendition: a terminal may show a blank's foreground too.
+    for (int column = from; column < from + count; ++column) Write(out, CellOf(frame, row, column));
+    return from + count;
+}
+
 Rendition ScreenWriter::CommonBlank(const Frame& frame) const {
+    // Counted by background, which is all a blank shows; the clear is made in the blanks'
+    // most frequent rendition of that background.
     std::vector<std::pair<Rendition, int>> counts;
     for (int row = 0; row < kRows; ++row)
         for (int column = 0; column < kColumns; ++column) {
             Cell cell = CellOf(frame, row, column);
-            // Reverse and underline blanks differ from terminal to terminal once cleared.
-            if (cell.glyph[0] != ' ' || cell.lineDrawing || cell.rendition.reverse ||
-                cell.rendition.underline)
-                continue;
+            if (!IsBlank(cell.rendition, cell.glyph, cell.length, cell.lineDrawing)) continue;
             auto found = std::find_if(counts.begin(), counts.end(),
                                       [&](const auto& c) { return c.first == cell.rendition; });
             if (found == counts.end())
@@ -168,8 +288,17 @@ Rendition ScreenWriter::CommonBlank(const Frame& frame) const {
             else
                 ++found->second;
         }
-    auto most = std::max_element(counts.begin(), counts.end(),
-                                 [](const auto& a, const auto& b) { return a.second < b.second; });
+    auto ofBackground = [&](int background) {
+        int total = 0;
+        for (const auto& [rendition, n] : counts)
+            if (rendition.background == background) total += n;
+        return total;
+    };
+    auto most = std::max_element(counts.begin(), counts.end(), [&](const auto& a, const auto& b) {
+        int ta = ofBackground(a.first.background);
+        int tb = ofBackground(b.first.background);
+        return ta != tb ? ta < tb : a.second < b.second;
+    });
     return most == counts.end() ? Rendition{} : most->first;
 }
 
@@ -179,7 +308,7 @@ std::string ScreenWriter::Repaint(const Frame& frame) {
     Rendition blank = strings_.backColourErase ? CommonBlank(frame) : Rendition{};
     SetRendition(out, blank);
     out += strings_.clear;
-    cursor_ = Position{};
+    model_.cursor = Position{};
     blank_ = blank;
     std::vector<Damage> all;
     for (int row = 1; row <= kRows; ++row) all.push_back({row, 1, kColumns});
@@ -191,25 +320,25 @@ std::string ScreenWriter::Repaint(const Frame& frame) {
 void ScreenWriter::PlaceCursor(std::string& out, const Frame& frame) {
     Position at{frame.cursorRow - 1, frame.cursorColumn - 1};
     MoveTo(out, frame, at);
-    cursor_ = at;
+    model_.cursor = at;
     bool shapes = !strings_.shapeSet.empty();
     // Without a shape setting, the "very visible" cursor is as close to a block as we get.
     SetCursorMode(out, frame.cursorBlock && !shapes ? 2 : 1);
     int shape = frame.cursorBlock ? kBlockShape : kUnderlineShape;
-    if (shapes && shape != cursorShape_) {
+    if (shapes && shape != model_.cursorShape) {
         out += WithParameters(strings_.shapeSet, shape);
-        cursorShape_ = shape;
+        model_.cursorShape = shape;
     }
 }
 
 void ScreenWriter::SetCursorMode(std::string& out, int mode) {
-    if (mode == cursorMode_) return;
+    if (mode == model_.cursorMode) return;
     const std::string& bytes = mode == 0 ? strings_.civis
                                : mode == 2
                                    ? (strings_.cvvis.empty() ? strings_.cnorm : strings_.cvvis)
                                    : strings_.cnorm;
     out += bytes;
-    cursorMode_ = mode;
+    model_.cursorMode = mode;
 }
 
 std::string ScreenWriter::Notice(const std::string& text) {
@@ -217,7 +346,7 @@ std::string ScreenWriter::Notice(const std::string& text) {
     SetCursorMode(out, 0);
     out += Clear();
     out += text;
-    cursor_.reset();
+    model_.cursor.reset();
     return out;
 }
 

@@ -1,8 +1,10 @@
 // Turns a frame's changed runs into the bytes for the terminal, keeping a model of what the
 // terminal holds (cursor, rendition, character set) so that each update sends only what
-// changes: cheapest cursor motions, one combined rendition change, no reset after it.
+// changes: cheapest cursor motions, one combined rendition change, no reset after it, runs
+// of blanks as the terminal's own erase operations where those are shorter.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +38,9 @@ class ScreenWriter {
     std::string Repaint(const Frame& frame);
     // The frame's changed runs, then the cursor as the frame has it.
     std::string Update(const Frame& frame, const std::vector<Damage>& damage);
+    // The cheaper of Update and Repaint: a change of most of the screen may cost less as a
+    // clear and the frame drawn on it.
+    std::string Change(const Frame& frame, const std::vector<Damage>& damage);
     // A line of text alone on a blank screen, the cursor hidden.
     std::string Notice(const std::string& text);
     // The default rendition and the normal cursor, for giving the terminal back.
@@ -48,12 +53,31 @@ class ScreenWriter {
         bool lineDrawing;
         Rendition rendition;
     };
+    // What the writer believes the terminal holds.
+    struct Model {
+        std::optional<Position> cursor;
+        std::optional<Rendition> rendition;
+        std::optional<bool> lineDrawing;
+        int cursorMode = -1;  // 0 hidden, 1 normal, 2 very visible; -1 unknown
+        int cursorShape = -1;
+    };
+    struct AttributeStyle {
+        Rendition rendition;
+        bool hidden = false;
+    };
+    void PrepareTables();
     void AssumeReset();  // the model after sgr0
     Cell CellOf(const Frame& frame, int row, int column) const;
     void MoveTo(std::string& out, const Frame& frame, Position to) const;
+    void GoTo(std::string& out, const Frame& frame, Position to);
     int RewriteCost(const Frame& frame, int row, int from, int to) const;
     void Write(std::string& out, const Cell& cell);
+    void Advance();
     void WriteRun(std::string& out, const Frame& frame, const Damage& run);
+    int WriteBlanks(std::string& out, const Frame& frame, int row, int from, int end);
+    bool ShowsBlank(int background) const;
+    bool CanErase(int background) const;
+    int BlankRenditionCost(const Rendition& wanted) const;
     Rendition CommonBlank(const Frame& frame) const;
     void SetRendition(std::string& out, const Rendition& wanted);
     void SetLineDrawing(std::string& out, bool on);
@@ -65,12 +89,10 @@ class ScreenWriter {
     RenditionCodes codes_;
     CursorMotion motion_;
     int width_ = kColumns;
-    std::optional<Position> cursor_;
-    std::optional<Rendition> rendition_;
-    std::optional<bool> lineDrawing_;
+    Model model_;
     std::optional<Rendition> blank_;  // while repainting: what the cleared screen shows
-    int cursorMode_ = -1;             // 0 hidden, 1 normal, 2 very visible; -1 unknown
-    int cursorShape_ = -1;
+    std::array<Cell, 256> glyphs_{};  // by character
+    std::array<AttributeStyle, 256> colourStyles_{}, monoStyles_{};  // by attribute
 };
 
 }  // namespace qw::pc

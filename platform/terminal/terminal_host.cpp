@@ -100,7 +100,10 @@ void TerminalHost::Flush(Machine& machine) {
     Render(machine);
 }
 
-void TerminalHost::ActOnSignals(Machine& machine) {
+void TerminalHost::ActOnSignals(Machine& machine, bool pipeReady) {
+    // Most waits find nothing: the pipe is read only when it is readable or a handler has
+    // noted something.
+    if (!pipeReady && !terminal_signals::Pending()) return;
     auto arrived = terminal_signals::Take();
     if (arrived.stop != 0) throw StopRequested{arrived.stop};
     if (arrived.suspend) {
@@ -139,7 +142,7 @@ void TerminalHost::Wait(Machine& machine, double timeoutSeconds, int wakeFd) {
         int ready = poll(fds, 4, timeout);
         if (ready < 0 && errno != EINTR) throw StopRequested{SIGHUP};
         now = MonotonicSeconds();
-        if (fds[1].revents != 0) ActOnSignals(machine);
+        if (fds[1].revents != 0) ActOnSignals(machine, true);
         bool delivered = false;
         if (fds[0].revents != 0) delivered = ReadInput(machine, now);
         if (fds[3].revents != 0) delivered = Deliver(machine, gpm_->Read()) || delivered;

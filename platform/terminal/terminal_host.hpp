@@ -42,7 +42,7 @@ class TerminalHost : public Host {
   private:
     TerminalHost(std::unique_ptr<TerminalScreen> screen, KeyDecoder decoder);
     void Render(Machine& machine);
-    void ActOnSignals(Machine& machine);
+    void ActOnSignals(Machine& machine, bool pipeReady = false);
     bool ReadInput(Machine& machine, double now);
     bool Deliver(Machine& machine, const std::vector<InputEvent>& events);
 

@@ -85,13 +85,8 @@ struct TerminalScreen::ScreenState {
 };
 
 std::unique_ptr<TerminalScreen> TerminalScreen::Open(std::string& error) {
+    // Loads the description, read once for the whole run.
     if (!TerminalDescribed(error)) return nullptr;
-    int result = 0;
-    if (setupterm(nullptr, STDOUT_FILENO, &result) != OK) {
-        const char* term = std::getenv("TERM");
-        error = std::string("unknown terminal type \"") + (term ? term : "") + "\"";
-        return nullptr;
-    }
     std::unique_ptr<TerminalScreen> self(new TerminalScreen);
     tcgetattr(STDIN_FILENO, &self->saved_);
     self->state_ = std::make_unique<ScreenState>();
@@ -146,7 +141,7 @@ bool TerminalScreen::Render(const Frame& frame, const std::vector<Damage>& damag
     bool repaint = state_->noticeShown || state_->clearFirst;
     state_->noticeShown = false;
     state_->clearFirst = false;
-    Emit(repaint ? state_->writer->Repaint(frame) : state_->writer->Update(frame, damage));
+    Emit(repaint ? state_->writer->Repaint(frame) : state_->writer->Change(frame, damage));
     return true;
 }
 

@@ -135,6 +135,10 @@ int WakeFd() {
     return gPipe[0];
 }
 
+bool Pending() {
+    return gStop != 0 || gSuspend != 0 || gResumed != 0 || gResized != 0;
+}
+
 Arrived Take() {
     // Held back while the flags are read and cleared, so none is lost in between.
     sigset_t all;

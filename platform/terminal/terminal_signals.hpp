@@ -26,6 +26,8 @@ void Uninstall();
 
 // Readable when a signal has arrived.
 int WakeFd();
+// True when something has arrived since the last Take: the flags alone, no system call.
+bool Pending();
 // What arrived since the last call; empties the pipe.
 Arrived Take();
 

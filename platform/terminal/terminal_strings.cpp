@@ -53,6 +53,8 @@ TerminalStrings LoadTerminalStrings() {
     s.smcup = String("smcup");
     s.rmcup = String("rmcup");
     s.bel = String("bel");
+    s.el = String("el");
+    s.ech = String("ech");
     s.colours = Number("colors");
     s.pairs = Number("pairs");
     s.autoMargin = tigetflag("am") > 0;

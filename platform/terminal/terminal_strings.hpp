@@ -13,6 +13,8 @@ struct TerminalStrings {
     std::string sgr0, setaf, setab, bold, blink, smul, rev, smacs, rmacs, enacs;
     // The cursor, the screen and the bell.
     std::string civis, cnorm, cvvis, shapeSet, shapeReset, clear, smcup, rmcup, bel;
+    // Erasing to the end of the line and n characters from the cursor, which stays put.
+    std::string el, ech;
     int colours = 0;
     int pairs = 0;
     bool autoMargin = false;       // am: writing the last column wraps

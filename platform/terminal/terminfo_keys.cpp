@@ -51,8 +51,8 @@ bool TerminalDescribed(std::string& error) {
     // A full screen needs a cursor that can be put anywhere: "dumb" and the like cannot.
     const char* address = tigetstr("cup");
     const bool addressable = address != nullptr && address != reinterpret_cast<char*>(-1);
-    del_curterm(cur_term);
     if (!addressable) {
+        del_curterm(cur_term);
         error = std::string("terminal type \"") + term + "\" cannot move the cursor";
         return false;
     }

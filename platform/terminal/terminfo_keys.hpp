@@ -7,8 +7,8 @@
 
 namespace qw::pc {
 
-// Looks TERM up without keeping anything; false with the reason when there is no usable
-// description. (A failed start of curses would keep memory it never gives back.)
+// Loads TERM's description for the run (setupterm; the screen lets it go on closing). False
+// with the reason, and nothing kept, when there is no usable description.
 bool TerminalDescribed(std::string& error);
 
 // Needs the terminal description loaded (the screen opened).

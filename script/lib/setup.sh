@@ -1,13 +1,15 @@
 # Shared by script/test, script/run and .ci/run: installs what a fresh Debian machine lacks,
 # then configures and builds the project. Source it; it defines functions only.
 
-# Packages every build needs (the top-level CMake file also looks for GoogleTest).
-qw_build_packages=(g++ cmake ninja-build pkg-config libncurses-dev libgpm-dev googletest
-    libgtest-dev libgmock-dev libbenchmark-dev)
-# What the tests add: tmux for the real-terminal tests, clang and its runtime for fuzzing,
-# OpenSSH and iproute2 for the tests with other hosts, locales for the sources the
-# character-set tests compile their locales from.
-qw_test_packages=(tmux clang libclang-rt-14-dev openssh-server openssh-client iproute2 locales)
+# Packages every build needs: enough to build and run the program and its stand-ins.
+qw_build_packages=(g++ cmake ninja-build pkg-config libncurses-dev libgpm-dev)
+# The test programs' library (a build with -DBUILD_TESTING=ON looks for it).
+qw_gtest_packages=(googletest libgtest-dev libgmock-dev)
+# What the tests add: GoogleTest, tmux for the real-terminal tests, clang and its runtime
+# for fuzzing, OpenSSH and iproute2 for the tests with other hosts, locales for the sources
+# the character-set tests compile their locales from.
+qw_test_packages=("${qw_gtest_packages[@]}" tmux clang libclang-rt-14-dev openssh-server
+    openssh-client iproute2 locales)
 # What script/package adds: the Debian packaging tools, lintian, and mandoc to check the
 # manual pages.
 qw_package_packages=(dpkg-dev debhelper lintian mandoc)
@@ -75,8 +77,8 @@ qw_keep_ssh_service_off() {
     done
 }
 
-# qw_build DIR [CMAKE-ARGS...]: configures DIR (Ninja on a fresh directory) and builds it.
-qw_build() {
+# qw_configure DIR [CMAKE-ARGS...]: configures DIR (Ninja on a fresh directory).
+qw_configure() {
     local dir="$1"
     shift
     local generator=()
@@ -84,5 +86,10 @@ qw_build() {
         generator=(-G Ninja)
     fi
     cmake -S "$qw_root" -B "$dir" "${generator[@]}" "$@"
-    cmake --build "$dir" -j "$(nproc)"
+}
+
+# qw_build DIR [CMAKE-ARGS...]: configures DIR and builds all of it.
+qw_build() {
+    qw_configure "$@"
+    cmake --build "$1" -j "$(nproc)"
 }

@@ -5,8 +5,12 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <vector>
 
 #include "platform/keys.hpp"
 #include "tests/support/headless_fixture.hpp"
@@ -170,6 +174,41 @@ TEST_F(DosServicesTest, APauseRunsOnPastMidnight) {
 TEST_F(DosServicesTest, APauseWithAnEmptyScriptStillEnds) {
     Pause(1);  // a timed wait: the clock moves on without input
     EXPECT_TRUE(host().ScriptDone());
+}
+
+// A host whose clock moves only by the waits asked of it: how a real host sleeps.
+class SleepingHost : public pc::Host {
+  public:
+    std::vector<double> waits;
+    void Wait(pc::Machine&, double timeoutSeconds, int) override {
+        waits.push_back(timeoutSeconds);
+        if (timeoutSeconds > 0) now_ += timeoutSeconds;
+    }
+    void Flush(pc::Machine&) override {}
+    double SecondsSinceMidnight() override { return std::floor(now_ * 100) / 100; }
+    pc::Date Today() override { return {}; }
+    void Beep() override {}
+    void PlayTune(const std::string&, const std::vector<pc::ToneStep>&) override {}
+    pc::PrinterPort& Printer() override { throw std::logic_error("no printer"); }
+
+  private:
+    double now_ = 100.004;
+};
+
+TEST(PauseOnASleepingHost, WaitsOnceToItsEndNotEveryTickNorAfter) {
+    for (double seconds : {1.0, 0.5, 0.055}) {
+        auto owned = std::make_unique<SleepingHost>();
+        SleepingHost& host = *owned;
+        pc::InstallMachine(std::make_unique<pc::Machine>(std::move(owned)));
+        Pause(seconds);
+        ASSERT_EQ(host.waits.size(), 1u) << seconds;
+        EXPECT_GE(host.waits[0], seconds);
+        EXPECT_LT(host.waits[0], seconds + 0.02);
+        // Nothing timed is left pending: the next wait is for a key alone.
+        pc::TheMachine().Idle();
+        EXPECT_LT(host.waits.back(), 0) << seconds;
+    }
+    pc::InstallMachine(nullptr);
 }
 
 }  // namespace

@@ -157,7 +157,8 @@ start_server() {
 
 wait_for_server() {
     local h="$1" try
-    for try in $(seq 100); do
+    # Up to a minute: a busy machine starts sshd slowly.
+    for try in $(seq 600); do
         if ip netns exec "$(namespace a)" bash -c "exec 3<>/dev/tcp/$(address "$h")/22" 2>/dev/null; then
             return 0
         fi

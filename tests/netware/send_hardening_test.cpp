@@ -255,18 +255,23 @@ std::string GroupLine(pid_t pid) {
     return "";
 }
 
+// A process that ends meanwhile fails the read with ESRCH: getline then gives "", where a
+// stream iterator would throw.
 char ProcessState(pid_t pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string all((std::istreambuf_iterator<char>(stat)), {});
+    std::string all;
+    std::getline(stat, all);
     const std::size_t paren = all.rfind(')');
     return paren != std::string::npos && paren + 2 < all.size() ? all[paren + 2] : '?';
 }
 
 bool HoldsOpen(pid_t pid, const std::string& path) {
+    // Stepped with an error code: the process may end while its descriptors are listed.
     std::error_code error;
-    for (const auto& entry :
-         fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
-        if (fs::read_symlink(entry.path(), error) == path) return true;
+    for (fs::directory_iterator entry("/proc/" + std::to_string(pid) + "/fd", error), end;
+         !error && entry != end; entry.increment(error)) {
+        std::error_code unreadable;
+        if (fs::read_symlink(entry->path(), unreadable) == path) return true;
     }
     return false;
 }
@@ -297,7 +302,7 @@ TEST_F(StandInTest, TheTtyGroupIsGoneOnceTheTerminalsAreOpen) {
     options.environment = {"QUILLWIRE_CHARSET=CP437"};
     options.controllingTerminal = terminal.Path();
     const pid_t pid = Start(installed, {"Hi", Here(Me().name)}, options);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!(HoldsOpen(pid, terminal.Path()) && ProcessState(pid) == 'S') &&
            std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));

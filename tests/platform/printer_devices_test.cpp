@@ -261,9 +261,12 @@ TEST_F(SpoolPrinterTest, TheCommandGetsTheTapeAsLinuxText) {
 }
 
 // Running: there, and not a zombie waiting for its parent.
+// One that ends meanwhile fails the read with ESRCH: getline then gives "", where a stream
+// iterator would throw.
 bool Running(int pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    const std::string all((std::istreambuf_iterator<char>(stat)), {});
+    std::string all;
+    std::getline(stat, all);
     const std::size_t paren = all.rfind(')');
     return paren != std::string::npos && paren + 2 < all.size() && all[paren + 2] != 'Z';
 }
@@ -290,7 +293,7 @@ TEST_F(SpoolPrinterTest, ASpoolerThatRunsOnIsEndedWithItsChildren) {
         auto printer = OpenPrinter("|" + script.string());
         EXPECT_EQ(printer->Send(' '), 0x90);
         EXPECT_EQ(printer->Write("        +  5.00\r\n"), 0);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while ((spooler == 0 || child == 0) && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             spooler = std::atoi(ReadFile(folder_ / "spooler.pid").c_str());
@@ -299,8 +302,9 @@ TEST_F(SpoolPrinterTest, ASpoolerThatRunsOnIsEndedWithItsChildren) {
         ASSERT_NE(spooler, 0);
         ASSERT_NE(child, 0);
     }  // the program ends here
-    EXPECT_TRUE(GoneWithin(spooler, std::chrono::seconds(1))) << "the spooler runs on";
-    EXPECT_TRUE(GoneWithin(child, std::chrono::seconds(10))) << "the spooler's child runs on";
+    // Ended when the printer closed; the bounds only leave a busy machine time to show it.
+    EXPECT_TRUE(GoneWithin(spooler, std::chrono::seconds(60))) << "the spooler runs on";
+    EXPECT_TRUE(GoneWithin(child, std::chrono::seconds(60))) << "the spooler's child runs on";
 }
 
 TEST(SpoolPrinter, ACommandThatCannotStartIsNotReady) {

@@ -63,15 +63,7 @@ TEST_F(FileDirectory, FullFileSystemLeavesTheListShort) {
 
 // Permission denied has no message of its own: the general report gives its number.
 TEST_F(FileDirectory, NoWritePermissionGetsTheGeneralReport) {
-    std::string prefix;
-    if (geteuid() == 0) {
-        const auto reachable = fs::perms::owner_all | fs::perms::group_read |
-                               fs::perms::group_exec | fs::perms::others_read |
-                               fs::perms::others_exec;
-        for (const fs::path& dir : {root, root / "work", binDir}) fs::permissions(dir, reachable);
-        prefix = "setpriv --reuid=" + std::to_string(kNobody) +
-                 " --regid=" + std::to_string(kNobody) + " --clear-groups";
-    }
+    const std::string prefix = geteuid() == 0 ? RunAsUser(kNobody) : "";
     fs::permissions(filesDir, fs::perms::owner_read | fs::perms::owner_exec |
                                   fs::perms::group_read | fs::perms::group_exec |
                                   fs::perms::others_read | fs::perms::others_exec);

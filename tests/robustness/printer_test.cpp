@@ -16,6 +16,7 @@ using qw::testing::ShellQuote;
 using qw::testing::TmuxSession;
 
 constexpr int kMostEntries = 12;
+constexpr double kEntrySeconds = 5;
 
 class PrinterGoesAway : public TerminalProgramTest {
   protected:
@@ -24,12 +25,15 @@ class PrinterGoesAway : public TerminalProgramTest {
         ASSERT_TRUE(Reach(Stage::Calculator));
         tmux().SendKeys({"F7"});
         ASSERT_TRUE(WaitForText(" Print "));
+        // Which entry's print fails depends on when the reader leaves; a key typed while the
+        // report is still on its way would answer it, so each entry waits long enough for
+        // its report to show on a busy machine.
         bool reported = false;
         for (int entry = 0; entry < kMostEntries && !reported; ++entry) {
             tmux().SendLiteral("123");
             tmux().SendKeys({"Enter"});
             reported = TmuxSession::WaitUntil(
-                [&] { return ScreenDump().find(report) != std::string::npos; }, 1);
+                [&] { return ScreenDump().find(report) != std::string::npos; }, kEntrySeconds);
         }
         ASSERT_TRUE(reported) << "no \"" << report << "\"; the screen:\n" << ScreenDump();
         EXPECT_TRUE(WaitForText("Hit any key to exit"));

@@ -1,18 +1,36 @@
 #include "tests/robustness/processes.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 namespace qw::test::processes {
 
 namespace {
 
+// "" when there is no such process. It may end between the open and the read, which then
+// fails with ESRCH: the normal end of a process, not an error (a stream would throw).
 std::string ProcFile(int pid, const char* name) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/" + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    const std::string path = "/proc/" + std::to_string(pid) + "/" + name;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return "";
+    std::string content;
+    char buffer[4096];
+    ssize_t got = 0;
+    while ((got = read(fd, buffer, sizeof buffer)) != 0) {
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            content.clear();
+            break;
+        }
+        content.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(fd);
+    return content;
 }
 
 // The fields of /proc/<pid>/stat after the name, which may hold blanks: state, parent ...
@@ -64,6 +82,18 @@ std::vector<int> ChildrenOf(int parent) {
         if (fields >> state >> ppid && ppid == parent) children.push_back(pid);
     }
     return children;
+}
+
+std::string Describe(int pid) {
+    std::string text = "process " + std::to_string(pid) + ": state " + std::string(1, State(pid)) +
+                       ", waiting in " + ProcFile(pid, "wchan");
+    std::istringstream status(ProcFile(pid, "status"));
+    for (std::string line; std::getline(status, line);) {
+        for (const char* field : {"SigPnd:", "ShdPnd:", "SigBlk:", "SigIgn:", "SigCgt:"}) {
+            if (line.starts_with(field)) text += "; " + line;
+        }
+    }
+    return text;
 }
 
 int FindDescendant(int ancestor, const std::function<bool(int)>& matches) {

@@ -13,6 +13,8 @@ bool Running(int pid);      // there, and not a zombie
 // Whether one of its arguments (its own name included) is exactly `argument`.
 bool HasArgument(int pid, const std::string& argument);
 std::vector<int> ChildrenOf(int parent);
+// For a failure message: the state, where the kernel holds it, and its signal masks.
+std::string Describe(int pid);
 // The first of the process's descendants, nearest first, that matches; 0 when none.
 int FindDescendant(int ancestor, const std::function<bool(int)>& matches);
 

@@ -29,7 +29,7 @@ class Resized : public TerminalProgramTest, public ::testing::WithParamInterface
 
 TEST_P(Resized, RedrawsWhenItFitsAndGoesOn) {
     const Stage stage = GetParam().stage;
-    PrepareFor(stage, CommandPace::Slow);
+    PrepareFor(stage, CommandPace::Held);
     Launch();
     ASSERT_TRUE(Reach(stage));
     const std::string marker = StageMarker(stage);

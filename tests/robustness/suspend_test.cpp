@@ -31,16 +31,19 @@ class Suspended : public TerminalProgramTest, public ::testing::WithParamInterfa
 
 TEST_P(Suspended, CtrlZGivesTheShellItsTerminalAndFgRedraws) {
     const Stage stage = GetParam().stage;
-    PrepareFor(stage, CommandPace::Slow);
+    PrepareFor(stage, CommandPace::Held);
     LaunchFromShell();
     ASSERT_TRUE(Reach(stage));
     const int pid = ProgramPid();
     ASSERT_NE(pid, 0);
 
     tmux().SendKeys({"C-z"});
-    EXPECT_TRUE(qw::testing::TmuxSession::WaitUntil([&] { return processes::State(pid) == 'T'; }));
-    EXPECT_TRUE(qw::testing::TmuxSession::WaitUntil(
-        [&] { return tmux().Format("#{alternate_on}#{mouse_sgr_flag}") == "00"; }));
+    EXPECT_TRUE(qw::testing::TmuxSession::WaitUntil([&] { return processes::State(pid) == 'T'; }))
+        << processes::Describe(pid);
+    EXPECT_TRUE(qw::testing::TmuxSession::WaitUntil([&] {
+        return tmux().Format("#{alternate_on}#{mouse_sgr_flag}") == "00";
+    })) << tmux().Format("#{alternate_on}#{mouse_sgr_flag}")
+        << "; " << processes::Describe(pid);
     // The shell reads a line again, echoing it: the terminal is in its own modes.
     tmux().SendLiteral("echo shell-is-back");
     tmux().SendKeys({"Enter"});

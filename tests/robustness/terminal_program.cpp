@@ -1,7 +1,10 @@
 #include "tests/robustness/terminal_program.hpp"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
@@ -58,6 +61,8 @@ void TerminalProgramTest::SetUp() {
 
 void TerminalProgramTest::TearDown() {
     session_.reset();
+    for (int gate : gates_) close(gate);
+    gates_.clear();
     if (root.empty()) return;
     // Commands this test started and the program left behind (a failure already says so).
     for (const auto& entry : fs::directory_iterator(root)) {
@@ -85,20 +90,40 @@ void TerminalProgramTest::RemoveCommand(const std::string& name) {
 void TerminalProgramTest::ClearPane() {
     tmux().SendKeys({"-R"});
     TmuxSession::WaitUntil(
-        [&] { return ScreenDump().find_first_not_of(" \n") == std::string::npos; }, 15);
+        [&] { return ScreenDump().find_first_not_of(" \n") == std::string::npos; });
 }
 
 void TerminalProgramTest::SetListing(const std::string& bytes) {
     WriteFile(root / "listing", bytes);
 }
 
+void TerminalProgramTest::HoldCommand(const std::string& name, const std::string& first) {
+    const fs::path gate = root / (name + ".gate");
+    ASSERT_EQ(mkfifo(gate.c_str(), 0600), 0) << gate;
+    const std::string fixture = (fs::path(QW_FIXTURE_DIR) / name).string();
+    WriteCommand(name, first + "[ -e " + ShellQuote((root / (name + ".go")).string()) +
+                           " ] || read go < " + ShellQuote(gate.string()) + "\nexec " +
+                           ShellQuote(fixture) + " \"$@\"");
+}
+
+void TerminalProgramTest::ReleaseCommand(const std::string& name) {
+    const fs::path gate = root / (name + ".gate");
+    if (!fs::exists(gate)) return;
+    WriteFile(root / (name + ".go"), "");
+    // Read-write never waits for the other end; the line waits in the FIFO for its reader.
+    const int fd = open(gate.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << gate;
+    gates_.push_back(fd);
+    ASSERT_EQ(write(fd, "\n", 1), 1);
+}
+
 void TerminalProgramTest::PrepareFor(Stage stage, CommandPace pace) {
     // The send command's output shows on the program's screen: it says it is at work.
     const auto hold = [&](const char* name, const std::string& first) {
-        const std::string fixture = (fs::path(QW_FIXTURE_DIR) / name).string();
-        WriteCommand(name, first + (pace == CommandPace::Hangs
-                                        ? "exec sleep 600"
-                                        : "sleep 8; exec " + ShellQuote(fixture) + " \"$@\""));
+        if (pace == CommandPace::Hangs)
+            WriteCommand(name, first + "exec sleep 600");
+        else
+            HoldCommand(name, first);
     };
     switch (stage) {
         case Stage::EnvironmentNote:
@@ -153,7 +178,13 @@ bool TerminalProgramTest::WaitForText(const std::string& text, double seconds) {
 bool TerminalProgramTest::WaitForEnd(double seconds) {
     const bool ended =
         TmuxSession::WaitUntil([&] { return !ReadFile(root / "after").empty(); }, seconds);
-    if (!ended) ADD_FAILURE() << "the program did not end; the screen:\n" << ScreenDump();
+    if (!ended) {
+        const int pid = ProgramPid();
+        ADD_FAILURE() << "the program did not end"
+                      << (pid != 0 ? " (" + processes::Describe(pid) + ")" : std::string())
+                      << "; the screen:\n"
+                      << ScreenDump();
+    }
     return ended;
 }
 
@@ -196,7 +227,7 @@ bool TerminalProgramTest::Reach(Stage stage) {
     switch (stage) {
         case Stage::UserList:
             return WaitForText(StageMarker(stage)) &&
-                   TmuxSession::WaitUntil([&] { return CommandPid("userlist") != 0; }, 15);
+                   TmuxSession::WaitUntil([&] { return CommandPid("userlist") != 0; });
         case Stage::ErrorExit:
             return WaitForText(StageMarker(stage));
         default:
@@ -207,10 +238,11 @@ bool TerminalProgramTest::Reach(Stage stage) {
     tmux().SendKeys({"Space"});
     tmux().SendKeys({"Escape"});
     return WaitForText("Sending message") && WaitForText(StageMarker(stage)) &&
-           TmuxSession::WaitUntil([&] { return CommandPid("SEND") != 0; }, 15);
+           TmuxSession::WaitUntil([&] { return CommandPid("SEND") != 0; });
 }
 
 bool TerminalProgramTest::FinishFrom(Stage stage) {
+    for (const char* command : {"userlist", "SEND"}) ReleaseCommand(command);
     switch (stage) {
         case Stage::EnvironmentNote:
             tmux().SendKeys({"Enter"});
@@ -222,8 +254,7 @@ bool TerminalProgramTest::FinishFrom(Stage stage) {
         case Stage::Calendar:
             tmux().SendKeys({"Escape"});
             if (!TmuxSession::WaitUntil(
-                    [&] { return ScreenDump().find(StageMarker(stage)) == std::string::npos; },
-                    15)) {
+                    [&] { return ScreenDump().find(StageMarker(stage)) == std::string::npos; })) {
                 ADD_FAILURE() << StageName(stage) << " did not close:\n" << ScreenDump();
                 return false;
             }
@@ -292,6 +323,18 @@ std::string TerminalProgramTest::InPrivateMounts(const fs::path& directory,
                                                  const std::string& setup) {
     return "unshare -m --propagation private sh -c " + ShellQuote(setup + " && exec \"$@\"") + " " +
            ShellQuote(directory.string());
+}
+
+std::string TerminalProgramTest::RunAsUser(int uid) {
+    const auto reachable = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec;
+    for (const fs::path& dir : {root, root / "work", binDir}) fs::permissions(dir, reachable);
+    const fs::path copy = binDir / fs::path(program).filename();
+    fs::copy_file(program, copy, fs::copy_options::overwrite_existing);
+    fs::permissions(copy, reachable);
+    program = copy.string();
+    const std::string id = std::to_string(uid);
+    return "setpriv --reuid=" + id + " --regid=" + id + " --clear-groups";
 }
 
 std::vector<std::string> TerminalProgramTest::TemporaryFiles() {

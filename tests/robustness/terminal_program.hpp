@@ -18,8 +18,9 @@
 
 namespace qw::test {
 
-// What the list and send commands do where the stage runs one.
-enum class CommandPace { Hangs, Slow };
+// What the list and send commands do where the stage runs one: never end, or wait until
+// FinishFrom lets them go on (a pause of a fixed length would end early on a busy machine).
+enum class CommandPace { Hangs, Held };
 
 class TerminalProgramTest : public ::testing::Test {
   protected:
@@ -42,25 +43,30 @@ class TerminalProgramTest : public ::testing::Test {
     // Drives the program from its start to the stage; false (with the screen logged) when
     // a deadline passed.
     bool Reach(Stage stage);
-    // The keys that lead from the stage to an ordinary end (after a slow command there);
+    // Lets a held command go on, then the keys that lead from the stage to an ordinary end;
     // false when the program did not end.
     bool FinishFrom(Stage stage);
 
-    bool WaitForText(const std::string& text, double seconds = 15);
+    bool WaitForText(const std::string& text, double seconds = qw::testing::kPatienceSeconds);
     // Blanks what the terminal shows without the program knowing: what shows after this,
     // the program has drawn afresh.
     void ClearPane();
     // Closes the terminal the program runs in, as closing its window does.
     void CloseTerminal() { session_.reset(); }
-    bool WaitForEnd(double seconds = 15);  // the program has ended and the shell wrote after
+    // The program has ended and the shell wrote after.
+    bool WaitForEnd(double seconds = qw::testing::kPatienceSeconds);
     std::string ScreenDump();
     int ExitStatus();                         // as the shell saw it; -1 before the end
     std::string Stderr();                     // what the program wrote there
     bool TerminalRestored();                  // stty -g before and after the program agree
     int ProgramPid();                         // 0 when it is not (yet) running
     int CommandPid(const std::string& name);  // from <name>.pid; 0 when not written
-    static bool ProcessGone(int pid, double seconds = 15);
+    static bool ProcessGone(int pid, double seconds = qw::testing::kPatienceSeconds);
     std::vector<std::string> TemporaryFiles();  // usertemp.* in the file directory
+    // Makes the scratch directory reachable for `uid` and runs a copy of the program kept
+    // there, wherever the build lies (a checkout in a home of mode 700, say); returns the
+    // Launch prefix that runs it as that user.
+    std::string RunAsUser(int uid);
 
     // Whether this machine lets the program have a private mount namespace (root, and a
     // kernel and container that allow it).
@@ -80,8 +86,12 @@ class TerminalProgramTest : public ::testing::Test {
 
   private:
     void WriteRunScript(const std::string& prefix, const std::string& arguments);
+    // A held command waits on <name>.gate, a FIFO, unless <name>.go exists.
+    void HoldCommand(const std::string& name, const std::string& first);
+    void ReleaseCommand(const std::string& name);
 
     std::string wrapper_;
+    std::vector<int> gates_;  // kept open so a line written stays until a command reads it
 
     std::unique_ptr<qw::testing::TmuxSession> session_;
 };

@@ -17,8 +17,8 @@
 
 namespace qw::program_test {
 
-// Generous: the suite also runs under the sanitizers, many tests at once.
-constexpr double kDeadlineSeconds = 20;
+// Generous: the suite also runs under the sanitizers, many tests at once, on busy machines.
+constexpr double kDeadlineSeconds = qw::testing::kPatienceSeconds;
 
 class ProgramSession : public ::testing::Test {
   protected:

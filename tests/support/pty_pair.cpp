@@ -17,7 +17,8 @@ namespace {
 
 // Holds an ESC, which SEND never lets through, so it cannot be mistaken for delivered text.
 constexpr std::string_view kMarker = "\x1b<end of test output>\x1b";
-constexpr int kMarkerWaitMs = 5000;
+// An upper bound only: the marker is there at once on an idle machine.
+constexpr int kMarkerWaitMs = 60000;
 
 void Require(bool ok, const char* what) {
     if (!ok) throw std::runtime_error(std::string(what) + " failed");

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
 #include "platform/terminal/utf8.hpp"
@@ -131,6 +132,14 @@ ShownScreen ParseCapture(const std::string& captured) {
 }
 
 CommandResult RunCommand(const std::vector<std::string>& argv) {
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable != nullptr; ++variable)
+        environment.emplace_back(*variable);
+    return RunCommand(argv, environment);
+}
+
+CommandResult RunCommand(const std::vector<std::string>& argv,
+                         const std::vector<std::string>& environment) {
     CommandResult result;
     int out[2];
     if (pipe(out) != 0) return result;
@@ -144,8 +153,11 @@ CommandResult RunCommand(const std::vector<std::string>& argv) {
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
+    std::vector<char*> variables;
+    for (const auto& v : environment) variables.push_back(const_cast<char*>(v.c_str()));
+    variables.push_back(nullptr);
     pid_t pid = 0;
-    int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), variables.data());
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     if (spawned == 0) {
@@ -159,6 +171,17 @@ CommandResult RunCommand(const std::vector<std::string>& argv) {
     }
     close(out[0]);
     return result;
+}
+
+std::vector<std::string> SessionEnvironment() {
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        const std::string_view v = *variable;
+        if (v.starts_with("LANG=") || v.starts_with("LC_")) continue;
+        environment.emplace_back(v);
+    }
+    environment.emplace_back("LANG=C.UTF-8");
+    return environment;
 }
 
 std::string ShellQuote(const std::string& text) {
@@ -192,7 +215,8 @@ TmuxSession::~TmuxSession() {
 
 std::vector<std::string> TmuxSession::Tmux(std::vector<std::string> arguments) const {
     arguments.insert(arguments.begin(), {"tmux", "-L", socket_, "-f", "/dev/null"});
-    auto result = RunCommand(arguments);
+    static const std::vector<std::string> environment = SessionEnvironment();
+    auto result = RunCommand(arguments, environment);
     std::vector<std::string> lines;
     std::stringstream in(result.output);
     std::string line;

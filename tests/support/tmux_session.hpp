@@ -34,10 +34,22 @@ struct CommandResult {
     std::string output;
 };
 
-// Runs a program (no shell) with its standard output captured, no input, errors dropped.
+// Runs a program (no shell) with its standard output captured, no input, errors dropped;
+// in this process's environment or the one given ("NAME=value" each).
 CommandResult RunCommand(const std::vector<std::string>& argv);
+CommandResult RunCommand(const std::vector<std::string>& argv,
+                         const std::vector<std::string>& environment);
+
+// This process's environment in the UTF-8 locale every Debian system has (C.UTF-8), whatever
+// locale the person running the tests has. The tmux server starts in it, so every program
+// in its panes does too. LANG rather than LC_ALL, so a test that sets LANG for its program
+// (LANG=C, say) still has its way.
+std::vector<std::string> SessionEnvironment();
 
 std::string ShellQuote(const std::string& text);
+
+// How long a test waits for what should come before it calls it missing.
+constexpr double kPatienceSeconds = 60;
 
 class TmuxSession {
   public:
@@ -64,9 +76,11 @@ class TmuxSession {
     std::string Format(const std::string& format);  // tmux's #{...} about the pane
     int PanePid();
 
-    // Polls until the condition holds, for at most `seconds`.
-    static bool WaitUntil(const std::function<bool()>& condition, double seconds = 10);
-    bool WaitForText(int row, const std::string& text, double seconds = 10);
+    // Polls until the condition holds, for at most `seconds`: a deadline for a state that
+    // should come, generous so that a busy machine makes a test slower, never red.
+    static bool WaitUntil(const std::function<bool()>& condition,
+                          double seconds = kPatienceSeconds);
+    bool WaitForText(int row, const std::string& text, double seconds = kPatienceSeconds);
 
   private:
     std::vector<std::string> Tmux(std::vector<std::string> arguments) const;

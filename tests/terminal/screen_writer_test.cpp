@@ -73,7 +73,28 @@ const WriterCase kCases[] = {
          Paint(f, 6, 2, 10, kGreyOnBlue);
          BarOnRow5(f);
      },
-     "\x1b[5;2H\x1b[30;47m         \n\x1b[9D\x1b[37;44m         "},
+     // The old bar's blanks reach the row's end: erased there, in their colours (bce).
+     "\x1b[5;2H\x1b[30;47m\x1b[9X\n\x1b[37;44m\x1b[K"},
+    {"LongBlankRunIsErasedByCount", "xterm-256color", true,
+     [](Frame& f) {
+         for (int column = 5; column <= 40; ++column) Put(f, 8, column, 'x');
+         Put(f, 8, 60, 'Z');
+     },
+     [](Frame& f) {
+         for (int column = 5; column <= 40; ++column) Put(f, 8, column, ' ');
+     },
+     "\x1b[8;5H\x1b[36X"},
+    {"ShortBlankRunIsSpaces", "xterm-256color", true,
+     [](Frame& f) {
+         Put(f, 8, 5, 'x');
+         Put(f, 8, 6, 'y');
+         Put(f, 8, 60, 'Z');
+     },
+     [](Frame& f) {
+         Put(f, 8, 5, ' ');
+         Put(f, 8, 6, ' ');
+     },
+     "\x1b[8;5H  "},
     {"ScrolledDigitsGoDownByLineFeed", "xterm-256color", true, [](Frame& f) { Digits(f, 0); },
      [](Frame& f) { Digits(f, 1); }, "\x1b[3;8H4\n\b5\n\b6\n\b7\n\b8\n\b9\n\b0\n\b1\n\b2\n\b3"},
     {"ShortGapIsRewritten", "xterm-256color", true, Nothing,
@@ -137,6 +158,27 @@ TEST_P(ScreenWriterBytes, SendsExactlyTheChange) {
 
 INSTANTIATE_TEST_SUITE_P(Changes, ScreenWriterBytes, ::testing::ValuesIn(kCases),
                          qw::test::CaseName{});
+
+TEST(ScreenWriterChange, ClearsWhenThatIsCheaperThanTheChangedRuns) {
+    int error = 0;
+    ASSERT_EQ(setupterm("xterm-256color", STDOUT_FILENO, &error), OK);
+    TerminalStrings strings = LoadTerminalStrings();
+    ScreenWriter writer(strings, WriterOptions{true, true, true, true});
+    Frame full = Blank();
+    for (int row = 1; row <= kRows; ++row)
+        for (int column = 1; column <= kColumns; ++column) Put(full, row, column, 'x');
+    DisplayBuffer shown;
+    writer.Repaint(full);
+    shown.Commit(full);
+    const Frame blank = Blank();
+    EXPECT_EQ(writer.Change(blank, shown.Diff(blank)),
+              strings.sgr0 + "\x1b[37;44m" + strings.clear);
+    // A small change stays a change.
+    Frame marked = blank;
+    Put(marked, 5, 3, 0xFB);
+    shown.Commit(blank);
+    EXPECT_EQ(writer.Change(marked, shown.Diff(marked)), "\x1b[5;3H\xe2\x88\x9a");
+}
 
 TEST(ScreenWriterCursor, ShownAtTheFrameCursorWithItsShapeOnce) {
     int error = 0;

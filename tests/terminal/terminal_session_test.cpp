@@ -189,10 +189,10 @@ TEST_P(KeysInTerminal, ModifiedAndPlainKeysArriveAsPcKeystrokes) {
             tmux().SendKeys({key.tmuxName});
         char expected[40];
         std::snprintf(expected, sizeof expected, "Key: ch=%d scan=%d.", key.ch, key.scan);
-        EXPECT_TRUE(tmux().WaitForText(10, expected, 5))
+        EXPECT_TRUE(tmux().WaitForText(10, expected))
             << key.tmuxName << " shows " << tmux().Capture().Text(10);
         tmux().SendKeys({"a"});  // something else in between, so a repeat is seen
-        tmux().WaitForText(10, "ch=97 ", 5);
+        EXPECT_TRUE(tmux().WaitForText(10, "ch=97 ")) << tmux().Capture().Text(10);
     }
 }
 
