@@ -11,8 +11,6 @@
 namespace qw {
 namespace {
 
-using test::Cells;
-
 class ScreenTest : public test::HeadlessTest {
   protected:
     // Every cell of page 0 in one colour, and a letter of its own where it matters.
