@@ -9,25 +9,6 @@
 namespace qw {
 namespace {
 
-constexpr int kMonochromeCrtPort = 0xB4;
-
-namespace scan {
-constexpr int ShiftTab = 15;
-constexpr int AltR = 19;
-constexpr int AltC = 46;
-constexpr int Home = 71;
-constexpr int Up = 72;
-constexpr int Left = 75;
-constexpr int Right = 77;
-constexpr int End = 79;
-constexpr int Down = 80;
-constexpr int Ins = 82;
-constexpr int Del = 83;
-constexpr int CtrlLeft = 115;
-constexpr int CtrlRight = 116;
-constexpr int CtrlEnd = 117;
-}  // namespace scan
-
 constexpr int kBackspace = 8;
 constexpr int kTab = 9;
 constexpr int kEnter = 13;
@@ -35,10 +16,6 @@ constexpr int kEsc = 27;
 
 constexpr int kExitBack = 1;
 constexpr int kExitEscape = 2;
-
-bool IsFunctionKey(int scanCode) {
-    return (scanCode >= 59 && scanCode <= 68) || (scanCode >= 84 && scanCode <= 113);
-}
 
 enum class Outcome { Continue, Finish };
 
@@ -86,7 +63,7 @@ class FieldEditor {
   private:
     char& Cell(int position) { return work_[static_cast<std::size_t>(position - 1)]; }
 
-    void DetectController() { colourController_ = PeekByte(0, 0x463) != kMonochromeCrtPort; }
+    void DetectController() { colourController_ = !MonochromeController(); }
 
     // Start with a text that fits: show it padded to the field, in overtype, from cell 1.
     void Restart(const std::string& initial) {
@@ -164,7 +141,7 @@ class FieldEditor {
     }
 
     Outcome Extended(int scanCode) {
-        if (IsFunctionKey(scanCode)) return Leave(scanCode);
+        if (scan::IsFunctionKey(scanCode)) return Leave(scanCode);
         switch (scanCode) {
             case scan::ShiftTab:
             case scan::Up:

@@ -208,7 +208,7 @@ int MouseRestoreState(const std::string& buffer) {
 
 int MouseCellHeight() {
     const pc::Machine& machine = TheMachine();
-    const bool monochrome = machine.bios.Peek(pc::BiosDataArea::kCrtPort) == 0xB4;
+    const bool monochrome = machine.bios.MonochromeController();
     const int rows = machine.bios.Peek(pc::BiosDataArea::kRowsMinusOne) + 1;
     const bool tallScreen = !monochrome && EgaOrVgaAnswers(machine.adapterCode) && rows > 43;
     return tallScreen && machine.dos.version / 100 >= 10 ? 7 : 8;

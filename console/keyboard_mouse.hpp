@@ -4,7 +4,11 @@
 
 #include <string>
 
+#include "platform/scan_codes.hpp"
+
 namespace qw {
+
+namespace scan = pc::scan;  // the keys by scan code, for the modules
 
 // Pasted text goes only into a text field: these three never give it, they drop a paste whole
 // with one refusal sound.

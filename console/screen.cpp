@@ -36,14 +36,19 @@ int PeekByte(int segment, int offset) {
 
 // ---- the screen as the BIOS reports it ------------------------------------------------
 
+bool MonochromeController() {
+    return Screen().bios.MonochromeController();
+}
+
 void GetVideoState(int& mode, int& page, int& pageBytes, int& rowCount, int& columnCount) {
     const pc::Machine& machine = Screen();
     mode = machine.video.mode;
     page = machine.video.activePage;
     pageBytes = machine.bios.Peek(pc::BiosDataArea::kPageSize) |
                 machine.bios.Peek(pc::BiosDataArea::kPageSize + 1) << 8;
-    const bool monochrome = machine.bios.Peek(pc::BiosDataArea::kCrtPort) == 0xB4;
-    rowCount = monochrome ? 25 : machine.bios.Peek(pc::BiosDataArea::kRowsMinusOne) + 1;
+    rowCount = machine.bios.MonochromeController()
+                   ? 25
+                   : machine.bios.Peek(pc::BiosDataArea::kRowsMinusOne) + 1;
     columnCount = machine.video.columns;
 }
 

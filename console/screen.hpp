@@ -15,6 +15,8 @@ constexpr int ConsoleColour = 7;  // light grey on black, never changed
 int DetectAdapter();  // the AdapterCode 1-11, tested once per run
 int MakeAttribute(int foreground, int background);
 int PeekByte(int segment, int offset);
+// The machine's controller is the monochrome one (the BIOS data area says so).
+bool MonochromeController();
 
 // ---- the screen as the BIOS reports it ------------------------------------------------
 void GetVideoState(int& mode, int& page, int& pageBytes, int& rowCount, int& columnCount);

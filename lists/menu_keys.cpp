@@ -1,18 +1,12 @@
 // Keyboard movement in a list window.
 #include <algorithm>
 
+#include "console/keyboard_mouse.hpp"
 #include "lists/menu_input.hpp"
 
 namespace qw::lists {
 
 namespace {
-
-constexpr int kHome = 71;
-constexpr int kUp = 72;
-constexpr int kPgUp = 73;
-constexpr int kEnd = 79;
-constexpr int kDown = 80;
-constexpr int kPgDn = 81;
 
 char UpperCase(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
@@ -79,31 +73,31 @@ int ItemOnBarRow(MenuWindow& window) {
     return window.Geometry().ItemAt(window.HighlightRow(), window.TopItems());
 }
 
-void HandleScanKey(MenuWindow& window, MenuCall& call, int scan) {
+void HandleScanKey(MenuWindow& window, MenuCall& call, int scanCode) {
     const MenuGeometry& geo = window.Geometry();
     int& top = window.TopItems();
-    switch (scan) {
-        case kUp:
+    switch (scanCode) {
+        case scan::Up:
             Step(window, call, -1);
             break;
-        case kDown:
+        case scan::Down:
             Step(window, call, +1);
             break;
-        case kPgUp:
+        case scan::PgUp:
             if (top > 0) {
                 top = std::max(top - geo.visible, 0);
                 call.current = ItemOnBarRow(window);
             }
             break;
-        case kPgDn:
+        case scan::PgDn:
             top = top + 2 * geo.visible < geo.n ? top + geo.visible : geo.n - geo.visible;
             call.current = ItemOnBarRow(window);
             break;
-        case kHome:
+        case scan::Home:
             call.current = 1;
             top = 0;
             break;
-        case kEnd:
+        case scan::End:
             call.current = geo.n;
             top = geo.n - geo.visible;
             break;

@@ -87,9 +87,9 @@ void OnTrack(MenuWindow& window, MenuCall& call, const Pointer& pointer) {
         // The end of a drag, not a click on the track: no page moves.
         if (pointer.row != mouse.previousRow) DragThumb(window, call, pointer.row);
     } else if (window.ThumbRow() < pointer.row) {
-        call.key = ScanKey(81);  // PgDn
+        call.key = ScanKey(scan::PgDn);
     } else if (window.ThumbRow() > pointer.row) {
-        call.key = ScanKey(73);  // PgUp
+        call.key = ScanKey(scan::PgUp);
     }
     mouse.onTrack = mouse.draggingThumb = mouse.clickPending = false;
     ReleaseConfinement(window.Geometry());
@@ -115,16 +115,16 @@ void OnArrow(MenuWindow& window, MenuCall& call, const Pointer& pointer) {
     // The bar first goes to the edge row, then the view scrolls.
     if (upArrow) {
         if (call.current > top + 1) call.current = top + 2;
-        call.key = ScanKey(72);
+        call.key = ScanKey(scan::Up);
     } else {
         if (call.current < top + geo.visible - 1) call.current = top + geo.visible - 1;
-        call.key = ScanKey(80);
+        call.key = ScanKey(scan::Down);
     }
 }
 
 void OnEdge(MenuWindow& window, MenuCall& call, const Pointer& pointer) {
     if (RepeatDue(window.Mouse(), pointer)) {
-        call.key = ScanKey(pointer.row < window.Geometry().first ? 72 : 80);
+        call.key = ScanKey(pointer.row < window.Geometry().first ? scan::Up : scan::Down);
     }
 }
 

@@ -4,16 +4,17 @@
 
 #include <string>
 
+#include "console/keyboard_mouse.hpp"
 #include "main/state.hpp"
 
 namespace qw {
 
 namespace hotkey {
-constexpr int Help = 59;        // F1
-constexpr int Calculator = 61;  // F3
-constexpr int Calendar = 63;    // F5
-constexpr int Exit = 68;        // F10
-constexpr int FirstScan = 59;   // codes above 58 are keys without a character
+constexpr int Help = scan::F1;
+constexpr int Calculator = scan::F3;
+constexpr int Calendar = scan::F5;
+constexpr int Exit = scan::F10;
+constexpr int FirstScan = scan::F1;  // codes from F1 up are keys without a character
 }  // namespace hotkey
 
 // What one key read as an answer gives.

@@ -12,9 +12,6 @@ namespace qw {
 
 namespace {
 
-constexpr int kMonochromeCrt = 0xB4;
-constexpr int kCrtPortSegment = 0;
-constexpr int kCrtPortOffset = 0x463;
 constexpr int kMessageTop = 11;
 constexpr int kMessageBottom = 20;
 constexpr double kWarningSeconds = 4;
@@ -42,9 +39,9 @@ ColourScheme SchemeFor(int adapter, bool colourDisplay) {
     return {adapter, 112, 112, 15, 7};
 }
 
-int InputAttribute(int crtControllerByte) {
+int InputAttribute(bool monochromeController) {
     constexpr int kInputExtra = 26;
-    if (crtControllerByte == kMonochromeCrt) return MakeAttribute(0, 7) + kInputExtra;
+    if (monochromeController) return MakeAttribute(0, 7) + kInputExtra;
     return MakeAttribute(7, 1) + kInputExtra;
 }
 
@@ -68,7 +65,7 @@ void SetUpMousePointer() {
 }
 
 void PrepareScreen(ProgramState& state) {
-    state.inputAttr = InputAttribute(PeekByte(kCrtPortSegment, kCrtPortOffset));
+    state.inputAttr = InputAttribute(MonochromeController());
     ClearConsole();
     ColourRegion(1, 1, 25, 80, state.scheme.screenAttr);
 }

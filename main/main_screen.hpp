@@ -22,8 +22,8 @@ constexpr int Leaving = 20;  // red on blue
 // Colour unless the adapter is a monochrome kind or "/B" stands anywhere in the command line.
 bool DecideColourDisplay(int adapter, const std::string& commandLine);
 ColourScheme SchemeFor(int adapter, bool colourDisplay);
-// The input box's attribute from the CRT controller port byte of the BIOS data area.
-int InputAttribute(int crtControllerByte);
+// The input box's attribute, for a monochrome controller or a colour one.
+int InputAttribute(bool monochromeController);
 
 void StartUp(ProgramState& state);  // mouse reset, scheme, main screen
 void SetUpMousePointer();           // after the environment check

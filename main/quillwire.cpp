@@ -63,6 +63,7 @@ int QuillwireMain(ExitReport& report) {
         ExitReport& to;
         ExitReport& from;
         ~HandOver() { to = std::move(from); }
+        // NOLINTNEXTLINE(clang-analyzer-deadcode.DeadStores): its end is its use
     } handOver{report, state.report};
     try {
         RunStages(state);

@@ -23,20 +23,6 @@ int CreationErrorNumber(int errnoValue) {
 
 }  // namespace
 
-FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
-    if (this != &other) {
-        Close();
-        fd_ = other.fd_;
-        other.fd_ = -1;
-    }
-    return *this;
-}
-
-void FileDescriptor::Close() {
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
-}
-
 std::string TempFilePrefix(const std::string& fileDir, const std::string& startDir) {
     if (fileDir.empty()) return {};
     std::string prefix = fileDir;
@@ -50,18 +36,17 @@ TemporaryFile CreateTemporaryFile(const std::string& prefix) {
         std::string name = prefix + "usertemp." + std::to_string(number);
         if (FileExists(name) != 0) continue;
         int fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0) return {name, FileDescriptor(fd)};
+        if (fd >= 0) return {name, UniqueFd(fd)};
         if (errno != EEXIST) RaiseError(CreationErrorNumber(errno));
     }
     RaiseError(err::Overflow);
 }
 
-void ReadFromStart(const FileDescriptor& file,
-                   const std::function<bool(std::string_view)>& consume) {
-    if (lseek(file.get(), 0, SEEK_SET) < 0) RaiseError(ErrorNumberFromErrno(errno));
+void ReadFromStart(const UniqueFd& file, const std::function<bool(std::string_view)>& consume) {
+    if (lseek(file.Get(), 0, SEEK_SET) < 0) RaiseError(ErrorNumberFromErrno(errno));
     char buffer[8192];
     for (;;) {
-        ssize_t count = read(file.get(), buffer, sizeof buffer);
+        ssize_t count = read(file.Get(), buffer, sizeof buffer);
         if (count < 0 && errno == EINTR) continue;
         if (count < 0) RaiseError(ErrorNumberFromErrno(errno));
         if (count == 0) return;

@@ -6,27 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "platform/unique_fd.hpp"
+
 namespace qw {
-
-// Owns one open file descriptor.
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int fd = -1) : fd_(fd) {}
-    ~FileDescriptor() { Close(); }
-    FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-    FileDescriptor& operator=(FileDescriptor&& other) noexcept;
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-    void Close();
-
-  private:
-    int fd_;
-};
 
 struct TemporaryFile {
     std::string name;
-    FileDescriptor file;
+    UniqueFd file;
 };
 
 // Where the temporary names go: "" for the current directory, else the directory with a
@@ -41,8 +27,7 @@ TemporaryFile CreateTemporaryFile(const std::string& prefix);
 
 // Everything in the file from its start, fed piece by piece to consume; stops when consume
 // returns false. A read failure raises its run-time error.
-void ReadFromStart(const FileDescriptor& file,
-                   const std::function<bool(std::string_view)>& consume);
+void ReadFromStart(const UniqueFd& file, const std::function<bool(std::string_view)>& consume);
 
 // Removes the file; a failure leaves it as it was.
 void RemoveFile(const std::string& name);

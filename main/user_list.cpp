@@ -35,9 +35,9 @@ class RemovedOnLeaving {
     std::string name_;
 };
 
-bool ReachedCap(const FileDescriptor& file) {
+bool ReachedCap(const UniqueFd& file) {
     struct stat info {};
-    return fstat(file.get(), &info) == 0 && info.st_size >= kListFileCap;
+    return fstat(file.Get(), &info) == 0 && info.st_size >= kListFileCap;
 }
 
 void ShowWaitScreen(const ProgramState& state) {
@@ -47,7 +47,7 @@ void ShowWaitScreen(const ProgramState& state) {
     ConsoleNewLine();
 }
 
-UserList ReadUserList(const FileDescriptor& file) {
+UserList ReadUserList(const UniqueFd& file) {
     UserListReader reader;
     ReadFromStart(file, [&reader](std::string_view bytes) { return reader.Feed(bytes); });
     return reader.Finish();
@@ -71,13 +71,13 @@ void FetchUserList(ProgramState& state) {
     {
         const RemovedOnLeaving removal(temp.name);
         RunProgram({kListCommand}, {state.listProgram,
-                                    temp.file.get(),
+                                    temp.file.Get(),
                                     kListFileCap,
                                     {{kServerSetting, state.serverName}}});
         if (ReachedCap(temp.file)) RaiseError(err::DiskFull);
         UserList list = ReadUserList(temp.file);
         if (list.errorNumber != 0) RaiseError(list.errorNumber);
-        temp.file.Close();
+        temp.file.Reset();
         state.userNames = std::move(list.names);
         state.userCount = list.userCount;
     }

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "netware/unique_fd.hpp"
+#include "platform/unique_fd.hpp"
 
 namespace qw::netware {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "netware/unique_fd.hpp"
+#include "platform/unique_fd.hpp"
 
 namespace qw::netware {
 

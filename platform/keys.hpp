@@ -4,41 +4,52 @@
 #include <cstdint>
 
 #include "platform/machine.hpp"
+#include "platform/scan_codes.hpp"
 
 namespace qw::pc::keys {
 
-constexpr Keystroke Esc{27, 1};
-constexpr Keystroke Backspace{8, 14};
-constexpr Keystroke Tab{9, 15};
-constexpr Keystroke Enter{13, 28};
-constexpr Keystroke Space{32, 57};
-constexpr Keystroke ShiftTab{0, 15};
+constexpr Keystroke Esc{27, scan::Esc};
+constexpr Keystroke Backspace{8, scan::Backspace};
+constexpr Keystroke Tab{9, scan::Tab};
+constexpr Keystroke Enter{13, scan::Enter};
+constexpr Keystroke Space{32, scan::Space};
+constexpr Keystroke ShiftTab{0, scan::ShiftTab};
 
-constexpr Keystroke Extended(int scan) { return Keystroke{0, static_cast<std::uint8_t>(scan)}; }
+constexpr Keystroke Extended(int scan) {
+    return Keystroke{0, static_cast<std::uint8_t>(scan)};
+}
 
-constexpr Keystroke F(int n) { return Extended(58 + n); }       // F1..F10: 59..68
-constexpr Keystroke ShiftF(int n) { return Extended(83 + n); }  // 84..93
-constexpr Keystroke CtrlF(int n) { return Extended(93 + n); }   // 94..103
-constexpr Keystroke AltF(int n) { return Extended(103 + n); }   // 104..113
-constexpr Keystroke F11 = Extended(133);
-constexpr Keystroke F12 = Extended(134);
+constexpr Keystroke F(int n) {
+    return Extended(scan::F1 - 1 + n);
+}
+constexpr Keystroke ShiftF(int n) {
+    return Extended(scan::ShiftF1 - 1 + n);
+}  // 84..93
+constexpr Keystroke CtrlF(int n) {
+    return Extended(93 + n);
+}  // 94..103
+constexpr Keystroke AltF(int n) {
+    return Extended(103 + n);
+}  // 104..113
+constexpr Keystroke F11 = Extended(scan::F11);
+constexpr Keystroke F12 = Extended(scan::F12);
 
-constexpr Keystroke Home = Extended(71);
-constexpr Keystroke Up = Extended(72);
-constexpr Keystroke PgUp = Extended(73);
-constexpr Keystroke Left = Extended(75);
-constexpr Keystroke Right = Extended(77);
-constexpr Keystroke End = Extended(79);
-constexpr Keystroke Down = Extended(80);
-constexpr Keystroke PgDn = Extended(81);
-constexpr Keystroke Ins = Extended(82);
-constexpr Keystroke Del = Extended(83);
-constexpr Keystroke CtrlLeft = Extended(115);
-constexpr Keystroke CtrlRight = Extended(116);
-constexpr Keystroke CtrlEnd = Extended(117);
-constexpr Keystroke CtrlPgDn = Extended(118);
-constexpr Keystroke CtrlHome = Extended(119);
-constexpr Keystroke CtrlPgUp = Extended(132);
+constexpr Keystroke Home = Extended(scan::Home);
+constexpr Keystroke Up = Extended(scan::Up);
+constexpr Keystroke PgUp = Extended(scan::PgUp);
+constexpr Keystroke Left = Extended(scan::Left);
+constexpr Keystroke Right = Extended(scan::Right);
+constexpr Keystroke End = Extended(scan::End);
+constexpr Keystroke Down = Extended(scan::Down);
+constexpr Keystroke PgDn = Extended(scan::PgDn);
+constexpr Keystroke Ins = Extended(scan::Ins);
+constexpr Keystroke Del = Extended(scan::Del);
+constexpr Keystroke CtrlLeft = Extended(scan::CtrlLeft);
+constexpr Keystroke CtrlRight = Extended(scan::CtrlRight);
+constexpr Keystroke CtrlEnd = Extended(scan::CtrlEnd);
+constexpr Keystroke CtrlPgDn = Extended(scan::CtrlPgDn);
+constexpr Keystroke CtrlHome = Extended(scan::CtrlHome);
+constexpr Keystroke CtrlPgUp = Extended(scan::CtrlPgUp);
 
 // Scan code of a letter key on the US layout (0 for a character that is not a letter).
 constexpr int LetterScan(char letter) {
@@ -51,7 +62,9 @@ constexpr int LetterScan(char letter) {
     return 0;
 }
 
-constexpr Keystroke Alt(char letter) { return Extended(LetterScan(letter)); }
+constexpr Keystroke Alt(char letter) {
+    return Extended(LetterScan(letter));
+}
 constexpr Keystroke Ctrl(char letter) {
     char upper = (letter >= 'a' && letter <= 'z') ? static_cast<char>(letter - 32) : letter;
     return Keystroke{static_cast<std::uint8_t>(upper - 64),

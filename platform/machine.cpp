@@ -172,7 +172,8 @@ Machine::Machine(std::unique_ptr<Host> host) : host_(std::move(host)) {
 }
 
 void Machine::SetMonochromeController(bool monochrome) {
-    bios.Poke(BiosDataArea::kCrtPort, monochrome ? 0xB4 : 0xD4);
+    bios.Poke(BiosDataArea::kCrtPort,
+              monochrome ? BiosDataArea::kMonochromePort : BiosDataArea::kColourPort);
     bios.Poke(BiosDataArea::kCrtPort + 1, 0x03);
     video.mode = monochrome ? 7 : 3;
 }

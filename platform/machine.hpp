@@ -79,8 +79,12 @@ struct BiosDataArea {
     void Poke(int linearAddress, std::uint8_t value);
     static constexpr int kKeyboardFlags = 0x417;  // bit 5: NumLock
     static constexpr int kPageSize = 0x44C;       // word
-    static constexpr int kCrtPort = 0x463;        // 0xB4 monochrome, 0xD4 colour
+    static constexpr int kCrtPort = 0x463;        // the CRT controller's port, low byte
     static constexpr int kRowsMinusOne = 0x484;
+    static constexpr std::uint8_t kMonochromePort = 0xB4;
+    static constexpr std::uint8_t kColourPort = 0xD4;
+    // The one test of the controller a program is shown on: its port is the monochrome one.
+    bool MonochromeController() const { return Peek(kCrtPort) == kMonochromePort; }
 };
 
 // The mouse driver: position in driver units (8 x 8 per cell in 80 columns), buttons,

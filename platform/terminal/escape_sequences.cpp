@@ -45,10 +45,15 @@ struct Modifiers {
     bool ctrl = false;
 };
 
-// xterm's modifier parameter: 1 + (1 shift, 2 alt, 4 ctrl, 8 meta).
+// xterm's modifier parameter is 1 + these bits; the PC has no Meta, so it counts as Alt.
+constexpr int kShiftBit = 1;
+constexpr int kAltBit = 2;
+constexpr int kCtrlBit = 4;
+constexpr int kMetaBit = 8;
+
 Modifiers FromParameter(int parameter) {
     int bits = parameter > 1 ? parameter - 1 : 0;
-    return {(bits & 1) != 0, (bits & 10) != 0, (bits & 4) != 0};
+    return {(bits & kShiftBit) != 0, (bits & (kAltBit | kMetaBit)) != 0, (bits & kCtrlBit) != 0};
 }
 
 struct NavigationCodes {
@@ -88,81 +93,65 @@ Keystroke Modified(Named key, Modifiers mods) {
     return keys::Extended(mods.alt ? codes.alt : mods.ctrl ? codes.ctrl : codes.plain);
 }
 
+// The final letters of CSI and SS3 sequences for the named keys.
+struct LetterKey {
+    char final;
+    Named key;
+};
+constexpr std::array<LetterKey, 10> kLetterKeys = {{
+    {'A', Named::Up},
+    {'B', Named::Down},
+    {'C', Named::Right},
+    {'D', Named::Left},
+    {'H', Named::Home},
+    {'F', Named::End},
+    {'P', Named::F1},
+    {'Q', Named::F2},
+    {'R', Named::F3},
+    {'S', Named::F4},
+}};
+
 std::optional<Named> NamedOfLetter(char final) {
-    switch (final) {
-        case 'A':
-            return Named::Up;
-        case 'B':
-            return Named::Down;
-        case 'C':
-            return Named::Right;
-        case 'D':
-            return Named::Left;
-        case 'H':
-            return Named::Home;
-        case 'F':
-            return Named::End;
-        case 'P':
-            return Named::F1;
-        case 'Q':
-            return Named::F2;
-        case 'R':
-            return Named::F3;
-        case 'S':
-            return Named::F4;
-        default:
-            return std::nullopt;
-    }
+    for (const LetterKey& entry : kLetterKeys)
+        if (entry.final == final) return entry.key;
+    return std::nullopt;
 }
 
 // CSI n ~: the VT220 numbering, with rxvt's and the Linux console's shifted F-keys (F13-F20
 // are what Shift-F3 to Shift-F10 send there).
+struct TildeNamed {
+    int number;
+    Named key;
+};
+constexpr std::array<TildeNamed, 20> kTildeNamed = {{
+    {1, Named::Home}, {7, Named::Home}, {2, Named::Ins},  {3, Named::Del},  {4, Named::End},
+    {8, Named::End},  {5, Named::PgUp}, {6, Named::PgDn}, {11, Named::F1},  {12, Named::F2},
+    {13, Named::F3},  {14, Named::F4},  {15, Named::F5},  {17, Named::F6},  {18, Named::F7},
+    {19, Named::F8},  {20, Named::F9},  {21, Named::F10}, {23, Named::F11}, {24, Named::F12},
+}};
+
+// F13-F20: Shift-F3 to Shift-F10.
+struct TildeShifted {
+    int number;
+    int function;
+};
+constexpr std::array<TildeShifted, 8> kTildeShifted = {{
+    {25, 3},
+    {26, 4},
+    {28, 5},
+    {29, 6},
+    {31, 7},
+    {32, 8},
+    {33, 9},
+    {34, 10},
+}};
+
 std::optional<Keystroke> TildeKey(int number, Modifiers mods) {
-    switch (number) {
-        case 1:
-        case 7:
-            return Modified(Named::Home, mods);
-        case 2:
-            return Modified(Named::Ins, mods);
-        case 3:
-            return Modified(Named::Del, mods);
-        case 4:
-        case 8:
-            return Modified(Named::End, mods);
-        case 5:
-            return Modified(Named::PgUp, mods);
-        case 6:
-            return Modified(Named::PgDn, mods);
-        case 11:
-        case 12:
-        case 13:
-        case 14:
-        case 15:
-            return Modified(static_cast<Named>(number - 11), mods);
-        case 17:
-        case 18:
-        case 19:
-        case 20:
-        case 21:
-            return Modified(static_cast<Named>(number - 12), mods);
-        case 23:
-            return Modified(Named::F11, mods);
-        case 24:
-            return Modified(Named::F12, mods);
-        case 25:
-        case 26:
-            return keys::ShiftF(number - 22);
-        case 28:
-        case 29:
-            return keys::ShiftF(number - 23);
-        case 31:
-        case 32:
-        case 33:
-        case 34:
-            return keys::ShiftF(number - 24);
-        default:
-            return std::nullopt;
-    }
+    for (const TildeNamed& entry : kTildeNamed)
+        if (entry.number == number) return Modified(entry.key, mods);
+    for (const TildeShifted& entry : kTildeShifted)
+        if (entry.number == number) return keys::ShiftF(entry.function);
+    return std::nullopt;
 }
 
 // The parameters of a CSI or SS3 sequence: numbers separated by ';'. Empty ones are 0;

@@ -8,6 +8,7 @@
 #include "console/screen.hpp"
 #include "screen_snapshot.hpp"
 #include "tests/support/headless_fixture.hpp"
+#include "tests/support/named_cases.hpp"
 
 namespace qw {
 namespace {
@@ -15,6 +16,9 @@ namespace {
 struct DayNumberCase {
     int month, year, dayNumber;
 };
+void PrintTo(const DayNumberCase& c, std::ostream* os) {
+    qw::test::PrintCase(c, os);
+}
 
 class DayNumberTest : public ::testing::TestWithParam<DayNumberCase> {};
 
@@ -85,6 +89,9 @@ TEST(DayNumberMonthLengths, ThirteenIsJanuaryOfNextYear) {
 struct LengthCase {
     int month, year, days;
 };
+void PrintTo(const LengthCase& c, std::ostream* os) {
+    qw::test::PrintCase(c, os);
+}
 
 class MonthLengthTest : public ::testing::TestWithParam<LengthCase> {};
 
@@ -152,6 +159,9 @@ struct MonthCase {
     int days;
     int markedDay;
 };
+void PrintTo(const MonthCase& c, std::ostream* os) {
+    qw::test::PrintCase(c, os);
+}
 
 class CalendarMonthTest : public CalendarTest, public ::testing::WithParamInterface<MonthCase> {};
 
@@ -191,9 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MonthCase{"October2000StartsOnSunday", 10, 2000, 0, 31, 7},
                       MonthCase{"December1999", 12, 1999, 3, 31, 31},
                       MonthCase{"MarkOutsideMonth", 4, 2000, 6, 30, 31}),
-    [](const ::testing::TestParamInfo<MonthCase>& tested) {
-        return std::string(tested.param.name);
-    });
+    qw::test::CaseName{});
 
 MonthCase CivilCase(const char* name, int month, int year) {
     const CivilMonth civil = Civil(month, year);
@@ -212,9 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CivilCase("March2100", 3, 2100), CivilCase("February2101", 2, 2101),
                       CivilCase("February1800", 2, 1800), CivilCase("March1800", 3, 1800),
                       CivilCase("February2200", 2, 2200), CivilCase("March2200", 3, 2200)),
-    [](const ::testing::TestParamInfo<MonthCase>& tested) {
-        return std::string(tested.param.name);
-    });
+    qw::test::CaseName{});
 
 TEST_F(CalendarTest, FrameTitleAndHeader) {
     Open(3, 15, 2000);
@@ -246,6 +252,9 @@ struct TitleCase {
     int month, year;
     std::string title;
 };
+void PrintTo(const TitleCase& c, std::ostream* os) {
+    qw::test::PrintCase(c, os);
+}
 
 class CalendarTitleTest : public CalendarTest, public ::testing::WithParamInterface<TitleCase> {};
 

@@ -7,39 +7,15 @@
 #include <vector>
 
 #include "console/screen.hpp"
+#include "main/hot_keys.hpp"
 #include "screen_snapshot.hpp"
 #include "tests/support/headless_fixture.hpp"
+#include "tests/support/named_cases.hpp"
 
 namespace qw {
 namespace {
 
 using Lines = std::vector<std::string>;
-
-// The program's help text: fourteen lines, each ending in one blank, joined.
-std::string HelpText() {
-    static const char* const kLines[] = {
-        "This program is a front end to the Novell Advanced Netware v2.15 SEND command. ",
-        "It expects Saber MENU v4.00+ compatable ",
-        "S_FILEDIR, S_SERVER, and S_USER environment variables to be ",
-        "available in the DOS environment, but may work without them (if the user has "
-        "sufficient ",
-        "rights in the default directory). The 'default server' field is filled from ",
-        "S_SERVER, and temporary files are created in S_FILEDIR. You can edit, and have the ",
-        "opportunity to re-edit the server name. Once accepted, you are prompted to enter a ",
-        "message (which you can re-edit before sending). Finally, USERLIST is run ",
-        "to list the network users currently online, and allow you to send the message to "
-        "whomever ",
-        "you select. The default group name EVERYONE is also included for global message ",
-        "broadcasts. This program has been tested on an EGA Packard Bell PB286 running DOS "
-        "v3.30, ",
-        "SEND v1.11, and USERLIST v2.10. Legal text input box commands are {home}, {left}, "
-        "{right}, {up}, {end}, ",
-        "{del}, {backspace}, {tab}, and {AltC} (which erases all text). ",
-        "As an added bonus, both a simple calculator and calendar are provided. "};
-    std::string text;
-    for (const char* line : kLines) text += line;
-    return text;
-}
 
 std::string Joined(const Lines& lines) {
     std::string text;
@@ -53,6 +29,9 @@ struct WrapCase {
     int width;
     Lines lines;
 };
+void PrintTo(const WrapCase& c, std::ostream* os) {
+    qw::test::PrintCase(c, os);
+}
 
 class WrapTextTest : public ::testing::TestWithParam<WrapCase> {};
 
@@ -75,9 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
         WrapCase{"LongWordAmongShort", "ab abcdefgh cd", 4, {"ab", "abcd", "efgh", "cd"}},
         WrapCase{"LongWordThenSpace", "abcdef gh", 3, {"abc", "def", "gh"}},
         WrapCase{"WidthBelowOneTakenAsOne", "ab", 0, {"a", "b"}}),
-    [](const ::testing::TestParamInfo<WrapCase>& tested) {
-        return std::string(tested.param.name);
-    });
+    qw::test::CaseName{});
 
 TEST(WrapTextHelp, EighteenLinesAtWidth64WithNothingLost) {
     const std::string help = HelpText();
@@ -195,6 +172,9 @@ struct GeometryCase {
     int row;
     int left;
 };
+void PrintTo(const GeometryCase& c, std::ostream* os) {
+    qw::test::PrintCase(c, os);
+}
 
 class MsgboxGeometryTest : public MsgboxTest, public ::testing::WithParamInterface<GeometryCase> {};
 
@@ -213,9 +193,7 @@ INSTANTIATE_TEST_SUITE_P(Boxes, MsgboxGeometryTest,
                                            GeometryCase{"Widest", "a full width box", 74, 5, 1},
                                            GeometryCase{"LastRowsThatFit", "one two three", 5, 20,
                                                         36}),
-                         [](const ::testing::TestParamInfo<GeometryCase>& tested) {
-                             return std::string(tested.param.name);
-                         });
+                         qw::test::CaseName{});
 
 TEST_F(MsgboxTest, RemoveWithoutBoxLeavesScreen) {
     MSGBOX("", 0, scheme_);

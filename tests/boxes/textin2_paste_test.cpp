@@ -9,6 +9,8 @@
 #include "console/screen.hpp"
 #include "platform/keys.hpp"
 #include "tests/support/headless_fixture.hpp"
+#include "tests/support/keystroke_printer.hpp"
+#include "tests/support/named_cases.hpp"
 
 namespace qw {
 namespace {
@@ -96,9 +98,7 @@ INSTANTIATE_TEST_SUITE_P(Lengths, Textin2PasteTest,
                                            PasteCase{"MessageOneOver", 42, 0, 43, false},
                                            PasteCase{"MessageTwice", 42, 0, 84, false},
                                            PasteCase{"MessageTwiceThenEnter", 42, 0, 84, true}),
-                         [](const ::testing::TestParamInfo<PasteCase>& tested) {
-                             return std::string(tested.param.name);
-                         });
+                         qw::test::CaseName{});
 
 class Textin2PasteEditTest : public test::HeadlessTest {
   protected:

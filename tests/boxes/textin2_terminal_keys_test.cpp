@@ -10,6 +10,8 @@
 #include "console/screen.hpp"
 #include "platform/terminal/key_decoder.hpp"
 #include "tests/support/headless_fixture.hpp"
+#include "tests/support/keystroke_printer.hpp"
+#include "tests/support/named_cases.hpp"
 
 namespace qw {
 namespace {
@@ -24,6 +26,9 @@ struct TerminalCase {
     int exitKey;
     int upperCase = 0;
 };
+void PrintTo(const TerminalCase& c, std::ostream* os) {
+    qw::test::PrintCase(c, os);
+}
 
 class Textin2TerminalKeysTest : public test::HeadlessTest,
                                 public ::testing::WithParamInterface<TerminalCase> {
@@ -109,9 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
         TerminalCase{"PasteBeyondTheFieldDropsTheRest", "",
                      "\x1b[200~123456789012345678\x1b[201~\r", "123456789012345", 0},
         TerminalCase{"PasteUpperCased", "", "\x1b[200~fs1\x1b[201~\r", "FS1", 0, 1}),
-    [](const ::testing::TestParamInfo<TerminalCase>& tested) {
-        return std::string(tested.param.name);
-    });
+    qw::test::CaseName{});
 
 }  // namespace
 }  // namespace qw

@@ -8,6 +8,8 @@
 #include "console/screen.hpp"
 #include "platform/keys.hpp"
 #include "tests/support/headless_fixture.hpp"
+#include "tests/support/keystroke_printer.hpp"
+#include "tests/support/named_cases.hpp"
 
 namespace qw {
 namespace {
@@ -68,6 +70,9 @@ struct KeyCase {
     int position;  // where the cursor stands at the end
     int upperCase = 0;
 };
+void PrintTo(const KeyCase& c, std::ostream* os) {
+    qw::test::PrintCase(c, os);
+}
 
 class Textin2KeysTest : public Textin2Test, public ::testing::WithParamInterface<KeyCase> {};
 
@@ -248,7 +253,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "HE",
                 0,
                 3}),
-    [](const ::testing::TestParamInfo<KeyCase>& tested) { return std::string(tested.param.name); });
+    qw::test::CaseName{});
 
 TEST_F(Textin2Test, FieldShowsTextPaddedInAttribute) {
     Edit("ABC", 15, {keys::Enter});
@@ -313,6 +318,9 @@ struct ShapeCase {
     bool monochrome;
     int overtypeFirst, overtypeLast, insertFirst, insertLast;
 };
+void PrintTo(const ShapeCase& c, std::ostream* os) {
+    qw::test::PrintCase(c, os);
+}
 
 class Textin2ShapeTest : public Textin2Test, public ::testing::WithParamInterface<ShapeCase> {};
 

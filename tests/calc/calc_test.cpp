@@ -18,6 +18,8 @@
 #include "platform/keys.hpp"
 #include "platform/printer_devices.hpp"
 #include "tests/support/headless_fixture.hpp"
+#include "tests/support/keystroke_printer.hpp"
+#include "tests/support/named_cases.hpp"
 
 namespace qw {
 namespace {
@@ -371,9 +373,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The first number shares its row with its total: nothing of the wider entry stays.
         TotalCase{"EntryAtTheLimit", "1+10000000000", 1, "=10000000001.00   ", 0},
         TotalCase{"FirstNumberAtTheEntryLimit", "10000000000", 0, " 10000000000.00   ", 0}),
-    [](const ::testing::TestParamInfo<TotalCase>& tested) {
-        return std::string(tested.param.name);
-    });
+    qw::test::CaseName{});
 
 // F7 with a digit already typed after it: a ready printer switches the tape on and the digit
 // is the first number; a printer that is not ready leaves the tape off and the key that ended
@@ -420,9 +420,7 @@ INSTANTIATE_TEST_SUITE_P(
                                            OperatorThenNumber('+', "1.00") +
                                            ResultLine("= ", "53.00")},
                       TypedAfterF7Case{"NotReady", 0x80, kWaitingLabel, Shown(" ", "2.00"), ""}),
-    [](const ::testing::TestParamInfo<TypedAfterF7Case>& tested) {
-        return std::string(tested.param.name);
-    });
+    qw::test::CaseName{});
 
 TEST_F(CalcTest, PrinterNotReadyThenAKeyLeavesTheTapeOff) {
     host().Printer().status = 0x80;  // not selected

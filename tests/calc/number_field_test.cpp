@@ -8,6 +8,8 @@
 #include "platform/headless/headless_host.hpp"
 #include "platform/keys.hpp"
 #include "tests/support/headless_fixture.hpp"
+#include "tests/support/keystroke_printer.hpp"
+#include "tests/support/named_cases.hpp"
 
 namespace qw {
 namespace {
@@ -60,6 +62,9 @@ struct EditCase {
     std::string text;  // the 13 characters of the field
     int column;
 };
+void PrintTo(const EditCase& c, std::ostream* os) {
+    qw::test::PrintCase(c, os);
+}
 
 class NumberFieldEditTest : public NumberFieldTest,
                             public ::testing::WithParamInterface<EditCase> {};
@@ -114,12 +119,15 @@ INSTANTIATE_TEST_SUITE_P(
                  "5            ", kStart + 1},
         EditCase{"RightMovesOverBlanks", Repeat(keys::Right, 2) + Typed("4"), "  4          ",
                  kStart + 3}),
-    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+    qw::test::CaseName{});
 
 struct EndKeyCase {
     pc::Keystroke key;
     int code;
 };
+void PrintTo(const EndKeyCase& c, std::ostream* os) {
+    qw::test::PrintCase(c, os);
+}
 
 class NumberFieldEndKeyTest : public NumberFieldTest,
                               public ::testing::WithParamInterface<EndKeyCase> {};

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "CALC/number_field.hpp"
+#include "tests/support/named_cases.hpp"
 
 namespace qw {
 namespace {
@@ -17,6 +18,9 @@ struct PictureCase {
     const char* picture;
     std::string expected;
 };
+void PrintTo(const PictureCase& c, std::ostream* os) {
+    qw::test::PrintCase(c, os);
+}
 
 class PictureTest : public ::testing::TestWithParam<PictureCase> {};
 
@@ -74,6 +78,9 @@ struct NumeralCase {
     const char* text;
     double value;
 };
+void PrintTo(const NumeralCase& c, std::ostream* os) {
+    qw::test::PrintCase(c, os);
+}
 
 class NumeralTest : public ::testing::TestWithParam<NumeralCase> {};
 

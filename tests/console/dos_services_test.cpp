@@ -38,7 +38,7 @@ class FileRoutinesTest : public test::HeadlessTest {
         fs::remove_all(dir_, ignored);
     }
     std::string Make(const std::string& name) {
-        const std::string path = (dir_ / name).string();
+        std::string path = (dir_ / name).string();
         std::ofstream(path) << "x";
         return path;
     }

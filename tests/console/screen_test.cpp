@@ -6,11 +6,10 @@
 
 #include "console/keyboard_mouse.hpp"
 #include "tests/support/headless_fixture.hpp"
+#include "tests/support/named_cases.hpp"
 
 namespace qw {
 namespace {
-
-using test::Cells;
 
 class ScreenTest : public test::HeadlessTest {
   protected:
@@ -46,6 +45,9 @@ struct StringRoutine {
     const char* name;
     std::function<void(const std::string&, int)> print;
 };
+void PrintTo(const StringRoutine& c, std::ostream* os) {
+    qw::test::PrintCase(c, os);
+}
 
 class KeepAttributeTest : public ScreenTest, public ::testing::WithParamInterface<StringRoutine> {};
 
@@ -81,9 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
             [](const std::string& text, int attribute) { PrintColouredPageZero(text, attribute); }},
         StringRoutine{"PrintAt", [](const std::string& text,
                                     int attribute) { PrintAt(text, 2, 5, attribute); }}),
-    [](const ::testing::TestParamInfo<StringRoutine>& routine) {
-        return std::string(routine.param.name);
-    });
+    qw::test::CaseName{});
 
 TEST_F(ScreenTest, PagesAreChosenAsEachRoutineSays) {
     machine().video.cursor[1] = {9, 9};  // page 1's own cursor: row 10, column 10

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "tests/hosts/test_network.hpp"
-#include "tests/program/program_session.hpp"
+#include "tests/support/program_session.hpp"
 
 namespace qw::hosts_test {
 namespace {

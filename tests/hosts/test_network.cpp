@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "tests/terminal/tmux_session.hpp"
+#include "tests/support/tmux_session.hpp"
 
 namespace qw::hosts_test {
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/netware/child_run.hpp"
-#include "tests/netware/pty_pair.hpp"
-#include "tests/netware/records_file.hpp"
+#include "tests/support/child_run.hpp"
+#include "tests/support/pty_pair.hpp"
+#include "tests/support/records_file.hpp"
 
 namespace qw::hosts_test {
 

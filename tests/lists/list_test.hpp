@@ -14,6 +14,7 @@
 #include "lists/VERTMENU.hpp"
 #include "platform/keys.hpp"
 #include "tests/support/headless_fixture.hpp"
+#include "tests/support/named_cases.hpp"
 
 namespace qw::test {
 
@@ -144,14 +145,6 @@ class ListTest : public HeadlessTest {
     int lastRow = 0;
     std::string key;
     int mode = 1;
-};
-
-// Names parameterised cases after their name field.
-struct CaseName {
-    template <class Param>
-    std::string operator()(const ::testing::TestParamInfo<Param>& tested) const {
-        return tested.param.name;
-    }
 };
 
 inline std::string ScanKey(int scan) {

@@ -8,6 +8,8 @@
 
 #include "list_test.hpp"
 #include "lists/pick_entries.hpp"
+#include "tests/support/keystroke_printer.hpp"
+#include "tests/support/named_cases.hpp"
 
 namespace qw::test {
 namespace {
@@ -27,6 +29,9 @@ struct FormCase {
     std::string entry;
     std::string form;
 };
+void PrintTo(const FormCase& c, std::ostream* os) {
+    qw::test::PrintCase(c, os);
+}
 
 class DisplayFormTest : public ::testing::TestWithParam<FormCase> {};
 
@@ -42,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FormCase{"FixedWidth", "BOB     ", "BOB   " + kBar + " "},
                       FormCase{"ExactlyThreeBlanks", "AL   ", "AL " + kBar + " "},
                       FormCase{"InnerBlanksStay", "A B", "A B  "}),
-    CaseName());
+    CaseName{});
 
 // Thirty users; the list opens at (2, 30) as the main flow places it.
 class PickListTest : public ListTest {

@@ -6,6 +6,8 @@
 
 #include "list_test.hpp"
 #include "platform/display.hpp"
+#include "tests/support/keystroke_printer.hpp"
+#include "tests/support/named_cases.hpp"
 
 namespace qw::test {
 namespace {
@@ -26,6 +28,9 @@ struct CostCase {
     pc::Keystroke key;
     int cells, chars, attrs;
 };
+void PrintTo(const CostCase& c, std::ostream* os) {
+    qw::test::PrintCase(c, os);
+}
 
 class CostTest : public ListTest, public ::testing::WithParamInterface<CostCase> {
   protected:
@@ -81,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(HundredItems, CostTest,
                                            CostCase{"BarMoveWithThumb", 5, Down, 26, 2, 26},
                                            CostCase{"ScrollByOne", 19, Down, 21, 21, 0},
                                            CostCase{"PageDown", 1, pc::keys::PgDn, 40, 40, 2}),
-                         CaseName());
+                         CaseName{});
 
 }  // namespace
 }  // namespace qw::test

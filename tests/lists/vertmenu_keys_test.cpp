@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "list_test.hpp"
+#include "tests/support/keystroke_printer.hpp"
+#include "tests/support/named_cases.hpp"
 
 namespace qw::test {
 namespace {
@@ -46,6 +48,9 @@ struct TenCase {
     std::vector<Keystroke> keys;
     int current;
 };
+void PrintTo(const TenCase& c, std::ostream* os) {
+    qw::test::PrintCase(c, os);
+}
 
 class TenItemsTest : public KeysTest, public ::testing::WithParamInterface<TenCase> {};
 
@@ -65,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, TenItemsTest,
                                            TenCase{"End", {End}, 10},
                                            TenCase{"HomeAfterEnd", {End, Home}, 1},
                                            TenCase{"PageKeysKeepTheRow", {Down, PgDn, PgUp}, 2}),
-                         CaseName());
+                         CaseName{});
 
 struct HundredCase {
     const char* name;
@@ -74,6 +79,9 @@ struct HundredCase {
     int firstShown;
     int thumbRow;
 };
+void PrintTo(const HundredCase& c, std::ostream* os) {
+    qw::test::PrintCase(c, os);
+}
 
 class HundredItemsTest : public KeysTest, public ::testing::WithParamInterface<HundredCase> {};
 
@@ -106,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
                       HundredCase{"UpOnTheFirstItemDoesNotWrap", {Up}, 1, 1, 6},
                       HundredCase{"DownOnTheLastItemDoesNotWrap", {End, Down}, 100, 82, 22},
                       HundredCase{"HomeAfterEnd", {End, Home}, 1, 1, 6}),
-    CaseName());
+    CaseName{});
 
 struct SearchCase {
     const char* name;
@@ -114,6 +122,9 @@ struct SearchCase {
     char typed;
     int current;
 };
+void PrintTo(const SearchCase& c, std::ostream* os) {
+    qw::test::PrintCase(c, os);
+}
 
 class SearchTest : public KeysTest, public ::testing::WithParamInterface<SearchCase> {};
 
@@ -137,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(Letters, SearchTest,
                                            SearchCase{"OnlyMatchIsCurrent", 3, 'c', 3},
                                            SearchCase{"NoMatchStays", 3, 'z', 3},
                                            SearchCase{"NonLetterWithoutMatch", 2, '7', 2}),
-                         CaseName());
+                         CaseName{});
 
 TEST_F(KeysTest, SearchScrollsTheFoundItemIntoView) {
     items = NumberedItems(30);
@@ -162,6 +173,9 @@ struct SeparatorCase {
     std::vector<Keystroke> keys;
     int current;
 };
+void PrintTo(const SeparatorCase& c, std::ostream* os) {
+    qw::test::PrintCase(c, os);
+}
 
 class SeparatorTest : public KeysTest, public ::testing::WithParamInterface<SeparatorCase> {};
 
@@ -188,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
         SeparatorCase{"ScrollingUpStopsAtTheTop", {"-", "B", "C", "D", "E", "F"}, 2, {Up}, 2},
         SeparatorCase{"ScrollingDownStopsAtTheEnd", {"A", "B", "C", "D", "E", "-"}, 5, {Down}, 5},
         SeparatorCase{"ScrollingDownOverOne", {"A", "B", "C", "D", "-", "F"}, 4, {Down}, 6}),
-    CaseName());
+    CaseName{});
 
 TEST_F(KeysTest, ModalRunReturnsEnterAndClosesTheWindow) {
     items = NumberedItems(10);
@@ -281,6 +295,9 @@ struct ShortCase {
     std::vector<Keystroke> keys;
     int current;
 };
+void PrintTo(const ShortCase& c, std::ostream* os) {
+    qw::test::PrintCase(c, os);
+}
 
 class ShortWindowTest : public KeysTest, public ::testing::WithParamInterface<ShortCase> {};
 
@@ -306,7 +323,7 @@ INSTANTIATE_TEST_SUITE_P(Short, ShortWindowTest,
                                            ShortCase{"TwoRowsPgDnPgUp", 5, {PgDn, PgDn, PgUp}, 3},
                                            ShortCase{"ThreeRowsEnd", 6, {End}, 10},
                                            ShortCase{"ThreeRowsDown", 6, Repeat(Down, 4), 5}),
-                         CaseName());
+                         CaseName{});
 
 }  // namespace
 }  // namespace qw::test

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "list_test.hpp"
+#include "tests/support/keystroke_printer.hpp"
+#include "tests/support/named_cases.hpp"
 
 namespace qw::test {
 namespace {
@@ -106,6 +108,9 @@ struct RestoreCase {
     int row, column;
     int lastRow;
 };
+void PrintTo(const RestoreCase& c, std::ostream* os) {
+    qw::test::PrintCase(c, os);
+}
 
 class RestoreTest : public ListTest, public ::testing::WithParamInterface<RestoreCase> {};
 
@@ -141,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(Windows, RestoreTest,
                                            RestoreCase{"HundredItems", 100, 4, 1, 24},
                                            RestoreCase{"RightEdgeShort", 30, 10, 65, 20},
                                            RestoreCase{"TopLeftFullHeight", 100, 1, 1, 0}),
-                         CaseName());
+                         CaseName{});
 
 }  // namespace
 }  // namespace qw::test

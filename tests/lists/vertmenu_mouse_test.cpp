@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "list_test.hpp"
+#include "tests/support/keystroke_printer.hpp"
+#include "tests/support/named_cases.hpp"
 
 namespace qw::test {
 namespace {
@@ -75,6 +77,9 @@ struct ClickCase {
     std::string key;
     int current;
 };
+void PrintTo(const ClickCase& c, std::ostream* os) {
+    qw::test::PrintCase(c, os);
+}
 
 class ClickTest : public MouseTest, public ::testing::WithParamInterface<ClickCase> {};
 
@@ -127,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
         ClickCase{"OnTheFrameRow",
                   [](HeadlessHost& h) { h.Click(3, 8).Click(3, 8).Key(pc::keys::Esc); }, "\x1b",
                   1}),
-    CaseName());
+    CaseName{});
 
 TEST_F(MouseTest, ThirdClickOfATripleDoesNotCountAgain) {
     host().Click(7, 8).Click(7, 8).Click(7, 8).Idle(0.1);
@@ -161,6 +166,9 @@ struct OutsideCase {
     const char* name;
     int row, column;
 };
+void PrintTo(const OutsideCase& c, std::ostream* os) {
+    qw::test::PrintCase(c, os);
+}
 
 class OutsideTest : public MouseTest, public ::testing::WithParamInterface<OutsideCase> {};
 
@@ -185,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(Outside, OutsideTest,
                                            OutsideCase{"RightFrame", 6, 18},
                                            OutsideCase{"Shadow", 6, 19},
                                            OutsideCase{"AboveTheFrame", 2, 10}),
-                         CaseName());
+                         CaseName{});
 
 TEST_F(MouseTest, APressInsideConfinesThePointerUntilRelease) {
     host().Press(6, 10).MoveTo(20, 60).Release(20, 60).MoveTo(20, 60);
@@ -206,6 +214,9 @@ struct ScrollBarCase {
     int firstShown;
     int thumbRow;
 };
+void PrintTo(const ScrollBarCase& c, std::ostream* os) {
+    qw::test::PrintCase(c, os);
+}
 
 class ScrollBarTest : public MouseTest, public ::testing::WithParamInterface<ScrollBarCase> {};
 
@@ -251,7 +262,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScrollBarCase{"UpArrowClickedTwice",
                       [](HeadlessHost& h) { h.Key(pc::keys::End).Click(5, 14).Click(5, 14); }, 81,
                       81, 19}),
-    CaseName());
+    CaseName{});
 
 TEST_F(MouseTest, TrackClickActsOnceOnRelease) {
     host()

@@ -2,7 +2,7 @@
 #include <ostream>
 
 #include "platform/keys.hpp"
-#include "tests/main/program_test.hpp"
+#include "tests/support/headless_program.hpp"
 
 namespace qw::test {
 namespace {
@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, OtherServerAnswers,
                                            OtherAnswer{"CtrlF4", {keys::CtrlF(4)}, true},
                                            OtherAnswer{"F2", {keys::F(2)}, true},
                                            OtherAnswer{"F1", {keys::F(1), keys::Space}, true}),
-                         ByName());
+                         CaseName{});
 
 TEST_F(DialogueTest, ShiftF1InTheServerBoxGoesOnWithoutTheQuestion) {
     Start();

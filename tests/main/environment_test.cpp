@@ -1,6 +1,6 @@
 // The notes for missing settings, and the hot keys at them.
 #include "platform/keys.hpp"
-#include "tests/main/program_test.hpp"
+#include "tests/support/headless_program.hpp"
 
 namespace qw::test {
 namespace {
@@ -132,7 +132,7 @@ TEST_F(EnvironmentTest, F5AtANoteShowsTodaysCalendarUntilAKey) {
     int markedAttr = 0;  // today's cell: textAttr 14 with its colours exchanged
     for (int row = 8; row <= 13; ++row) {
         std::size_t at = calendar.rows[row].find("31", 52);
-        if (at != std::string::npos && at < 75)
+        if (at < 75)  // npos too is past the calendar
             markedAttr = calendar.Attr(row, static_cast<int>(at) + 1);
     }
     EXPECT_EQ(markedAttr, 96);

@@ -4,7 +4,7 @@
 #include "console/errors.hpp"
 #include "main/quillwire.hpp"
 #include "platform/keys.hpp"
-#include "tests/main/program_test.hpp"
+#include "tests/support/headless_program.hpp"
 
 namespace qw::test {
 namespace {

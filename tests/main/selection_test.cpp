@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "platform/keys.hpp"
-#include "tests/main/program_test.hpp"
+#include "tests/support/headless_program.hpp"
 
 namespace qw::test {
 namespace {
@@ -100,7 +100,7 @@ TEST_P(ThreeUsers, OfferThemWithEveryoneAndSendToTheOneChosen) {
 
 INSTANTIATE_TEST_SUITE_P(LineEnds, ThreeUsers,
                          ::testing::Values(LineEnds{"CrLf", "\r\n"}, LineEnds{"Lf", "\n"}),
-                         ByName());
+                         CaseName{});
 
 TEST_F(SelectionTest, TwentyFiveUsersAllowTwentyMarks) {
     SetListing(Listing(NumberedUsers(25)));

@@ -5,7 +5,7 @@
 
 #include <ostream>
 
-#include "tests/main/program_test.hpp"
+#include "tests/support/headless_program.hpp"
 
 namespace qw::test {
 namespace {
@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"HeadingsOnlyAreTooFew", kHeadings, {}, 62},
         ReaderCase{"ThreeLinesAreTooFew", "h1\nh2\nh3\n", {}, 62},
         ReaderCase{"Nothing", "", {}, 62}),
-    ByName());
+    CaseName{});
 
 TEST(UserListLimits, AHundredUsersFitAndTheHundredAndFirstDoesNot) {
     UserList hundred = ParseUserList(Listing(NumberedUsers(100)));

@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "platform/keys.hpp"
-#include "tests/main/program_test.hpp"
+#include "tests/support/headless_program.hpp"
 
 namespace qw::test {
 namespace {
@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DirectoryCase{"NoTrailingSlash", "@files", "files/usertemp.1"},
                       DirectoryCase{"Relative", "sub", "work/sub/usertemp.1"},
                       DirectoryCase{"Missing", "", "work/usertemp.1"}),
-    ByName());
+    CaseName{});
 
 struct ReportCase {
     std::string name;
@@ -163,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReportCase{"Empty", "", "DOS reports 'input past end of file'", 0},
         ReportCase{"FourLines", Listing({}), "DOS reports 'input past end of file'", 0},
         ReportCase{"HundredAndOneUsers", Listing(NumberedUsers(101)), "Subscript out of range", 2}),
-    ByName());
+    CaseName{});
 
 TEST_F(UserListTest, AHundredUsersFit) {
     SetListing(Listing(NumberedUsers(100)));

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "child_run.hpp"
-#include "pty_pair.hpp"
-#include "records_file.hpp"
+#include "tests/support/child_run.hpp"
+#include "tests/support/pty_pair.hpp"
+#include "tests/support/records_file.hpp"
 
 namespace qw::netware::testing {
 

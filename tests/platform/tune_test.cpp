@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/machine.hpp"
+#include "tests/support/named_cases.hpp"
 
 namespace qw::pc {
 namespace {
@@ -10,11 +11,17 @@ struct ExpectedStep {
     double onSeconds;
     double offSeconds;
 };
+void PrintTo(const ExpectedStep& s, std::ostream* os) {
+    qw::test::PrintCase(s, os);
+}
 
 struct TuneCase {
     const char* tune;
     std::vector<ExpectedStep> steps;
 };
+void PrintTo(const TuneCase& c, std::ostream* os) {
+    qw::test::PrintCase(c, os);
+}
 
 constexpr double kSixteenthOn = 0.125 * 7 / 8;
 constexpr double kSixteenthOff = 0.125 / 8;

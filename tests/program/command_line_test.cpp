@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/terminal/tmux_session.hpp"
+#include "tests/support/tmux_session.hpp"
 
 namespace qw::program_test {
 namespace {

@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/program/program_session.hpp"
+#include "tests/support/program_session.hpp"
+#include "tests/support/named_cases.hpp"
 
 namespace qw::program_test {
 namespace {
@@ -202,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MonochromeCase{"OtherWordsKeepTheColours", "", "--helpme -V B/",
                                      Rendition{kBrightYellow, kBlue}, kCyanOnBlack,
                                      Rendition{kBlue, kCyan}, Rendition{kBlue, kCyan}}),
-    [](const ::testing::TestParamInfo<MonochromeCase>& param) { return param.param.name; });
+    qw::test::CaseName{});
 
 }  // namespace
 }  // namespace qw::program_test

@@ -3,16 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/program/program_session.hpp"
+#include "tests/support/program_session.hpp"
+#include "tests/support/user_listing.hpp"
 
 namespace qw::program_test {
 namespace {
-
-constexpr const char* kHeading =
-    "User Information for Server FS1\r\n"
-    "Connection  User Name        Login Time\r\n"
-    "----------  ---------------  -------------------\r\n"
-    "\r\n";
 
 std::string DoubleClick(int row, int column) {
     const std::string place = std::to_string(column) + ";" + std::to_string(row);
@@ -62,10 +57,7 @@ class ExitReportSession : public ProgramSession {
 };
 
 TEST_F(ExitReportSession, WhatEachSendPrinted) {
-    LaunchWithListing(std::string(kHeading) +
-                      "         1  ALICE            1-01-2000  9:00 am\r\n"
-                      "         2  BOB              1-01-2000  9:00 am\r\n"
-                      "         3  CAROL            1-01-2000  9:00 am\r\n");
+    LaunchWithListing(test::Listing({"ALICE", "BOB", "CAROL"}));
     SendAMessage();
     ASSERT_TRUE(WaitForTextAt(2, 30, " Select users who will receive message with "));
     tmux().SendBytes(DoubleClick(5, 5));
@@ -77,8 +69,7 @@ TEST_F(ExitReportSession, WhatEachSendPrinted) {
 }
 
 TEST_F(ExitReportSession, NoUsersSelected) {
-    LaunchWithListing(std::string(kHeading) +
-                      "         1  ALICE            1-01-2000  9:00 am\r\n");
+    LaunchWithListing(test::Listing({"ALICE"}));
     SendAMessage();
     ASSERT_TRUE(WaitForTextAt(2, 30, " Select users who will receive message with "));
     tmux().SendKeys({"Escape"});

@@ -5,20 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "tests/program/program_session.hpp"
+#include "tests/support/named_cases.hpp"
+#include "tests/support/program_session.hpp"
 #include "tests/support/test_locales.hpp"
+#include "tests/support/user_listing.hpp"
 
 namespace qw::program_test {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kListing =
-    "User Information for Server FS1\r\n"
-    "Connection  User Name        Login Time\r\n"
-    "----------  ---------------  -------------------\r\n"
-    "\r\n"
-    "         1  ALICE            1-01-2000  9:00 am\r\n";
+const std::string kListing = test::Listing({"ALICE"});
 
 const std::string kServerQuestion = " Do you wish to (E)dit or (A)ccept the server name? ";
 const std::string kMessageQuestion = " Do you wish to (E)dit or (S)end the message? ";
@@ -152,9 +149,7 @@ INSTANTIATE_TEST_SUITE_P(Lengths, PasteIntoField,
                                            PasteCase{"MessageOneOverThenEnter", false, 43, true},
                                            PasteCase{"MessageTwice", false, 84, false},
                                            PasteCase{"MessageTwiceThenEnter", false, 84, true}),
-                         [](const ::testing::TestParamInfo<PasteCase>& tested) {
-                             return std::string(tested.param.name);
-                         });
+                         qw::test::CaseName{});
 
 // Line breaks in pasted text are blanks, not Enter; a character the code page lacks is
 // refused once for the paste. At the question a paste answers nothing and sends nothing: a
@@ -294,9 +289,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{"Gbk", "zh_CN", "GBK", {{"\xa8\xa6", "\x82"}, {"\xd6\xd0", ""}}},
         // With no character set but ASCII, a byte beyond it is no character.
         ScriptCase{"AsciiOnly", "C", "", {{"a", "a"}, {"\xe9", ""}}}),
-    [](const ::testing::TestParamInfo<ScriptCase>& tested) {
-        return std::string(tested.param.name);
-    });
+    qw::test::CaseName{});
 
 }  // namespace
 }  // namespace qw::program_test

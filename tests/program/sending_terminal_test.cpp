@@ -3,21 +3,15 @@
 #include <string>
 #include <vector>
 
-#include "tests/program/program_session.hpp"
+#include "tests/support/program_session.hpp"
+#include "tests/support/user_listing.hpp"
 
 namespace qw::program_test {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kListing =
-    "User Information for Server FS1\r\n"
-    "Connection  User Name        Login Time\r\n"
-    "----------  ---------------  -------------------\r\n"
-    "\r\n"
-    "         1  ALICE            1-01-2000  9:00 am\r\n"
-    "         2  BOB              1-01-2000  9:00 am\r\n"
-    "         3  CAROL            1-01-2000  9:00 am\r\n";
+const std::string kListing = test::Listing({"ALICE", "BOB", "CAROL"});
 
 // Quotation marks, a command separator, a command substitution and a redirection: a shell
 // would run `touch pwned` and create x.

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "main/user_list_reader.hpp"
-#include "tests/program/program_session.hpp"
+#include "tests/support/program_session.hpp"
 
 namespace qw::program_test {
 namespace {

@@ -69,7 +69,7 @@ TEST_P(HungCommand, CtrlCLeavesAndTakesTheCommandAlong) {
 INSTANTIATE_TEST_SUITE_P(ListOrSend, HungCommand,
                          ::testing::Values(HangCase{"List", Stage::UserList, "userlist"},
                                            HangCase{"Send", Stage::Sending, "SEND"}),
-                         ByCaseName{});
+                         CaseName{});
 
 // Up to a mebibyte from the list command lands in the temporary file; the reader keeps only
 // what it needs and the program ends as the list's shape says.
@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     "printf '         1  LONGUSER'; head -c 1000000 /dev/zero | "
                                     "tr '\\0' x; printf '\\r\\n'",
                                 "LONGUSER", "Escape"}),
-    ByCaseName{});
+    CaseName{});
 
 // What the send command writes shows on the screen, megabytes of it too; the program goes on.
 TEST_F(Commands, SendCommandWritingMegabytesIsShownAndTheProgramEnds) {

@@ -15,7 +15,6 @@ namespace qw::test {
 namespace {
 
 namespace fs = std::filesystem;
-using qw::testing::ShellQuote;
 
 constexpr int kNobody = 65534;
 

@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(EveryEnding, TemporaryFileGone,
                                            EndingCase{"Sigterm", Ending::Sigterm},
                                            EndingCase{"Sighup", Ending::Sighup},
                                            EndingCase{"TerminalClosed", Ending::TerminalClosed}),
-                         ByCaseName{});
+                         CaseName{});
 
 class Leftovers : public TerminalProgramTest {
   protected:

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "main/quillwire.hpp"
-#include "tests/main/program_test.hpp"
+#include "tests/support/headless_program.hpp"
 
 namespace qw::test {
 

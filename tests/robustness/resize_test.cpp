@@ -50,7 +50,7 @@ TEST_P(Resized, RedrawsWhenItFitsAndGoesOn) {
     EXPECT_TRUE(TerminalRestored());
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryStage, Resized, ::testing::ValuesIn(AllResizeCases()), ByCaseName{});
+INSTANTIATE_TEST_SUITE_P(EveryStage, Resized, ::testing::ValuesIn(AllResizeCases()), CaseName{});
 
 }  // namespace
 

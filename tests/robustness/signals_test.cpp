@@ -53,7 +53,7 @@ TEST_P(StopSignal, EndsWithTheTerminalRestoredAndNothingLeftRunning) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryStage, StopSignal, ::testing::ValuesIn(AllStopCases()), ByCaseName{});
+INSTANTIATE_TEST_SUITE_P(EveryStage, StopSignal, ::testing::ValuesIn(AllStopCases()), CaseName{});
 
 // The window closed: the terminal is gone, so the program and its command must go too.
 struct CloseCase {
@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(Stages, TerminalClosed,
                          ::testing::Values(CloseCase{"ServerForm", Stage::ServerForm},
                                            CloseCase{"UserList", Stage::UserList},
                                            CloseCase{"Sending", Stage::Sending}),
-                         ByCaseName{});
+                         CaseName{});
 
 }  // namespace
 

@@ -87,8 +87,7 @@ TEST_P(Suspended, EndsWhenToldToWhileStopped) {
     EXPECT_TRUE(TerminalRestored());
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryStage, Suspended, ::testing::ValuesIn(AllSuspendCases()),
-                         ByCaseName{});
+INSTANTIATE_TEST_SUITE_P(EveryStage, Suspended, ::testing::ValuesIn(AllSuspendCases()), CaseName{});
 
 }  // namespace
 

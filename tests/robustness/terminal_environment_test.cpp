@@ -42,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"Dumb", "dumb", "terminal type \"dumb\" cannot move the cursor"},
                       RefusalCase{"Unknown", "no-such-terminal",
                                   "unknown terminal type \"no-such-terminal\""}),
-    ByCaseName{});
+    CaseName{});
 
 // Standard input or output not a terminal: nothing to draw on.
 struct RedirectCase {
@@ -68,7 +68,7 @@ TEST_P(NotATerminal, OneLineOnStandardErrorAndFailure) {
 INSTANTIATE_TEST_SUITE_P(Redirected, NotATerminal,
                          ::testing::Values(RedirectCase{"InputFromAFile", "< /dev/null"},
                                            RedirectCase{"OutputToAFile", "> /dev/null"}),
-                         ByCaseName{});
+                         CaseName{});
 
 class TerminalShown : public TerminalProgramTest {
   protected:

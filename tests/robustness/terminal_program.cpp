@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "tests/robustness/processes.hpp"
+#include "tests/support/user_listing.hpp"
 
 namespace qw::test {
 
@@ -28,14 +29,7 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-constexpr const char* kListing =
-    "User Information for Server FS1\r\n"
-    "Connection  User Name        Login Time\r\n"
-    "----------  ---------------  -------------------\r\n"
-    "\r\n"
-    "         1  ALICE            1-01-2000  9:00 am\r\n"
-    "         2  BOB              1-01-2000  9:00 am\r\n"
-    "         3  CAROL            1-01-2000  9:00 am\r\n";
+const std::string kListing = test::Listing({"ALICE", "BOB", "CAROL"});
 
 }  // namespace
 

@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "tests/robustness/stages.hpp"
-#include "tests/terminal/tmux_session.hpp"
+#include "tests/support/named_cases.hpp"
+#include "tests/support/tmux_session.hpp"
 
 namespace qw::test {
 
@@ -93,14 +94,6 @@ class TerminalProgramTest : public ::testing::Test {
     std::vector<int> gates_;  // kept open so a line written stays until a command reads it
 
     std::unique_ptr<qw::testing::TmuxSession> session_;
-};
-
-// Names parameterised tests after their case's name field.
-struct ByCaseName {
-    template <typename Case>
-    std::string operator()(const ::testing::TestParamInfo<Case>& info) const {
-        return info.param.name;
-    }
 };
 
 }  // namespace qw::test

@@ -1,9 +1,22 @@
-# qw_add_test(<name> SOURCES <files...> [LIBS <libraries...>])
-# A GoogleTest executable linked with the headless fixture and gtest_main, its tests
-# registered with CTest one by one.
+# qw_add_test(<name> SOURCES <files...> [LIBS <libraries...>] LABELS <labels...>
+#             [TIMEOUT <seconds>])
+# A GoogleTest executable linked with gtest_main, its tests registered with CTest one by
+# one and labelled, so that e.g. `ctest -L headless` runs one kind of test alone:
+#   headless   the headless machine and the pure parts, no process or terminal of their own
+#   terminal   the terminal host and the built program in a real pseudo-terminal (tmux)
+#   stand-ins  the network stand-ins run as programs
+#   hosts      several hosts in namespaces of the test's own (root)
+#   package    the install rules and versions
 function(qw_add_test name)
-  cmake_parse_arguments(PARSE_ARGV 1 QW_TEST "" "" "SOURCES;LIBS")
+  cmake_parse_arguments(PARSE_ARGV 1 QW_TEST "" "TIMEOUT" "SOURCES;LIBS;LABELS")
+  if(NOT QW_TEST_LABELS)
+    message(FATAL_ERROR "qw_add_test(${name}): give the tests a label")
+  endif()
   add_executable(${name} ${QW_TEST_SOURCES})
-  target_link_libraries(${name} PRIVATE ${QW_TEST_LIBS} qw_test_support GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30)
+  target_link_libraries(${name} PRIVATE ${QW_TEST_LIBS} GTest::gtest_main)
+  set(properties LABELS "${QW_TEST_LABELS}")
+  if(QW_TEST_TIMEOUT)
+    list(APPEND properties TIMEOUT ${QW_TEST_TIMEOUT})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()

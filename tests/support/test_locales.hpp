@@ -14,7 +14,7 @@ namespace qw::test {
 // folder; returns its name, or "" when localedef or the locale's sources are missing.
 inline std::string CompileLocale(const std::filesystem::path& folder, const std::string& locale,
                                  const std::string& charset) {
-    const std::string name = locale + "." + charset;
+    std::string name = locale + "." + charset;
     if (std::filesystem::exists(folder / name)) return name;
     const std::string command = "localedef -i " + locale + " -f " + charset + " '" +
                                 (folder / name).string() + "' >/dev/null 2>&1";

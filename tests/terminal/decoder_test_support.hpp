@@ -6,12 +6,9 @@
 #include <vector>
 
 #include "platform/terminal/key_decoder.hpp"
+#include "tests/support/keystroke_printer.hpp"
 
 namespace qw::pc {
-
-inline void PrintTo(const Keystroke& key, std::ostream* os) {
-    *os << (key.pasted ? "Pasted{" : "Keystroke{") << int{key.ch} << ", " << int{key.scan} << "}";
-}
 
 inline void PrintTo(const Refusal&, std::ostream* os) {
     *os << "Refusal";

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "decoder_test_support.hpp"
+#include "tests/support/named_cases.hpp"
 
 namespace qw::pc::testing {
 namespace {
@@ -38,10 +39,6 @@ struct GpmCase {
 
 void PrintTo(const GpmCase& c, std::ostream* os) {
     *os << c.name;
-}
-
-std::string CaseName(const ::testing::TestParamInfo<GpmCase>& info) {
-    return info.param.name;
 }
 
 class GpmEvents : public ::testing::TestWithParam<GpmCase> {};
@@ -123,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {Move(0, 5, 5)},
                 0},
         GpmCase{"UnknownTypeIsIgnored", Event(GPM_ENTER, 0, 5, 5), 0, {}, 0}),
-    CaseName);
+    qw::test::CaseName{});
 
 // A double click as gpm sends it reaches the driver as two presses at the second's place.
 TEST(GpmEventSequence, DoubleClickCountsTwoPressesInTheDriver) {
@@ -155,6 +152,9 @@ struct ConsoleCase {
     const char* tty;
     bool console;
 };
+void PrintTo(const ConsoleCase& c, std::ostream* os) {
+    qw::test::PrintCase(c, os);
+}
 
 class LinuxConsoleTest : public ::testing::TestWithParam<ConsoleCase> {};
 

@@ -10,6 +10,7 @@
 #include "decoder_test_support.hpp"
 #include "keystroke_oracle.hpp"
 #include "platform/keys.hpp"
+#include "tests/support/named_cases.hpp"
 #include "tests/support/test_locales.hpp"
 
 namespace qw::pc::testing {
@@ -39,10 +40,6 @@ TEST_P(KeyForms, DecodeToPcKeystrokes) {
     EXPECT_EQ(DecodeAll(GetParam().bytes), GetParam().expected);
 }
 
-std::string CaseName(const ::testing::TestParamInfo<KeyCase>& info) {
-    return info.param.name;
-}
-
 // The plain keys and the control characters.
 INSTANTIATE_TEST_SUITE_P(
     PlainBytes, KeyForms,
@@ -55,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"CtrlZ", "\x1a", {Keystroke{26, 44}}},
         KeyCase{"CtrlBackslash", "\x1c", {Keystroke{28, 43}}},
         KeyCase{"CtrlAt", std::string(1, '\0'), {k::Extended(3)}}),
-    CaseName);
+    qw::test::CaseName{});
 
 // F-keys as xterm, VT220 / rxvt and the Linux console send them.
 INSTANTIATE_TEST_SUITE_P(
@@ -68,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"F11", "\x1b[23~", {k::F11}}, KeyCase{"F12", "\x1b[24~", {k::F12}},
                       KeyCase{"LinuxF1", "\x1b[[A", {k::F(1)}},
                       KeyCase{"LinuxF5", "\x1b[[E", {k::F(5)}}),
-    CaseName);
+    qw::test::CaseName{});
 
 INSTANTIATE_TEST_SUITE_P(ModifiedFunctionKeys, KeyForms,
                          ::testing::Values(KeyCase{"ShiftF1", "\x1b[1;2P", {k::ShiftF(1)}},
@@ -90,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(ModifiedFunctionKeys, KeyForms,
                                            KeyCase{"RxvtAltF1", "\x1b\x1b[11~", {k::AltF(1)}},
                                            KeyCase{"ShiftTab", "\x1b[Z", {k::ShiftTab}},
                                            KeyCase{"LinuxShiftTab", "\x1b\t", {k::ShiftTab}}),
-                         CaseName);
+                         qw::test::CaseName{});
 
 INSTANTIATE_TEST_SUITE_P(
     CursorKeys, KeyForms,
@@ -115,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"AltUp", "\x1b[1;3A", {k::Extended(152)}},
         KeyCase{"KeypadEnter", "\x1bOM", {k::Enter}},
         KeyCase{"KeypadDigit", "\x1bOp", {k::Char('0')}}),
-    CaseName);
+    qw::test::CaseName{});
 
 INSTANTIATE_TEST_SUITE_P(
     AltKeys, KeyForms,
@@ -134,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"AltEquals", "\x1b=", {k::Extended(131)}},
                       KeyCase{"EscEsc", "\x1b\x1b", {k::Esc, k::Esc}},
                       KeyCase{"EscThenAltEnter", "\x1b\x1b\r", {k::Esc, k::Extended(28)}}),
-    CaseName);
+    qw::test::CaseName{});
 
 TEST(KeyDecoderLocale, TheseTestsTypeUtf8) {
     EXPECT_TRUE(kUtf8Locale) << "no C.UTF-8 locale";
@@ -167,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"BetweenLetters",
                               "a\xc3\xa9z\xd0\x96!",
                               {k::Char('a'), k::Char(0x82), k::Char('z'), kRefused, k::Char('!')}}),
-    CaseName);
+    qw::test::CaseName{});
 
 // Unknown or malformed input is dropped, and what follows it still decodes.
 INSTANTIATE_TEST_SUITE_P(
@@ -188,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"UnfinishedCsiAtEnd", "\x1b[1;5", {}},
                       KeyCase{"AltPunctuation", "\x1b!", {}},
                       KeyCase{"SequenceThenText", "\x1b[Ax", {k::Up, k::Char('x')}}),
-    CaseName);
+    qw::test::CaseName{});
 
 // ---- mouse reports ------------------------------------------------------------------------
 
@@ -215,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {Press(2, 1, 1), Move(2, 2, 3), Release(2, 2, 3)}},
         KeyCase{"X10ReleaseWithNothingHeld", X10(3, 4, 4), {}},
         KeyCase{"X10BelowRange", std::string("\x1b[M") + '\x20' + '\x1f' + '\x21', {}}),
-    CaseName);
+    qw::test::CaseName{});
 
 // ---- bytes split across reads -------------------------------------------------------------
 
@@ -376,9 +373,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "\xc3\xa9"
                     "a",
                     {kRefused, kRefused, k::Char('a')}}),
-    [](const ::testing::TestParamInfo<CharsetCase>& tested) {
-        return std::string(tested.param.name);
-    });
+    qw::test::CaseName{});
 
 // ---- bracketed paste ------------------------------------------------------------------------
 
@@ -411,7 +406,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"CharactersOfTheLocale", "\x1b[200~caf\xc3\xa9 \xe2\x98\x83.\x1b[201~",
                 Then(PastedText("caf\x82 ."), {kRefused})},
         KeyCase{"EndMarkAlone", "\x1b[201~x", {k::Char('x')}}),
-    CaseName);
+    qw::test::CaseName{});
 
 TEST(KeyDecoderPaste, ComesWholeAtItsEndHoweverItIsSplit) {
     const std::string bytes = "\x1b[200~ab c\xc3\xa9\x1b[201~";

@@ -12,7 +12,7 @@
 #include "platform/terminal/attribute_style.hpp"
 #include "platform/terminal/cp437.hpp"
 #include "platform/terminal/screen_writer.hpp"
-#include "tests/terminal/tmux_session.hpp"
+#include "tests/support/tmux_session.hpp"
 
 // Last: its capability names are macros.
 #define NCURSES_NOMACROS

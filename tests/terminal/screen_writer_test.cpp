@@ -11,6 +11,8 @@
 #include <functional>
 #include <string>
 
+#include "tests/support/named_cases.hpp"
+
 namespace qw::pc {
 namespace {
 
@@ -154,11 +156,8 @@ TEST_P(ScreenWriterBytes, SendsExactlyTheChange) {
     EXPECT_EQ(writer.Update(after, shown.Diff(after)), c.expected);
 }
 
-std::string CaseName(const ::testing::TestParamInfo<WriterCase>& tested) {
-    return tested.param.name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Changes, ScreenWriterBytes, ::testing::ValuesIn(kCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(Changes, ScreenWriterBytes, ::testing::ValuesIn(kCases),
+                         qw::test::CaseName{});
 
 TEST(ScreenWriterChange, ClearsWhenThatIsCheaperThanTheChangedRuns) {
     int error = 0;

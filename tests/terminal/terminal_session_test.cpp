@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tmux_session.hpp"
+#include "tests/support/keystroke_printer.hpp"
+#include "tests/support/named_cases.hpp"
+#include "tests/support/tmux_session.hpp"
 
 namespace qw::testing {
 namespace {
@@ -196,12 +198,7 @@ TEST_P(KeysInTerminal, ModifiedAndPlainKeysArriveAsPcKeystrokes) {
 
 INSTANTIATE_TEST_SUITE_P(Terminals, KeysInTerminal,
                          ::testing::Values("tmux-256color", "xterm-256color", "screen", "linux"),
-                         [](const auto& param) {
-                             std::string name = param.param;
-                             for (auto& c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return name;
-                         });
+                         qw::test::CaseName{});
 
 TEST_F(TerminalSession, MousePressDragAndReleaseReachTheDriver) {
     Start("TERM=tmux-256color");
@@ -257,7 +254,7 @@ INSTANTIATE_TEST_SUITE_P(Endings, TerminalRestored,
                                            Ending{"Sighup", SIGHUP, 128 + SIGHUP},
                                            Ending{"Sigint", SIGINT, 128 + SIGINT},
                                            Ending{"Crash", -1, 128 + SIGSEGV}),
-                         [](const auto& param) { return std::string(param.param.name); });
+                         qw::test::CaseName{});
 
 char ProcessState(int pid) {
     std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");

@@ -6,6 +6,7 @@
 #include "decoder_test_support.hpp"
 #include "platform/keys.hpp"
 #include "platform/terminal/key_decoder.hpp"
+#include "tests/support/named_cases.hpp"
 
 // Last: it defines a macro for every capability name.
 #include <curses.h>
@@ -55,12 +56,7 @@ INSTANTIATE_TEST_SUITE_P(Terminals, TerminfoAgreement,
                          ::testing::Values("xterm", "xterm-256color", "screen", "screen-256color",
                                            "tmux-256color", "linux", "rxvt", "rxvt-unicode",
                                            "vt220"),
-                         [](const auto& param) {
-                             std::string name = param.param;
-                             for (auto& c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return name;
-                         });
+                         qw::test::CaseName{});
 
 }  // namespace
 }  // namespace qw::pc::testing

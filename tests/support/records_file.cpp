@@ -1,4 +1,4 @@
-#include "records_file.hpp"
+#include "tests/support/records_file.hpp"
 
 #include <utmpx.h>
 

@@ -1,4 +1,4 @@
-#include "tests/program/screen_cells.hpp"
+#include "tests/support/screen_cells.hpp"
 
 #include "platform/terminal/utf8.hpp"
 

@@ -5,6 +5,7 @@
 #include "console/errors.hpp"
 #include "console/printer.hpp"
 #include "platform/headless/headless_host.hpp"
+#include "tests/support/named_cases.hpp"
 
 namespace qw {
 namespace {
@@ -15,6 +16,9 @@ struct ReadyCase {
     int result;
     std::string sent;  // the test characters the printer received
 };
+void PrintTo(const ReadyCase& c, std::ostream* os) {
+    qw::test::PrintCase(c, os);
+}
 
 class PrinterReadyTest : public ::testing::TestWithParam<ReadyCase> {};
 
@@ -34,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadyCase{"NotSelected", 0x80, 0, " "}, ReadyCase{"PaperOut", 0xB0, 0, " "},
                       ReadyCase{"IoError", 0x98, 0, " "}, ReadyCase{"TimedOut", 0x91, 0, " "},
                       ReadyCase{"UnusedBit1", 0x92, 0, " "}),
-    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+    qw::test::CaseName{});
 
 TEST(PrinterReady, OnlyTheFirstPrinterExists) {
     pc::HeadlessHost& host = pc::InstallHeadless();

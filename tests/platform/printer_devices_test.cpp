@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/printer.hpp"
+#include "tests/support/named_cases.hpp"
 
 namespace qw::pc {
 namespace {
@@ -23,6 +24,9 @@ struct RegisterCase {
     int statusRegister;
     std::uint8_t bios;
 };
+void PrintTo(const RegisterCase& c, std::ostream* os) {
+    qw::test::PrintCase(c, os);
+}
 
 class RegisterMappingTest : public ::testing::TestWithParam<RegisterCase> {};
 
@@ -41,12 +45,15 @@ INSTANTIATE_TEST_SUITE_P(Registers, RegisterMappingTest,
                                            RegisterCase{"Error", 0xD0, 0x98},
                                            RegisterCase{"UndefinedBitsIgnored", 0xDF, 0x90},
                                            RegisterCase{"AllLow", 0x00, 0x48}),
-                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+                         qw::test::CaseName{});
 
 struct ErrnoCase {
     int errnoValue;
     int number;
 };
+void PrintTo(const ErrnoCase& c, std::ostream* os) {
+    qw::test::PrintCase(c, os);
+}
 
 class PrinterErrnoTest : public ::testing::TestWithParam<ErrnoCase> {};
 
@@ -171,6 +178,9 @@ struct FilterCase {
     std::string input;
     std::string expected;
 };
+void PrintTo(const FilterCase& c, std::ostream* os) {
+    qw::test::PrintCase(c, os);
+}
 
 class LinuxTextFilterTest : public ::testing::TestWithParam<FilterCase> {};
 
@@ -185,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, LinuxTextFilterTest,
                                                       "    \xE2\x88\x9E\n"},
                                            FilterCase{"LoneCarriageReturn", "a\rb", "a\rb"},
                                            FilterCase{"PlainLineFeed", "a\nb", "a\nb"}),
-                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+                         qw::test::CaseName{});
 
 TEST(LinuxTextFilter, ALineEndSplitAcrossWritesStaysOneLineFeed) {
     LinuxTextFilter filter;

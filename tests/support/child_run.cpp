@@ -1,4 +1,4 @@
-#include "child_run.hpp"
+#include "tests/support/child_run.hpp"
 
 #include <fcntl.h>
 #include <sys/ioctl.h>

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tests/terminal/tmux_session.hpp"
+#include "tests/support/tmux_session.hpp"
 
 namespace qw::program_test {
 

@@ -1,4 +1,4 @@
-#include "tests/program/program_session.hpp"
+#include "tests/support/program_session.hpp"
 
 #include <stdlib.h>
 

@@ -1,11 +1,12 @@
-// A file descriptor that closes itself.
+// A file descriptor that closes itself: the one owner of descriptors, for the program and
+// the stand-ins alike.
 #pragma once
 
 #include <unistd.h>
 
 #include <utility>
 
-namespace qw::netware {
+namespace qw {
 
 class UniqueFd {
   public:
@@ -34,4 +35,4 @@ class UniqueFd {
     int fd_ = -1;
 };
 
-}  // namespace qw::netware
+}  // namespace qw

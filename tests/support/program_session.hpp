@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/program/screen_cells.hpp"
-#include "tests/terminal/tmux_session.hpp"
+#include "tests/support/screen_cells.hpp"
+#include "tests/support/tmux_session.hpp"
 
 namespace qw::program_test {
 

@@ -10,22 +10,10 @@
 #include <vector>
 
 #include "platform/headless/headless_host.hpp"
+#include "tests/support/named_cases.hpp"
+#include "tests/support/user_listing.hpp"
 
 namespace qw::test {
-
-// Names parameterised tests after their case's name field.
-struct ByName {
-    template <typename Case>
-    std::string operator()(const ::testing::TestParamInfo<Case>& info) const {
-        return info.param.name;
-    }
-};
-
-// A user line as the list command prints it: the login name in characters 13 to 27.
-std::string UserLine(int connection, const std::string& name);
-// Four heading lines, then one line per name.
-std::string Listing(const std::vector<std::string>& names, const std::string& lineEnd = "\r\n");
-std::vector<std::string> NumberedUsers(int count);  // USER001, USER002, ...
 
 // Every cell of the screen at one moment.
 struct Screen {
