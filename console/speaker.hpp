@@ -3,13 +3,15 @@
 
 #include <string>
 
+#include "platform/machine.hpp"
+
 namespace qw {
 
 void Beep();
 void PlayTune(const std::string& notation);
 
-// The refusal: E then C, sixteenths, octave 3. The text box sounds it for a character it does
-// not take, the keyboard for a paste that no field takes.
-constexpr const char* kRefusalTune = "L16O3EC";
+// The text box sounds it for a character it does not take, the keyboard for a paste that no
+// field takes.
+using pc::kRefusalTune;
 
 }  // namespace qw

@@ -46,6 +46,10 @@ struct ToneStep {
 // their length) into steps. Unknown characters are skipped; it never fails.
 std::vector<ToneStep> ParseTune(const std::string& tune);
 
+// The refusal: E then C, sixteenths, octave 3. Sounded for a character no field takes and for
+// a paste that does not fit.
+constexpr const char* kRefusalTune = "L16O3EC";
+
 // Text video memory: kPageCount pages of kPageBytes, cells of (character, attribute).
 // Every access is bounds-checked: a store outside the model is dropped, a load gives 0.
 struct VideoMemory {

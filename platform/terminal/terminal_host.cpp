@@ -40,9 +40,6 @@ std::optional<double> Earliest(std::optional<double> a, std::optional<double> b)
     return std::min(*a, *b);
 }
 
-// The text box's refusal, for input no PC key gives (a character the code page lacks).
-constexpr const char* kRefusalTune = "L16O3EC";
-
 }  // namespace
 
 std::unique_ptr<TerminalHost> TerminalHost::Open(std::string& error) {

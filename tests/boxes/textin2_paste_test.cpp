@@ -11,6 +11,7 @@
 #include "tests/support/headless_fixture.hpp"
 #include "tests/support/keystroke_printer.hpp"
 #include "tests/support/named_cases.hpp"
+#include "tests/support/test_text.hpp"
 
 namespace qw {
 namespace {
@@ -22,18 +23,8 @@ constexpr int kColumn = 5;
 constexpr int kAttr = 0x70;
 const std::string kRefusalTune = "L16O3EC";
 
-// Distinct letters, so a shifted or repeated character shows.
-std::string Letters(int count) {
-    std::string text;
-    for (int i = 0; i < count; ++i) text.push_back(static_cast<char>('a' + i % 26));
-    return text;
-}
-
-std::string Upper(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
+using qw::test::Letters;
+using qw::test::Upper;
 
 struct PasteCase {
     const char* name;

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/program_session.hpp"
 #include "tests/support/named_cases.hpp"
+#include "tests/support/program_session.hpp"
 
 namespace qw::program_test {
 namespace {

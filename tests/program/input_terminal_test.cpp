@@ -8,6 +8,7 @@
 #include "tests/support/named_cases.hpp"
 #include "tests/support/program_session.hpp"
 #include "tests/support/test_locales.hpp"
+#include "tests/support/test_text.hpp"
 #include "tests/support/user_listing.hpp"
 
 namespace qw::program_test {
@@ -24,18 +25,8 @@ constexpr int kServerQuestionRow = 10, kMessageQuestionRow = 12;
 constexpr int kServerField = 15;
 constexpr int kMessageField = 42;  // 45 less the length of S_USER, JOE
 
-// Distinct letters, so a shifted or repeated one shows.
-std::string Letters(int count) {
-    std::string text;
-    for (int i = 0; i < count; ++i) text.push_back(static_cast<char>('a' + i % 26));
-    return text;
-}
-
-std::string Upper(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
+using qw::test::Letters;
+using qw::test::Upper;
 
 std::string Padded(const std::string& text, int width) {
     return text + std::string(static_cast<std::size_t>(width) - text.size(), ' ');
