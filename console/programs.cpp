@@ -83,13 +83,13 @@ int ShowOutputUntilEnd(pc::ChildProcess& child, pc::Machine& machine, std::strin
     if (child.WakeFd() < 0) {  // the end cannot be waited for: the output's end stands for it
         while (outputOpen) {
             ShowWhatCame(child, outputOpen, shown);
-            if (outputOpen) machine.host().Wait(machine, -1, child.OutputFd());
+            if (outputOpen) machine.IdleWatching(child.OutputFd(), -1);
         }
         return child.Reap();
     }
     while (!child.HasEnded()) {
         if (outputOpen) ShowWhatCame(child, outputOpen, shown);
-        if (!child.HasEnded()) machine.host().Wait(machine, -1, child.WakeFd());
+        if (!child.HasEnded()) machine.IdleWatching(child.WakeFd(), -1);
     }
     child.EndGroup();
     const auto deadline =
@@ -98,7 +98,7 @@ int ShowOutputUntilEnd(pc::ChildProcess& child, pc::Machine& machine, std::strin
         ShowWhatCame(child, outputOpen, shown);
         const std::chrono::duration<double> left = deadline - std::chrono::steady_clock::now();
         if (!outputOpen || left.count() <= 0) break;
-        machine.host().Wait(machine, left.count(), child.OutputFd());
+        machine.IdleWatching(child.OutputFd(), left.count());
     }
     return child.Reap();
 }
@@ -136,7 +136,7 @@ int RunProgram(const std::vector<std::string>& argv, const ProgramRun& run) {
         return -1;
     }
     int status = ShowOutputUntilEnd(*child, machine, run.shown);
-    machine.host().Flush(machine);
+    machine.Flush();
     return status;
 }
 

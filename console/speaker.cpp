@@ -1,4 +1,4 @@
-// The speaker: beeps and tunes go to the host, which plays them to the end.
+// The speaker: beeps and tunes go through the machine to the host, which plays them to the end.
 #include "console/speaker.hpp"
 
 #include "platform/machine.hpp"
@@ -6,11 +6,11 @@
 namespace qw {
 
 void Beep() {
-    pc::TheMachine().host().Beep();
+    pc::TheMachine().Beep();
 }
 
 void PlayTune(const std::string& notation) {
-    pc::TheMachine().host().PlayTune(notation, pc::ParseTune(notation));
+    pc::TheMachine().PlayTune(notation);
 }
 
 }  // namespace qw

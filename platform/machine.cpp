@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/display.hpp"
+
 namespace qw::pc {
 
 // ---- video memory ------------------------------------------------------------------------
@@ -206,12 +208,55 @@ Date Machine::ReadDate() {
 void Machine::Idle() {
     const double timeout = timedPending_ ? kTick : -1.0;
     timedPending_ = false;
-    host_->Wait(*this, timeout);
+    Wait(timeout, -1);
 }
 
 void Machine::IdleFor(double seconds) {
     timedPending_ = false;  // the caller's own clock reads are what bound this wait
-    host_->Wait(*this, seconds > 0 ? seconds : 0);
+    Wait(seconds > 0 ? seconds : 0, -1);
+}
+
+void Machine::IdleWatching(int fd, double seconds) {
+    Wait(seconds, fd);
+}
+
+void Machine::Wait(double timeoutSeconds, int wakeFd) {
+    refused_ = false;
+    host_->Wait(DisplayBuffer::Compose(*this), timeoutSeconds, *this, wakeFd);
+    // Once for what arrived together: a paste is refused with one sound, not one a character.
+    if (refused_) {
+        refused_ = false;
+        PlayTune(kRefusalTune);
+    }
+}
+
+void Machine::Flush() {
+    host_->Flush(DisplayBuffer::Compose(*this));
+}
+
+void Machine::Beep() {
+    host_->Beep(DisplayBuffer::Compose(*this));
+}
+
+void Machine::PlayTune(const std::string& notation) {
+    host_->PlayTune(DisplayBuffer::Compose(*this), notation, ParseTune(notation));
+}
+
+void Machine::Take(const InputEvent& event) {
+    if (const auto* key = std::get_if<Keystroke>(&event)) {
+        PushKey(*key);
+    } else if (const auto* pointer = std::get_if<MouseEvent>(&event)) {
+        if (!mouse.installed) return;  // no driver: nothing moves
+        mouse.HostMoveToCell(pointer->row, pointer->column);
+        if (pointer->kind != MouseEvent::Kind::Move)
+            mouse.HostButton(pointer->button, pointer->kind == MouseEvent::Kind::Press);
+    } else {
+        refused_ = true;
+    }
+}
+
+void Machine::RunScripted(const std::function<void(Machine&)>& action) {
+    if (action) action(*this);
 }
 
 namespace {

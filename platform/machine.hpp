@@ -12,22 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/input.hpp"
+
 namespace qw::pc {
 
 constexpr int kColumns = 80;
 constexpr int kRows = 25;
 constexpr int kPageBytes = 4096;
 constexpr int kPageCount = 8;
-
-// A keystroke as the BIOS keeps it: character code (0 for extended keys) and scan code.
-// pasted marks a character of text the terminal pasted rather than a key pressed: only a text
-// field takes it, and only as text.
-struct Keystroke {
-    std::uint8_t ch = 0;
-    std::uint8_t scan = 0;
-    bool pasted = false;
-    friend bool operator==(const Keystroke&, const Keystroke&) = default;
-};
 
 struct Date {
     int year = 2000;
@@ -125,7 +117,7 @@ class MouseDriver {
     bool RestoreState(const std::string& state);
 };
 
-class Machine;
+struct Frame;
 
 // Thrown out of a host wait when the process was told to stop (SIGTERM, SIGHUP, SIGINT):
 // the program then leaves by the ordinary way, which restores the terminal.
@@ -144,27 +136,32 @@ class PrinterPort {
     virtual int Write(const std::string& bytes) = 0;
 };
 
-// What a host provides: showing the machine, waiting for input, time, sound and the printer.
+// What a host provides: showing frames, waiting for input, time, sound and the printer. A
+// host is shown frames and hands over input; it never sees the machine itself.
 class Host {
   public:
     virtual ~Host() = default;
-    // Show what changed, then wait for input (timeout < 0: for input alone). Input found is
-    // delivered into the machine's keyboard buffer and mouse driver. With wakeFd >= 0 the
-    // wait also ends when that descriptor is readable (a running program's output); the
-    // headless host then waits on the descriptor in real time and leaves its script alone.
-    // Throws StopRequested when the process has been asked to stop.
-    virtual void Wait(Machine& machine, double timeoutSeconds, int wakeFd = -1) = 0;
-    // Show what changed without waiting (before a long operation, at the end).
-    virtual void Flush(Machine& machine) = 0;
+    // Show the frame (what changed since the last), then wait for input (timeout < 0: for
+    // input alone) and hand what comes to `input`. With wakeFd >= 0 the wait also ends when
+    // that descriptor is readable (a running program's output); the headless host then waits
+    // on the descriptor in real time and leaves its script alone. The frame stays what the
+    // screen shows for the whole wait. Throws StopRequested when the process has been asked
+    // to stop.
+    virtual void Wait(const Frame& frame, double timeoutSeconds, InputSink& input,
+                      int wakeFd = -1) = 0;
+    // Show the frame without waiting (before a long operation, at the end).
+    virtual void Flush(const Frame& frame) = 0;
     virtual double SecondsSinceMidnight() = 0;
     virtual Date Today() = 0;
-    virtual void Beep() = 0;
+    // The sounds come with the frame the screen shows as they sound.
+    virtual void Beep(const Frame& frame) = 0;
     // Returns once the whole tune has sounded. The notation is given for hosts that record it.
-    virtual void PlayTune(const std::string& notation, const std::vector<ToneStep>& steps) = 0;
+    virtual void PlayTune(const Frame& frame, const std::string& notation,
+                          const std::vector<ToneStep>& steps) = 0;
     virtual PrinterPort& Printer() = 0;
     // The program leaves the screen to a command that writes to it (false: keep the screen).
     virtual void Suspend() {}
-    virtual void Resume(Machine&) {}
+    virtual void Resume(const Frame&) {}
 };
 
 // DOS: the process environment and command line, as the program sees them.
@@ -174,7 +171,7 @@ struct DosState {
     int version = 330;        // major * 100 + minor
 };
 
-class Machine {
+class Machine final : private InputSink {
   public:
     explicit Machine(std::unique_ptr<Host> host);
     Host& host() { return *host_; }
@@ -207,12 +204,27 @@ class Machine {
     // Let the host render and wait for input, at most `seconds`: for a wait whose end the
     // caller knows, so the process sleeps until then instead of waking every tick.
     void IdleFor(double seconds);
+    // Let the host render and wait for input or for fd to be readable (a running program's
+    // output), at most `seconds` (< 0: no limit).
+    void IdleWatching(int fd, double seconds);
     static constexpr double kTick = 0.0549254;
 
+    // Show what changed without waiting.
+    void Flush();
+    void Beep();
+    void PlayTune(const std::string& notation);
+
+    // Input a host found: applied here, and nowhere else.
+    void Take(const InputEvent& event) override;
+
   private:
+    void Wait(double timeoutSeconds, int wakeFd);
+    void RunScripted(const std::function<void(Machine&)>& action) override;
+
     std::unique_ptr<Host> host_;
     std::uint64_t serial_ = 0;
     bool timedPending_ = false;
+    bool refused_ = false;  // input came that no key gives, during this wait
 };
 
 // The one machine of the process.

@@ -144,7 +144,7 @@ void HeadlessHost::Advance(double seconds) {
 }
 
 // Runs the first step; true when it used up this wait.
-bool HeadlessHost::RunStep(Machine& machine) {
+bool HeadlessHost::RunStep(InputSink& input) {
     Step& step = script_.front();
     switch (step.kind) {
         case Step::Kind::Idle:
@@ -155,33 +155,33 @@ bool HeadlessHost::RunStep(Machine& machine) {
         case Step::Kind::Then: {
             auto action = std::move(step.action);
             script_.pop_front();  // first, so that the action may add steps of its own
-            if (action) action(machine);
+            input.RunScripted(action);
             return false;
         }
         case Step::Kind::TypeAhead:
-            machine.PushKey(step.key);
+            input.Take(step.key);
             script_.pop_front();
             return false;
         case Step::Kind::Key:
-            machine.PushKey(step.key);
+            input.Take(step.key);
             break;
         case Step::Kind::Move:
-            machine.mouse.HostMoveToCell(step.row, step.column);
+            input.Take(MouseEvent{MouseEvent::Kind::Move, 0, step.row, step.column});
             break;
         case Step::Kind::Press:
+            input.Take(MouseEvent{MouseEvent::Kind::Press, step.button, step.row, step.column});
+            break;
         case Step::Kind::Release:
-            machine.mouse.HostMoveToCell(step.row, step.column);
-            machine.mouse.HostButton(step.button, step.kind == Step::Kind::Press);
+            input.Take(MouseEvent{MouseEvent::Kind::Release, step.button, step.row, step.column});
             break;
     }
     script_.pop_front();
     return true;
 }
 
-void HeadlessHost::Wait(Machine& machine, double timeoutSeconds, int wakeFd) {
-    machine_ = &machine;
+void HeadlessHost::Wait(const Frame& frame, double timeoutSeconds, InputSink& input, int wakeFd) {
     ++waits_;
-    Render(machine);
+    Render(frame);
     if (wakeFd >= 0) {
         // A running program's output: wait for it in real time, the script stays for later.
         const double seconds = timeoutSeconds < 0 ? 0.1 : timeoutSeconds;
@@ -192,7 +192,7 @@ void HeadlessHost::Wait(Machine& machine, double timeoutSeconds, int wakeFd) {
     const bool timed = timeoutSeconds >= 0;
     const double before = now_;
     bool waitUsed = false;
-    while (!script_.empty() && !waitUsed) waitUsed = RunStep(machine);
+    while (!script_.empty() && !waitUsed) waitUsed = RunStep(input);
     if (waitUsed) {
         emptyWaitSeconds_ = 0;
     } else if (!timed) {
@@ -205,19 +205,18 @@ void HeadlessHost::Wait(Machine& machine, double timeoutSeconds, int wakeFd) {
 
 // ---- showing -----------------------------------------------------------------------------
 
-void HeadlessHost::Render(Machine& machine) {
-    const Frame frame = DisplayBuffer::Compose(machine);
+void HeadlessHost::Render(const Frame& frame) {
     lastDamage_ = display_.Diff(frame);
     display_.Commit(frame);
 }
 
-void HeadlessHost::Flush(Machine& machine) {
-    machine_ = &machine;
+void HeadlessHost::Flush(const Frame& frame) {
     ++flushes_;
-    Render(machine);
+    Render(frame);
 }
 
-void HeadlessHost::PlayTune(const std::string& notation, const std::vector<ToneStep>& steps) {
+void HeadlessHost::PlayTune(const Frame&, const std::string& notation,
+                            const std::vector<ToneStep>& steps) {
     tunes_.push_back(notation);
     double seconds = 0;
     for (const ToneStep& step : steps) seconds += step.onSeconds + step.offSeconds;
@@ -274,7 +273,7 @@ HeadlessHost& InstallHeadless(const HeadlessOptions& options) {
     machine->mouse.installed = options.mouseInstalled;
     machine->dos.environment = options.environment;
     machine->dos.commandLine = options.commandLine;
-    installed.machine_ = machine.get();
+    installed.Inspect(*machine);
     InstallMachine(std::move(machine));
     return installed;
 }

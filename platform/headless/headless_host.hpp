@@ -78,14 +78,19 @@ class HeadlessHost : public Host {
     const Frame& LastFrame() const { return display_.Last(); }
     const std::vector<Damage>& LastDamage() const { return lastDamage_; }
 
+    // The machine the inspection above reads (InstallHeadless sets it); only read.
+    void Inspect(const Machine& machine) { machine_ = &machine; }
+
     // ---- Host ---------------------------------------------------------------------------
-    void Wait(Machine& machine, double timeoutSeconds, int wakeFd = -1) override;
-    void Flush(Machine& machine) override;
+    void Wait(const Frame& frame, double timeoutSeconds, InputSink& input,
+              int wakeFd = -1) override;
+    void Flush(const Frame& frame) override;
     double SecondsSinceMidnight() override { return now_; }
     Date Today() override { return date_; }
-    void Beep() override { ++beeps_; }
+    void Beep(const Frame&) override { ++beeps_; }
     // Records the notation; the virtual clock moves on by the tune's length.
-    void PlayTune(const std::string& notation, const std::vector<ToneStep>& steps) override;
+    void PlayTune(const Frame& frame, const std::string& notation,
+                  const std::vector<ToneStep>& steps) override;
 
   private:
     struct Step {
@@ -96,12 +101,12 @@ class HeadlessHost : public Host {
         std::function<void(Machine&)> action{};
     };
     void Push(Step step);
-    bool RunStep(Machine& machine);
+    bool RunStep(InputSink& input);
     void Advance(double seconds);
-    void Render(Machine& machine);
+    void Render(const Frame& frame);
 
     std::deque<Step> script_;
-    Machine* machine_ = nullptr;
+    const Machine* machine_ = nullptr;
     double now_;
     double emptyWaitSeconds_ = 0;  // virtual time waited with nothing left in the script
     Date date_;
@@ -112,7 +117,6 @@ class HeadlessHost : public Host {
     RecordingPrinter printer_;
     DisplayBuffer display_;
     std::vector<Damage> lastDamage_;
-    friend HeadlessHost& InstallHeadless(const HeadlessOptions&);
 };
 
 // Installs a fresh machine on a headless host as the process's machine; returns the host.

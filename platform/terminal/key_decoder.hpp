@@ -12,28 +12,10 @@
 #include <variant>
 #include <vector>
 
-#include "platform/machine.hpp"
+#include "platform/input.hpp"
 #include "platform/terminal/escape_sequences.hpp"
 
 namespace qw::pc {
-
-struct MouseEvent {
-    enum class Kind { Press, Release, Move };
-    Kind kind = Kind::Move;
-    int button = 0;  // 1 left, 2 right, 3 middle; 0 for a move with no button held
-    int row = 1;     // terminal cell, 1-based
-    int column = 1;
-    friend bool operator==(const MouseEvent&, const MouseEvent&) = default;
-};
-
-// Typed input that no PC key gives: a character code page 437 lacks (and that has no plain
-// letter to stand for it), bytes that are no character of the locale, control bytes in pasted
-// text, or pasted text past the limit. The host refuses it with a sound.
-struct Refusal {
-    friend bool operator==(const Refusal&, const Refusal&) = default;
-};
-
-using InputEvent = std::variant<Keystroke, MouseEvent, Refusal>;
 
 class KeyDecoder {
   public:

@@ -83,21 +83,25 @@ bool TerminalHost::MouseAvailable() const {
     return screen_->capabilities().mouse && !OnLinuxConsole();
 }
 
-void TerminalHost::Render(Machine& machine) {
+void TerminalHost::Show(const Frame& frame) {
     if (closed_) return;
-    machine_ = &machine;
-    Frame frame = DisplayBuffer::Compose(machine);
-    if (screen_->Render(frame, display_.Diff(frame)))
-        display_.Commit(frame);
+    shown_ = frame;
+    Render();
+}
+
+void TerminalHost::Render() {
+    if (closed_) return;
+    if (screen_->Render(shown_, display_.Diff(shown_)))
+        display_.Commit(shown_);
     else
         display_.Invalidate();  // the notice covers the frame: repaint it all later
 }
 
-void TerminalHost::Flush(Machine& machine) {
-    Render(machine);
+void TerminalHost::Flush(const Frame& frame) {
+    Show(frame);
 }
 
-void TerminalHost::ActOnSignals(Machine& machine, bool pipeReady) {
+void TerminalHost::ActOnSignals(bool pipeReady) {
     // Most waits find nothing: the pipe is read only when it is readable or a handler has
     // noted something.
     if (!pipeReady && !terminal_signals::Pending()) return;
@@ -120,12 +124,13 @@ void TerminalHost::ActOnSignals(Machine& machine, bool pipeReady) {
     } else if (arrived.resumed) {
         screen_->RedrawAll();
     }
-    if (arrived.suspend || arrived.resized || arrived.resumed) Render(machine);
+    if (arrived.suspend || arrived.resized || arrived.resumed) Render();
 }
 
-void TerminalHost::Wait(Machine& machine, double timeoutSeconds, int wakeFd) {
-    ActOnSignals(machine);
-    Render(machine);
+void TerminalHost::Wait(const Frame& frame, double timeoutSeconds, InputSink& input, int wakeFd) {
+    if (!closed_) shown_ = frame;
+    ActOnSignals();
+    Render();
     double now = MonotonicSeconds();
     std::optional<double> end;
     if (timeoutSeconds >= 0) end = now + timeoutSeconds;
@@ -139,46 +144,35 @@ void TerminalHost::Wait(Machine& machine, double timeoutSeconds, int wakeFd) {
         int ready = poll(fds, 4, timeout);
         if (ready < 0 && errno != EINTR) throw StopRequested{SIGHUP};
         now = MonotonicSeconds();
-        if (fds[1].revents != 0) ActOnSignals(machine, true);
+        if (fds[1].revents != 0) ActOnSignals(true);
         bool delivered = false;
-        if (fds[0].revents != 0) delivered = ReadInput(machine, now);
-        if (fds[3].revents != 0) delivered = Deliver(machine, gpm_->Read()) || delivered;
-        delivered = Deliver(machine, decoder_.Expire(now)) || delivered;
+        if (fds[0].revents != 0) delivered = ReadInput(input, now);
+        if (fds[3].revents != 0) delivered = Deliver(input, gpm_->Read()) || delivered;
+        delivered = Deliver(input, decoder_.Expire(now)) || delivered;
         if (delivered || (wakeFd >= 0 && fds[2].revents != 0)) return;
         if (end && now >= *end) return;
     }
 }
 
-bool TerminalHost::ReadInput(Machine& machine, double now) {
+bool TerminalHost::ReadInput(InputSink& input, double now) {
     char buffer[512];
     ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
-    if (n > 0) return Deliver(machine, decoder_.Feed({buffer, static_cast<std::size_t>(n)}, now));
+    if (n > 0) return Deliver(input, decoder_.Feed({buffer, static_cast<std::size_t>(n)}, now));
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return false;
     throw StopRequested{SIGHUP};  // the terminal has gone
 }
 
-bool TerminalHost::Deliver(Machine& machine, const std::vector<InputEvent>& events) {
+bool TerminalHost::Deliver(InputSink& input, const std::vector<InputEvent>& events) {
     // While only the size notice shows, the user cannot see what a key would do.
     if (events.empty() || !screen_->LargeEnough()) return false;
-    bool refused = false;
-    for (const auto& event : events) {
-        if (const auto* key = std::get_if<Keystroke>(&event)) {
-            machine.PushKey(*key);
-            continue;
+    for (InputEvent event : events) {
+        // A terminal larger than the PC's screen reports cells beyond it: the nearest edge.
+        if (auto* mouse = std::get_if<MouseEvent>(&event)) {
+            mouse->row = std::clamp(mouse->row, 1, kRows);
+            mouse->column = std::clamp(mouse->column, 1, kColumns);
         }
-        if (std::holds_alternative<Refusal>(event)) {
-            refused = true;
-            continue;
-        }
-        const auto& mouse = std::get<MouseEvent>(event);
-        if (!machine.mouse.installed) continue;
-        machine.mouse.HostMoveToCell(std::clamp(mouse.row, 1, kRows),
-                                     std::clamp(mouse.column, 1, kColumns));
-        if (mouse.kind != MouseEvent::Kind::Move)
-            machine.mouse.HostButton(mouse.button, mouse.kind == MouseEvent::Kind::Press);
+        input.Take(event);
     }
-    // Once for what arrived together: a paste is refused with one sound, not one a character.
-    if (refused) PlayTune(kRefusalTune, ParseTune(kRefusalTune));
     return true;
 }
 
@@ -198,13 +192,14 @@ Date TerminalHost::Today() {
     return Date{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
-void TerminalHost::Beep() {
-    if (machine_) Render(*machine_);
+void TerminalHost::Beep(const Frame& frame) {
+    Show(frame);
     screen_->Bell();
 }
 
-void TerminalHost::PlayTune(const std::string&, const std::vector<ToneStep>& steps) {
-    if (machine_) Render(*machine_);
+void TerminalHost::PlayTune(const Frame& frame, const std::string&,
+                            const std::vector<ToneStep>& steps) {
+    Show(frame);
     tones_.Play(steps);
 }
 
@@ -222,11 +217,11 @@ void TerminalHost::Suspend() {
     if (gpm_) gpm_->Leave();
 }
 
-void TerminalHost::Resume(Machine& machine) {
+void TerminalHost::Resume(const Frame& frame) {
     screen_->Enter();
     if (gpm_) gpm_->Enter();
     display_.Invalidate();
-    Render(machine);
+    Show(frame);
 }
 
 }  // namespace qw::pc

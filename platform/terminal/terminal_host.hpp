@@ -29,22 +29,25 @@ class TerminalHost : public Host {
     // Gives the terminal back for good. Also done by the destructor.
     void Close();
 
-    void Wait(Machine& machine, double timeoutSeconds, int wakeFd = -1) override;
-    void Flush(Machine& machine) override;
+    void Wait(const Frame& frame, double timeoutSeconds, InputSink& input,
+              int wakeFd = -1) override;
+    void Flush(const Frame& frame) override;
     double SecondsSinceMidnight() override;
     Date Today() override;
-    void Beep() override;
-    void PlayTune(const std::string& notation, const std::vector<ToneStep>& steps) override;
+    void Beep(const Frame& frame) override;
+    void PlayTune(const Frame& frame, const std::string& notation,
+                  const std::vector<ToneStep>& steps) override;
     PrinterPort& Printer() override;
     void Suspend() override;
-    void Resume(Machine& machine) override;
+    void Resume(const Frame& frame) override;
 
   private:
     TerminalHost(std::unique_ptr<TerminalScreen> screen, KeyDecoder decoder);
-    void Render(Machine& machine);
-    void ActOnSignals(Machine& machine, bool pipeReady = false);
-    bool ReadInput(Machine& machine, double now);
-    bool Deliver(Machine& machine, const std::vector<InputEvent>& events);
+    void Show(const Frame& frame);
+    void Render();
+    void ActOnSignals(bool pipeReady = false);
+    bool ReadInput(InputSink& input, double now);
+    bool Deliver(InputSink& input, const std::vector<InputEvent>& events);
 
     std::unique_ptr<TerminalScreen> screen_;
     std::unique_ptr<GpmMouse> gpm_;  // the mouse on a Linux console; null elsewhere
@@ -52,7 +55,7 @@ class TerminalHost : public Host {
     DisplayBuffer display_;
     ConsoleTones tones_;
     std::unique_ptr<PrinterPort> printer_;
-    Machine* machine_ = nullptr;  // the machine last shown, to show it before a sound
+    Frame shown_{};  // the frame last shown, to show again after a resize or a stop
     bool closed_ = false;
 };
 

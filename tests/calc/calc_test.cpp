@@ -550,15 +550,17 @@ class FileTapeHost : public pc::Host {
   public:
     explicit FileTapeHost(const std::string& path) : printer_(path) {}
     pc::HeadlessHost& script() { return inner_; }
-    void Wait(pc::Machine& machine, double timeoutSeconds, int wakeFd) override {
-        inner_.Wait(machine, timeoutSeconds, wakeFd);
+    void Wait(const pc::Frame& frame, double timeoutSeconds, pc::InputSink& input,
+              int wakeFd) override {
+        inner_.Wait(frame, timeoutSeconds, input, wakeFd);
     }
-    void Flush(pc::Machine& machine) override { inner_.Flush(machine); }
+    void Flush(const pc::Frame& frame) override { inner_.Flush(frame); }
     double SecondsSinceMidnight() override { return inner_.SecondsSinceMidnight(); }
     pc::Date Today() override { return inner_.Today(); }
-    void Beep() override { inner_.Beep(); }
-    void PlayTune(const std::string& notation, const std::vector<pc::ToneStep>& steps) override {
-        inner_.PlayTune(notation, steps);
+    void Beep(const pc::Frame& frame) override { inner_.Beep(frame); }
+    void PlayTune(const pc::Frame& frame, const std::string& notation,
+                  const std::vector<pc::ToneStep>& steps) override {
+        inner_.PlayTune(frame, notation, steps);
     }
     pc::PrinterPort& Printer() override { return printer_; }
 

@@ -69,10 +69,10 @@ TEST_F(ConsoleOutputTest, CursorPositionVisibilityAndShape) {
     ShowCursor();
     EXPECT_TRUE(CursorShown());
     SetCursorShape(0, 7);
-    host().Flush(machine());
+    machine().Flush();
     EXPECT_TRUE(host().LastFrame().cursorBlock);
     SetCursorShape(6, 7);
-    host().Flush(machine());
+    machine().Flush();
     EXPECT_FALSE(host().LastFrame().cursorBlock);
 }
 

@@ -180,15 +180,16 @@ TEST_F(DosServicesTest, APauseWithAnEmptyScriptStillEnds) {
 class SleepingHost : public pc::Host {
   public:
     std::vector<double> waits;
-    void Wait(pc::Machine&, double timeoutSeconds, int) override {
+    void Wait(const pc::Frame&, double timeoutSeconds, pc::InputSink&, int) override {
         waits.push_back(timeoutSeconds);
         if (timeoutSeconds > 0) now_ += timeoutSeconds;
     }
-    void Flush(pc::Machine&) override {}
+    void Flush(const pc::Frame&) override {}
     double SecondsSinceMidnight() override { return std::floor(now_ * 100) / 100; }
     pc::Date Today() override { return {}; }
-    void Beep() override {}
-    void PlayTune(const std::string&, const std::vector<pc::ToneStep>&) override {}
+    void Beep(const pc::Frame&) override {}
+    void PlayTune(const pc::Frame&, const std::string&, const std::vector<pc::ToneStep>&) override {
+    }
     pc::PrinterPort& Printer() override { throw std::logic_error("no printer"); }
 
   private:

@@ -17,7 +17,7 @@ class MouseTest : public test::HeadlessTest {
     }
     // The cell as the shown frame has it, pointer applied.
     pc::FrameCell Shown(int row, int column) {
-        host().Flush(machine());
+        machine().Flush();
         return host().LastFrame().At(row, column);
     }
 };

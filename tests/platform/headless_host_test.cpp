@@ -133,7 +133,7 @@ TEST_F(HeadlessHostTest, TheClockPassesMidnightIntoTheNextDay) {
 
 TEST_F(HeadlessHostTest, ATuneIsRecordedAndTakesItsTime) {
     const double start = host->Now();
-    machine->host().PlayTune("L16O3EC", ParseTune("L16O3EC"));
+    machine->PlayTune("L16O3EC");
     EXPECT_EQ(host->Tunes(), std::vector<std::string>{"L16O3EC"});
     EXPECT_NEAR(host->Now() - start, 0.25, 1e-9);
 }
@@ -143,7 +143,7 @@ TEST_F(HeadlessHostTest, AWaitOnADescriptorLeavesTheScriptAlone) {
     ASSERT_EQ(pipe(fds), 0);
     ASSERT_EQ(write(fds[1], "x", 1), 1);
     host->Key(keys::Enter);
-    host->Wait(*machine, 5.0, fds[0]);  // readable at once: no five-second wait
+    machine->IdleWatching(fds[0], 5.0);  // readable at once: no five-second wait
     EXPECT_EQ(host->StepsLeft(), 1u);
     EXPECT_TRUE(machine->keyboard.empty());
     close(fds[0]);
@@ -152,7 +152,7 @@ TEST_F(HeadlessHostTest, AWaitOnADescriptorLeavesTheScriptAlone) {
 
 TEST_F(HeadlessHostTest, WaitsAndFlushesComposeTheFrameAndItsDamage) {
     machine->video.Store(machine->video.CellOffset(0, 2, 3), 'Q');
-    host->Flush(*machine);
+    machine->Flush();
     EXPECT_EQ(host->FlushCount(), 1);
     EXPECT_EQ(host->LastDamage().size(), static_cast<std::size_t>(kRows));
     EXPECT_EQ(host->LastFrame().At(2, 3).ch, 'Q');
