@@ -8,8 +8,8 @@
 #include "console/colour_scheme.hpp"
 #include "console/screen.hpp"
 #include "lists/VERTMENU.hpp"
-#include "platform/display.hpp"
-#include "platform/keys.hpp"
+#include "platform/machine/display.hpp"
+#include "platform/machine/keys.hpp"
 
 namespace {
 

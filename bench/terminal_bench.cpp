@@ -18,7 +18,7 @@
 
 #include "bench/scene.hpp"
 #include "console/screen.hpp"
-#include "platform/display.hpp"
+#include "platform/machine/display.hpp"
 #include "platform/terminal/terminal_screen.hpp"
 
 namespace {

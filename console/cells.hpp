@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/machine.hpp"
+#include "platform/machine/machine.hpp"
 
 namespace qw::console {
 

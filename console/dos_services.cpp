@@ -12,7 +12,7 @@
 #include <cstdio>
 
 #include "console/keyboard_mouse.hpp"
-#include "platform/machine.hpp"
+#include "platform/machine/machine.hpp"
 
 namespace qw {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/scan_codes.hpp"
+#include "platform/machine/scan_codes.hpp"
 
 namespace qw {
 

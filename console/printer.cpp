@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "console/errors.hpp"
-#include "platform/machine.hpp"
+#include "platform/machine/machine.hpp"
 
 namespace qw {
 namespace {

@@ -8,8 +8,8 @@
 #include "console/errors.hpp"
 #include "console/screen.hpp"
 #include "console/speaker.hpp"
-#include "platform/machine.hpp"
-#include "platform/process.hpp"
+#include "platform/machine/machine.hpp"
+#include "platform/process/process.hpp"
 
 namespace qw {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/machine.hpp"
+#include "platform/machine/machine.hpp"
 
 namespace qw {
 

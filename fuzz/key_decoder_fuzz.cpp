@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/keys.hpp"
+#include "platform/machine/keys.hpp"
 #include "platform/terminal/key_decoder.hpp"
 #include "tests/terminal/keystroke_oracle.hpp"
 

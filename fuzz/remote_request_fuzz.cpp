@@ -9,7 +9,7 @@
 #include "netware/message_charset.hpp"
 #include "netware/remote_frame.hpp"
 #include "netware/terminal_text.hpp"
-#include "platform/terminal/utf8.hpp"
+#include "platform/cp437/utf8.hpp"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/machine.hpp"
+#include "platform/machine/machine.hpp"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/terminal/cp437.hpp"
+#include "platform/cp437/cp437.hpp"
 
 namespace qw {
 

@@ -1,7 +1,7 @@
 #include "netware/cp437.hpp"
 
-#include "platform/terminal/cp437.hpp"
-#include "platform/terminal/utf8.hpp"
+#include "platform/cp437/cp437.hpp"
+#include "platform/cp437/utf8.hpp"
 
 namespace qw::netware {
 

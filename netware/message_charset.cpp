@@ -7,7 +7,7 @@
 #include <cerrno>
 
 #include "netware/cp437.hpp"
-#include "platform/terminal/utf8.hpp"
+#include "platform/cp437/utf8.hpp"
 
 namespace qw::netware {
 namespace {

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "netware/terminal_text.hpp"
-#include "platform/terminal/cp437.hpp"
-#include "platform/terminal/utf8.hpp"
+#include "platform/cp437/cp437.hpp"
+#include "platform/cp437/utf8.hpp"
 
 namespace qw::netware {
 namespace {

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "netware/terminal_device.hpp"
-#include "platform/unique_fd.hpp"
+#include "platform/unique_fd/unique_fd.hpp"
 
 namespace qw::netware {
 namespace {

@@ -1,6 +1,6 @@
 #include "netware/remote_frame.hpp"
 
-#include "platform/terminal/utf8.hpp"
+#include "platform/cp437/utf8.hpp"
 
 namespace qw::netware {
 namespace {

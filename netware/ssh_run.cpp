@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <chrono>
 
-#include "platform/unique_fd.hpp"
+#include "platform/unique_fd/unique_fd.hpp"
 
 extern char** environ;
 

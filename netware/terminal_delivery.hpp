@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/unique_fd.hpp"
+#include "platform/unique_fd/unique_fd.hpp"
 
 namespace qw::netware {
 

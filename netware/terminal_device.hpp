@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/unique_fd.hpp"
+#include "platform/unique_fd/unique_fd.hpp"
 
 namespace qw::netware {
 

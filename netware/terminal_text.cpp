@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "netware/cp437.hpp"
-#include "platform/terminal/cp437.hpp"
+#include "platform/cp437/cp437.hpp"
 
 namespace qw::netware {
 namespace {

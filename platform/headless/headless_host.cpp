@@ -7,7 +7,7 @@
 #include <cmath>
 #include <utility>
 
-#include "platform/keys.hpp"
+#include "platform/machine/keys.hpp"
 
 namespace qw::pc {
 

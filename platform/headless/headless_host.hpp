@@ -9,8 +9,8 @@
 #include <variant>
 #include <vector>
 
-#include "platform/display.hpp"
-#include "platform/machine.hpp"
+#include "platform/machine/display.hpp"
+#include "platform/machine/machine.hpp"
 
 namespace qw::pc {
 

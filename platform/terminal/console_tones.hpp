@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/machine.hpp"
+#include "platform/machine/machine.hpp"
 
 namespace qw::pc {
 

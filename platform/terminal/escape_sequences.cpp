@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/keys.hpp"
-#include "platform/terminal/utf8.hpp"
+#include "platform/cp437/utf8.hpp"
+#include "platform/machine/keys.hpp"
 
 namespace qw::pc {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/machine.hpp"
+#include "platform/machine/machine.hpp"
 
 namespace qw::pc {
 

@@ -2,8 +2,8 @@
 
 #include <cwchar>
 
-#include "platform/keys.hpp"
-#include "platform/terminal/cp437.hpp"
+#include "platform/cp437/cp437.hpp"
+#include "platform/machine/keys.hpp"
 
 // The C library's wide characters are Unicode code points (as on every glibc system).
 #ifndef __STDC_ISO_10646__

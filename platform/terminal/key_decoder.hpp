@@ -12,7 +12,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/input.hpp"
+#include "platform/machine/input.hpp"
 #include "platform/terminal/escape_sequences.hpp"
 
 namespace qw::pc {

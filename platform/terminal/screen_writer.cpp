@@ -4,9 +4,9 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/cp437/cp437.hpp"
+#include "platform/cp437/utf8.hpp"
 #include "platform/terminal/attribute_style.hpp"
-#include "platform/terminal/cp437.hpp"
-#include "platform/terminal/utf8.hpp"
 
 namespace qw::pc {
 

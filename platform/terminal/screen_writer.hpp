@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/display.hpp"
+#include "platform/machine/display.hpp"
 #include "platform/terminal/cursor_motion.hpp"
 #include "platform/terminal/rendition.hpp"
 #include "platform/terminal/terminal_strings.hpp"

@@ -11,7 +11,8 @@
 #include <ctime>
 #include <stdexcept>
 
-#include "platform/printer.hpp"
+#include "platform/printer/printer.hpp"
+#include "platform/terminal/console_tones.hpp"
 #include "platform/terminal/gpm_mouse.hpp"
 #include "platform/terminal/terminal_screen.hpp"
 #include "platform/terminal/terminal_signals.hpp"
@@ -59,7 +60,7 @@ std::unique_ptr<TerminalHost> TerminalHost::Open(std::string& error) {
 TerminalHost::TerminalHost(std::unique_ptr<TerminalScreen> screen, KeyDecoder decoder)
     : screen_(std::move(screen)),
       decoder_(std::move(decoder)),
-      tones_(STDOUT_FILENO, [this] { screen_->Bell(); }) {}
+      tones_(std::make_unique<ConsoleTones>(STDOUT_FILENO, [this] { screen_->Bell(); })) {}
 
 TerminalHost::~TerminalHost() {
     Close();
@@ -200,7 +201,7 @@ void TerminalHost::Beep(const Frame& frame) {
 void TerminalHost::PlayTune(const Frame& frame, const std::string&,
                             const std::vector<ToneStep>& steps) {
     Show(frame);
-    tones_.Play(steps);
+    tones_->Play(steps);
 }
 
 PrinterPort& TerminalHost::Printer() {

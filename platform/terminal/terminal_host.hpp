@@ -7,13 +7,13 @@
 #include <memory>
 #include <string>
 
-#include "platform/display.hpp"
-#include "platform/machine.hpp"
-#include "platform/terminal/console_tones.hpp"
+#include "platform/machine/display.hpp"
+#include "platform/machine/machine.hpp"
 #include "platform/terminal/key_decoder.hpp"
 
 namespace qw::pc {
 
+class ConsoleTones;
 class GpmMouse;
 class TerminalScreen;
 
@@ -53,7 +53,7 @@ class TerminalHost : public Host {
     std::unique_ptr<GpmMouse> gpm_;  // the mouse on a Linux console; null elsewhere
     KeyDecoder decoder_;
     DisplayBuffer display_;
-    ConsoleTones tones_;
+    std::unique_ptr<ConsoleTones> tones_;
     std::unique_ptr<PrinterPort> printer_;
     Frame shown_{};  // the frame last shown, to show again after a resize or a stop
     bool closed_ = false;

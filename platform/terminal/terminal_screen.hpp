@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/display.hpp"
+#include "platform/machine/display.hpp"
 
 namespace qw::pc {
 

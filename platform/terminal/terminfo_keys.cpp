@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/keys.hpp"
+#include "platform/machine/keys.hpp"
 
 namespace qw::pc {
 

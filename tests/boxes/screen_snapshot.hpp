@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "platform/headless/headless_host.hpp"
-#include "platform/machine.hpp"
+#include "platform/machine/machine.hpp"
 
 namespace qw::test {
 

@@ -7,7 +7,7 @@
 
 #include "TEXTIN2/TEXTIN2.hpp"
 #include "console/screen.hpp"
-#include "platform/keys.hpp"
+#include "platform/machine/keys.hpp"
 #include "tests/support/headless_fixture.hpp"
 #include "tests/support/keystroke_printer.hpp"
 #include "tests/support/named_cases.hpp"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "console/screen.hpp"
-#include "platform/keys.hpp"
+#include "platform/machine/keys.hpp"
 #include "tests/support/headless_fixture.hpp"
 #include "tests/support/keystroke_printer.hpp"
 #include "tests/support/named_cases.hpp"

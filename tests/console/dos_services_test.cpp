@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "platform/keys.hpp"
+#include "platform/machine/keys.hpp"
 #include "tests/support/headless_fixture.hpp"
 
 namespace qw {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "list_test.hpp"
-#include "platform/display.hpp"
+#include "platform/machine/display.hpp"
 #include "tests/support/keystroke_printer.hpp"
 #include "tests/support/named_cases.hpp"
 

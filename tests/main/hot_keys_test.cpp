@@ -2,7 +2,7 @@
 // the help box from the scheme; the calculator runs with NumLock on.
 #include <ostream>
 
-#include "platform/keys.hpp"
+#include "platform/machine/keys.hpp"
 #include "tests/support/headless_program.hpp"
 
 namespace qw::test {

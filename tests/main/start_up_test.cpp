@@ -2,7 +2,7 @@
 // controller, and the main screen's texts.
 #include <ostream>
 
-#include "platform/keys.hpp"
+#include "platform/machine/keys.hpp"
 #include "tests/support/headless_program.hpp"
 
 namespace qw::test {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/display.hpp"
 #include "platform/headless/headless_host.hpp"
+#include "platform/machine/display.hpp"
 
 namespace qw::pc {
 namespace {

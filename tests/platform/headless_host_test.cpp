@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "platform/keys.hpp"
+#include "platform/machine/keys.hpp"
 
 namespace qw::pc {
 namespace {

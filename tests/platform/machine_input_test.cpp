@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/display.hpp"
-#include "platform/keys.hpp"
-#include "platform/machine.hpp"
+#include "platform/machine/display.hpp"
+#include "platform/machine/keys.hpp"
+#include "platform/machine/machine.hpp"
 
 namespace qw::pc {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/machine.hpp"
+#include "platform/machine/machine.hpp"
 
 namespace qw::pc {
 namespace {

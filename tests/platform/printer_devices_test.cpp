@@ -1,4 +1,4 @@
-#include "platform/printer_devices.hpp"
+#include "platform/printer/printer_devices.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/printer.hpp"
+#include "platform/printer/printer.hpp"
 #include "tests/support/named_cases.hpp"
 
 namespace qw::pc {

@@ -1,5 +1,5 @@
 // Finding a program on a PATH the way the system's exec functions do, without a shell.
-#include "platform/process.hpp"
+#include "platform/process/process.hpp"
 
 #include <gtest/gtest.h>
 #include <poll.h>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/machine.hpp"
+#include "platform/machine/machine.hpp"
 #include "tests/support/named_cases.hpp"
 
 namespace qw::pc {

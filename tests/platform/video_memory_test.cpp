@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "platform/machine.hpp"
+#include "platform/machine/machine.hpp"
 
 namespace qw::pc {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "platform/keys.hpp"
+#include "platform/machine/keys.hpp"
 
 namespace qw::test {
 

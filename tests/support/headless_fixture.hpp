@@ -21,7 +21,7 @@
 #include <string>
 
 #include "platform/headless/headless_host.hpp"
-#include "platform/machine.hpp"
+#include "platform/machine/machine.hpp"
 
 namespace qw::test {
 

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "main/quillwire.hpp"
-#include "platform/keys.hpp"
+#include "platform/machine/keys.hpp"
 
 namespace qw::test {
 

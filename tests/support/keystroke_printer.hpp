@@ -3,7 +3,7 @@
 
 #include <ostream>
 
-#include "platform/machine.hpp"
+#include "platform/machine/machine.hpp"
 
 namespace qw::pc {
 

@@ -1,6 +1,6 @@
 #include "tests/support/screen_cells.hpp"
 
-#include "platform/terminal/utf8.hpp"
+#include "platform/cp437/utf8.hpp"
 
 namespace qw::program_test {
 

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <thread>
 
-#include "platform/terminal/utf8.hpp"
+#include "platform/cp437/utf8.hpp"
 
 extern char** environ;
 

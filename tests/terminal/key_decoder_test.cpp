@@ -9,7 +9,7 @@
 
 #include "decoder_test_support.hpp"
 #include "keystroke_oracle.hpp"
-#include "platform/keys.hpp"
+#include "platform/machine/keys.hpp"
 #include "tests/support/named_cases.hpp"
 #include "tests/support/test_locales.hpp"
 

@@ -7,8 +7,8 @@
 #include <random>
 #include <vector>
 
+#include "platform/cp437/cp437.hpp"
 #include "platform/terminal/attribute_style.hpp"
-#include "platform/terminal/cp437.hpp"
 #include "platform/terminal/screen_writer.hpp"
 #include "tests/terminal/vt_model.hpp"
 

@@ -9,8 +9,8 @@
 #include <fstream>
 #include <span>
 
+#include "platform/cp437/cp437.hpp"
 #include "platform/terminal/attribute_style.hpp"
-#include "platform/terminal/cp437.hpp"
 #include "platform/terminal/screen_writer.hpp"
 #include "tests/support/tmux_session.hpp"
 

@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "decoder_test_support.hpp"
-#include "platform/keys.hpp"
+#include "platform/machine/keys.hpp"
 #include "platform/terminal/key_decoder.hpp"
 #include "tests/support/named_cases.hpp"
 

@@ -1,4 +1,4 @@
-#include "platform/terminal/cp437.hpp"
+#include "platform/cp437/cp437.hpp"
 
 #include <iconv.h>
 
@@ -6,7 +6,7 @@
 #include <array>
 #include <utility>
 
-#include "platform/terminal/utf8.hpp"
+#include "platform/cp437/utf8.hpp"
 
 namespace qw::pc::cp437 {
 

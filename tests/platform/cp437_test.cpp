@@ -1,10 +1,10 @@
-#include "platform/terminal/cp437.hpp"
+#include "platform/cp437/cp437.hpp"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "platform/terminal/utf8.hpp"
+#include "platform/cp437/utf8.hpp"
 
 namespace qw::pc::cp437 {
 namespace {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/machine.hpp"
+#include "platform/machine/machine.hpp"
 
 namespace qw::pc {
 

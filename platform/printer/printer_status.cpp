@@ -1,6 +1,6 @@
 #include <cerrno>
 
-#include "platform/printer_devices.hpp"
+#include "platform/printer/printer_devices.hpp"
 
 namespace qw::pc {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "platform/machine.hpp"
-#include "platform/scan_codes.hpp"
+#include "platform/machine/machine.hpp"
+#include "platform/machine/scan_codes.hpp"
 
 namespace qw::pc::keys {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/input.hpp"
+#include "platform/machine/input.hpp"
 
 namespace qw::pc {
 

@@ -1,4 +1,4 @@
-#include "platform/process.hpp"
+#include "platform/process/process.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -14,7 +14,7 @@
 #include <csignal>
 #include <filesystem>
 
-#include "platform/spawn_attributes.hpp"
+#include "platform/process/spawn_attributes.hpp"
 
 namespace qw::pc {
 

@@ -1,5 +1,5 @@
 // Composing the shown frame and finding what changed since the last one sent.
-#include "platform/display.hpp"
+#include "platform/machine/display.hpp"
 
 #include <algorithm>
 #include <cstring>

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <thread>
 
-#include "platform/printer_devices.hpp"
+#include "platform/printer/printer_devices.hpp"
 
 namespace qw::pc {
 namespace {

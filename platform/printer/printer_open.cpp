@@ -1,7 +1,7 @@
 #include <sys/stat.h>
 
-#include "platform/printer.hpp"
-#include "platform/printer_devices.hpp"
+#include "platform/printer/printer.hpp"
+#include "platform/printer/printer_devices.hpp"
 
 namespace qw::pc {
 namespace {

@@ -1,12 +1,12 @@
 // The virtual PC's memory, BIOS data, mouse driver and keyboard, and the one machine.
-#include "platform/machine.hpp"
+#include "platform/machine/machine.hpp"
 
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
 #include <utility>
 
-#include "platform/display.hpp"
+#include "platform/machine/display.hpp"
 
 namespace qw::pc {
 

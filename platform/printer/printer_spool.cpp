@@ -9,8 +9,8 @@
 
 #include <cerrno>
 
-#include "platform/printer_devices.hpp"
-#include "platform/spawn_attributes.hpp"
+#include "platform/printer/printer_devices.hpp"
+#include "platform/process/spawn_attributes.hpp"
 
 extern char** environ;
 

@@ -1,4 +1,4 @@
-#include "platform/terminal/utf8.hpp"
+#include "platform/cp437/utf8.hpp"
 
 namespace qw::pc::utf8 {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/machine.hpp"
+#include "platform/machine/machine.hpp"
 
 namespace qw::pc {
 
@@ -24,7 +24,9 @@ struct Frame {
     bool cursorVisible = false;
     bool cursorBlock = false;  // block (insert) rather than underline shape
     bool monochrome = false;   // render attributes with monochrome semantics
-    const FrameCell& At(int row, int column) const { return cells[(row - 1) * kColumns + column - 1]; }
+    const FrameCell& At(int row, int column) const {
+        return cells[(row - 1) * kColumns + column - 1];
+    }
 };
 
 // A run of changed cells on one row, columns first..last (1-based, inclusive).
@@ -35,7 +37,7 @@ struct Damage {
 };
 
 class DisplayBuffer {
-public:
+  public:
     // Builds the frame the machine shows now (pointer applied through its masks).
     static Frame Compose(const Machine& machine);
     // Compares with the frame last committed; returns the changed runs (all rows after
@@ -45,7 +47,7 @@ public:
     void Invalidate() { valid_ = false; }
     const Frame& Last() const { return last_; }
 
-private:
+  private:
     Frame last_{};
     bool valid_ = false;
 };

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <csignal>
 
-#include "platform/printer_devices.hpp"
+#include "platform/printer/printer_devices.hpp"
 
 namespace qw::pc {
 namespace {

@@ -6,6 +6,8 @@
 #include <signal.h>
 #include <spawn.h>
 
+#include <initializer_list>
+
 namespace qw::pc {
 
 class SpawnAttributes {
