@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/machine/machine.hpp"
+#include "platform/unique_fd/unique_fd.hpp"
 
 namespace qw::pc {
 
@@ -90,16 +91,13 @@ class ParallelPrinter : public PrinterPort {
 class FilePrinter : public PrinterPort {
   public:
     explicit FilePrinter(std::string path);
-    ~FilePrinter() override;
-    FilePrinter(const FilePrinter&) = delete;
-    FilePrinter& operator=(const FilePrinter&) = delete;
     std::uint8_t Send(std::uint8_t byte) override;
     int Write(const std::string& bytes) override;
 
   private:
     bool EnsureOpen();
     std::string path_;
-    int fd_ = -1;
+    UniqueFd fd_;
     int openErrno_ = 0;
     LinuxTextFilter filter_;
 };
@@ -126,7 +124,7 @@ class SpoolPrinter : public PrinterPort {
     std::vector<std::string> argv_;
     WritePatience patience_;
     pid_t pid_ = -1;
-    int socket_ = -1;
+    UniqueFd socket_;
     LinuxTextFilter filter_;
 };
 

@@ -54,17 +54,14 @@ class BrokenPipeHeld {
 
 FilePrinter::FilePrinter(std::string path) : path_(std::move(path)) {}
 
-FilePrinter::~FilePrinter() {
-    if (fd_ >= 0) close(fd_);
-}
-
 // Without blocking, so a FIFO nobody reads reports not ready instead of hanging.
 bool FilePrinter::EnsureOpen() {
-    if (fd_ >= 0) return true;
-    fd_ = open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-               0666);
-    openErrno_ = fd_ < 0 ? errno : 0;
-    return fd_ >= 0;
+    if (fd_.Valid()) return true;
+    const int fd = open(path_.c_str(),
+                        O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    openErrno_ = fd < 0 ? errno : 0;
+    fd_ = UniqueFd(fd);
+    return fd_.Valid();
 }
 
 std::uint8_t FilePrinter::Send(std::uint8_t) {
@@ -77,7 +74,7 @@ int FilePrinter::Write(const std::string& bytes) {
     const BrokenPipeHeld held;
     const int error = WriteFully(
         [this](const char* data, std::size_t size) -> long {
-            const ssize_t written = write(fd_, data, size);
+            const ssize_t written = write(fd_.Get(), data, size);
             return written >= 0 ? written : -errno;
         },
         text, WritePatience{});

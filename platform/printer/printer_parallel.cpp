@@ -18,14 +18,11 @@ constexpr std::uint8_t kIoErrorBit = 0x08;
 class KernelDevice : public ParallelDevice {
   public:
     explicit KernelDevice(std::string path) : path_(std::move(path)) {}
-    ~KernelDevice() override { Drop(); }
-    KernelDevice(const KernelDevice&) = delete;
-    KernelDevice& operator=(const KernelDevice&) = delete;
 
     int StatusRegister() override {
         if (!EnsureOpen()) return -1;
         int status = 0;
-        if (ioctl(fd_, LPGETSTATUS, &status) == 0) return status;
+        if (ioctl(fd_.Get(), LPGETSTATUS, &status) == 0) return status;
         // A character device without printer status (a serial line, /dev/null) takes what
         // it is sent: count it as ready.
         if (errno == ENOTTY || errno == EINVAL) return kReadyRegister;
@@ -35,7 +32,7 @@ class KernelDevice : public ParallelDevice {
 
     long Write(const char* data, std::size_t size) override {
         if (!EnsureOpen()) return -openErrno_;
-        const ssize_t written = write(fd_, data, size);
+        const ssize_t written = write(fd_.Get(), data, size);
         if (written >= 0) return written;
         const int error = errno;
         if (error == ENODEV || error == ENXIO) Drop();  // unplugged: open again next time
@@ -46,19 +43,17 @@ class KernelDevice : public ParallelDevice {
     // Without blocking: the open does not wait on an offline printer, writes do not wait
     // for a busy one.
     bool EnsureOpen() {
-        if (fd_ >= 0) return true;
-        fd_ = open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        openErrno_ = fd_ < 0 ? errno : 0;
-        return fd_ >= 0;
+        if (fd_.Valid()) return true;
+        const int fd = open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        openErrno_ = fd < 0 ? errno : 0;
+        fd_ = UniqueFd(fd);
+        return fd_.Valid();
     }
 
-    void Drop() {
-        if (fd_ >= 0) close(fd_);
-        fd_ = -1;
-    }
+    void Drop() { fd_.Reset(); }
 
     std::string path_;
-    int fd_ = -1;
+    UniqueFd fd_;
     int openErrno_ = 0;
 };
 

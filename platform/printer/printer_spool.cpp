@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "platform/printer/printer_devices.hpp"
 #include "platform/process/spawn_attributes.hpp"
@@ -82,15 +83,13 @@ SpoolPrinter::~SpoolPrinter() {
 // process group is ended (the spooler is still unreaped, so the group keeps its number).
 void SpoolPrinter::EndInput() {
     if (pid_ < 0) return;
-    close(socket_);
-    socket_ = -1;
+    socket_.Reset();
     // Through syscall(): the C library's header lacks C linkage for C++ in some versions.
-    const int exitFd = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
-    if (exitFd >= 0) {
-        pollfd wait{exitFd, POLLIN, 0};
+    const UniqueFd exitFd(static_cast<int>(syscall(SYS_pidfd_open, pid_, 0)));
+    if (exitFd.Valid()) {
+        pollfd wait{exitFd.Get(), POLLIN, 0};
         while (poll(&wait, 1, kFinishMilliseconds) < 0 && errno == EINTR) {
         }
-        close(exitFd);
     }
     kill(-pid_, SIGKILL);
     Reaped(pid_);
@@ -101,23 +100,23 @@ bool SpoolPrinter::Start() {
     if (argv_.empty()) return false;
     int fds[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return false;
+    UniqueFd ours(fds[0]);
+    const UniqueFd theirs(fds[1]);
     std::vector<char*> arguments;
     for (auto& word : argv_) arguments.push_back(word.data());
     arguments.push_back(nullptr);
     int result;
     {
-        SpoolFileActions actions(fds[1]);
+        SpoolFileActions actions(theirs.Get());
         SpawnAttributes attributes;
         result = posix_spawnp(&pid_, arguments[0], actions.get(), attributes.get(),
                               arguments.data(), environ);
     }
-    close(fds[1]);
     if (result != 0) {
-        close(fds[0]);
         pid_ = -1;
         return false;
     }
-    socket_ = fds[0];
+    socket_ = std::move(ours);
     return true;
 }
 
@@ -126,8 +125,7 @@ bool SpoolPrinter::EnsureRunning() {
     if (pid_ >= 0 && Exited(pid_)) {
         kill(-pid_, SIGKILL);  // what the ended job left running
         Reaped(pid_);
-        close(socket_);
-        socket_ = -1;
+        socket_.Reset();
         pid_ = -1;
     }
     return pid_ >= 0 || Start();
@@ -142,7 +140,7 @@ int SpoolPrinter::Write(const std::string& bytes) {
     const std::string text = filter_.Convert(bytes);
     const int error = WriteFully(
         [this](const char* data, std::size_t size) -> long {
-            const ssize_t sent = send(socket_, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+            const ssize_t sent = send(socket_.Get(), data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
             return sent >= 0 ? sent : -errno;
         },
         text, patience_);

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
+#include <utility>
 
 #include "platform/process/spawn_attributes.hpp"
 
@@ -103,18 +104,15 @@ struct FileSizeLimit {
 };
 
 // One descriptor that is readable when either is.
-int EitherReadable(int first, int second) {
-    if (second < 0) return -1;
-    int either = epoll_create1(EPOLL_CLOEXEC);
-    if (either < 0) return -1;
+UniqueFd EitherReadable(int first, int second) {
+    if (second < 0) return {};
+    UniqueFd either(epoll_create1(EPOLL_CLOEXEC));
+    if (!either.Valid()) return {};
     for (int fd : {first, second}) {
         epoll_event event{};
         event.events = EPOLLIN;
         event.data.fd = fd;
-        if (epoll_ctl(either, EPOLL_CTL_ADD, fd, &event) != 0) {
-            close(either);
-            return -1;
-        }
+        if (epoll_ctl(either.Get(), EPOLL_CTL_ADD, fd, &event) != 0) return {};
     }
     return either;
 }
@@ -175,6 +173,8 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(
         failure = {errno, false};
         return nullptr;
     }
+    UniqueFd readEnd(pipeFds[0]);
+    UniqueFd writeEnd(pipeFds[1]);
     std::vector<std::string> arguments = argv;
     std::vector<std::string> environmentStrings = EnvironmentStrings(environment);
     std::vector<char*> argumentPointers = PointerVector(arguments);
@@ -183,28 +183,29 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(
     int result;
     {
         SpawnAttributes attributes;
-        FileActions actions(options.outputFd >= 0 ? options.outputFd : pipeFds[1], pipeFds[1]);
+        FileActions actions(options.outputFd >= 0 ? options.outputFd : writeEnd.Get(),
+                            writeEnd.Get());
         FileSizeLimit limit(options.fileSizeLimit);
         result = posix_spawn(&pid, program.c_str(), actions.get(), attributes.get(),
                              argumentPointers.data(), environmentPointers.data());
     }
-    close(pipeFds[1]);
+    writeEnd.Reset();
     if (result != 0) {
-        close(pipeFds[0]);
         bool resources =
             result == ENOMEM || result == EAGAIN || result == EMFILE || result == ENFILE;
         failure = {result, !resources};
         return nullptr;
     }
-    fcntl(pipeFds[0], F_SETFL, fcntl(pipeFds[0], F_GETFL) | O_NONBLOCK);
-    return std::unique_ptr<ChildProcess>(new ChildProcess(pid, pipeFds[0]));
+    fcntl(readEnd.Get(), F_SETFL, fcntl(readEnd.Get(), F_GETFL) | O_NONBLOCK);
+    return std::unique_ptr<ChildProcess>(new ChildProcess(pid, std::move(readEnd)));
 }
 
 // Through the system call itself: the C library's declaration of it is not usable from C++.
-ChildProcess::ChildProcess(pid_t pid, int outputFd) : pid_(pid), outputFd_(outputFd) {
-    exitFd_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
-    wakeFd_ = EitherReadable(outputFd_, exitFd_);
-}
+ChildProcess::ChildProcess(pid_t pid, UniqueFd outputFd)
+    : pid_(pid),
+      outputFd_(std::move(outputFd)),
+      exitFd_(static_cast<int>(syscall(SYS_pidfd_open, pid_, 0))),
+      wakeFd_(EitherReadable(outputFd_.Get(), exitFd_.Get())) {}
 
 ChildProcess::~ChildProcess() {
     if (!status_) {
@@ -212,9 +213,6 @@ ChildProcess::~ChildProcess() {
         kill(pid_, SIGKILL);
         Reap();
     }
-    close(outputFd_);
-    if (exitFd_ >= 0) close(exitFd_);
-    if (wakeFd_ >= 0) close(wakeFd_);
 }
 
 bool ChildProcess::HasEnded() const {
@@ -236,7 +234,7 @@ bool ChildProcess::ReadOutput(std::string& into) {
     if (outputEnded_) return false;
     char buffer[4096];
     for (;;) {
-        ssize_t count = read(outputFd_, buffer, sizeof buffer);
+        ssize_t count = read(outputFd_.Get(), buffer, sizeof buffer);
         if (count > 0) {
             into.append(buffer, static_cast<std::size_t>(count));
             continue;
@@ -245,7 +243,7 @@ bool ChildProcess::ReadOutput(std::string& into) {
         if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
         outputEnded_ = true;  // end of output, or a read error that no retry mends
         // An ended pipe stays readable: from now on only the program's end wakes the waiter.
-        if (wakeFd_ >= 0) epoll_ctl(wakeFd_, EPOLL_CTL_DEL, outputFd_, nullptr);
+        if (wakeFd_.Valid()) epoll_ctl(wakeFd_.Get(), EPOLL_CTL_DEL, outputFd_.Get(), nullptr);
         return !into.empty();
     }
 }

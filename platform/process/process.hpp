@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/unique_fd/unique_fd.hpp"
+
 namespace qw::pc {
 
 // The program file that running name would start, as a path that no later change of
@@ -59,14 +61,14 @@ class ChildProcess {
     ~ChildProcess();
 
     // The read end of the output pipe: readable when output or its end has come.
-    int OutputFd() const { return outputFd_; }
+    int OutputFd() const { return outputFd_.Get(); }
     // Appends what has been written so far without blocking; false once the output ended.
     bool ReadOutput(std::string& into);
 
     // Readable when output (or its end) has come or the program has ended, and only at the
     // program's end once ReadOutput has seen the output end; -1 where the system cannot tell
     // when the program ends.
-    int WakeFd() const { return wakeFd_; }
+    int WakeFd() const { return wakeFd_.Get(); }
     // Whether the program has ended; it is not reaped, so its group can still be named.
     bool HasEnded() const;
     // Ends what is left in the program's process group (a child it left running).
@@ -76,13 +78,13 @@ class ChildProcess {
     int Reap();  // blocks until the program has ended
 
   private:
-    ChildProcess(pid_t pid, int outputFd);
+    ChildProcess(pid_t pid, UniqueFd outputFd);
     static int StatusFromWait(int waitStatus);
 
     pid_t pid_;
-    int outputFd_;
-    int exitFd_ = -1;
-    int wakeFd_ = -1;
+    UniqueFd outputFd_;
+    UniqueFd exitFd_;
+    UniqueFd wakeFd_;
     std::optional<int> status_;
     bool outputEnded_ = false;
 };

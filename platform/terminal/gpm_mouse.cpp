@@ -10,6 +10,8 @@
 #include <array>
 #include <csignal>
 
+#include "platform/unique_fd/unique_fd.hpp"
+
 namespace qw::pc {
 
 namespace {
@@ -97,18 +99,11 @@ class LibraryCall {
   public:
     LibraryCall() {
         for (std::size_t i = 0; i < kKept.size(); ++i) sigaction(kKept[i], nullptr, &saved_[i]);
-        stderr_ = dup(STDERR_FILENO);
-        int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (null >= 0) {
-            dup2(null, STDERR_FILENO);
-            close(null);
-        }
+        const UniqueFd null(open("/dev/null", O_WRONLY | O_CLOEXEC));
+        if (null.Valid()) dup2(null.Get(), STDERR_FILENO);
     }
     ~LibraryCall() {
-        if (stderr_ >= 0) {
-            dup2(stderr_, STDERR_FILENO);
-            close(stderr_);
-        }
+        if (stderr_.Valid()) dup2(stderr_.Get(), STDERR_FILENO);
         for (std::size_t i = 0; i < kKept.size(); ++i) sigaction(kKept[i], &saved_[i], nullptr);
     }
     LibraryCall(const LibraryCall&) = delete;
@@ -117,7 +112,7 @@ class LibraryCall {
   private:
     static constexpr std::array kKept = {SIGTSTP, SIGCONT, SIGWINCH};
     std::array<struct sigaction, kKept.size()> saved_{};
-    int stderr_ = -1;
+    UniqueFd stderr_{dup(STDERR_FILENO)};
 };
 
 void CloseOnExec(int fd) {
