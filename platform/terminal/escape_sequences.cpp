@@ -185,6 +185,59 @@ Parameters ParseParameters(std::string_view text) {
     return p;
 }
 
+// Keys a sequence's last byte names on its own.
+struct ByteKey {
+    char byte;
+    Keystroke key;
+};
+
+template <std::size_t N>
+std::optional<Keystroke> KeyOfByte(const std::array<ByteKey, N>& table, char byte) {
+    for (const ByteKey& entry : table)
+        if (entry.byte == byte) return entry.key;
+    return std::nullopt;
+}
+
+// rxvt's Shift-arrows: CSI a ... CSI d.
+constexpr std::array<ByteKey, 4> kCsiLetterKeys = {{
+    {'a', keys::Up},
+    {'b', keys::Down},
+    {'c', keys::Right},
+    {'d', keys::Left},
+}};
+
+// rxvt's Ctrl-arrows (SS3 a ... SS3 d), and keypad Enter in application mode.
+constexpr std::array<ByteKey, 5> kSs3LetterKeys = {{
+    {'a', keys::Extended(141)},
+    {'b', keys::Extended(145)},
+    {'c', keys::CtrlRight},
+    {'d', keys::CtrlLeft},
+    {'M', keys::Enter},
+}};
+
+// Alt with a key whose byte is no letter or digit 1-9.
+constexpr std::array<ByteKey, 7> kAltByteKeys = {{
+    {'0', keys::Extended(129)},
+    {'-', keys::Extended(130)},
+    {'=', keys::Extended(131)},
+    {'\x7f', keys::Extended(14)},  // Alt-Backspace
+    {'\b', keys::Extended(14)},
+    {'\r', keys::Extended(28)},  // Alt-Enter
+    {'\t', keys::ShiftTab},      // what the Linux console sends for Shift-Tab
+}};
+
+// CSI n ~ with the modifiers in its parameter, and rxvt's forms with them in the final byte.
+struct TildeForm {
+    char final;
+    std::optional<Modifiers> modifiers;  // none: from the parameter
+};
+constexpr std::array<TildeForm, 4> kTildeForms = {{
+    {'~', std::nullopt},
+    {'$', Modifiers{true, false, false}},  // rxvt Shift
+    {'^', Modifiers{false, false, true}},  // rxvt Ctrl
+    {'@', Modifiers{true, false, true}},
+}};
+
 Sequence Complete(std::size_t length, std::optional<Keystroke> key = std::nullopt) {
     Sequence s;
     s.length = length;
@@ -201,46 +254,18 @@ Sequence Incomplete() {
 std::optional<Keystroke> CsiKey(const Parameters& p, char final) {
     if (final == 'Z') return keys::ShiftTab;
     if (auto named = NamedOfLetter(final)) return Modified(*named, FromParameter(p.At(1, 1)));
-    switch (final) {
-        case 'a':
-            return keys::Up;  // rxvt's Shift-arrows
-        case 'b':
-            return keys::Down;
-        case 'c':
-            return keys::Right;
-        case 'd':
-            return keys::Left;
-        case '~':
-            return TildeKey(p.At(0, 0), FromParameter(p.At(1, 1)));
-        case '$':
-            return TildeKey(p.At(0, 0), {true, false, false});  // rxvt Shift
-        case '^':
-            return TildeKey(p.At(0, 0), {false, false, true});  // rxvt Ctrl
-        case '@':
-            return TildeKey(p.At(0, 0), {true, false, true});
-        default:
-            return std::nullopt;
-    }
+    if (auto key = KeyOfByte(kCsiLetterKeys, final)) return key;
+    for (const TildeForm& form : kTildeForms)
+        if (form.final == final)
+            return TildeKey(p.At(0, 0), form.modifiers.value_or(FromParameter(p.At(1, 1))));
+    return std::nullopt;
 }
 
 std::optional<Keystroke> Ss3Key(const Parameters& p, char final) {
     // Old forms put the modifier first (Esc O 5 P); newer ones second (Esc O 1 ; 5 P).
     int modifier = p.values.size() > 1 ? p.At(1, 1) : p.At(0, 1);
     if (auto named = NamedOfLetter(final)) return Modified(*named, FromParameter(modifier));
-    switch (final) {
-        case 'a':
-            return keys::Extended(141);  // rxvt's Ctrl-arrows
-        case 'b':
-            return keys::Extended(145);
-        case 'c':
-            return keys::CtrlRight;
-        case 'd':
-            return keys::CtrlLeft;
-        case 'M':
-            return keys::Enter;  // keypad Enter in application mode
-        default:
-            break;
-    }
+    if (auto key = KeyOfByte(kSs3LetterKeys, final)) return key;
     // The keypad's other keys in application mode: Esc O j ... Esc O y.
     constexpr std::string_view kKeypad = "*+,-./0123456789";
     if (final >= 'j' && final <= 'y') {
@@ -366,23 +391,7 @@ Sequence ParseAltKey(std::string_view bytes) {
     char c = bytes[1];
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return Complete(2, keys::Alt(c));
     if (c >= '1' && c <= '9') return Complete(2, keys::Extended(120 + (c - '1')));
-    switch (c) {
-        case '0':
-            return Complete(2, keys::Extended(129));
-        case '-':
-            return Complete(2, keys::Extended(130));
-        case '=':
-            return Complete(2, keys::Extended(131));
-        case '\x7f':
-        case '\b':
-            return Complete(2, keys::Extended(14));  // Alt-Backspace
-        case '\r':
-            return Complete(2, keys::Extended(28));  // Alt-Enter
-        case '\t':
-            return Complete(2, keys::ShiftTab);  // what the Linux console sends for Shift-Tab
-        default:
-            break;
-    }
+    if (auto key = KeyOfByte(kAltByteKeys, c)) return Complete(2, key);
     if (static_cast<unsigned char>(c) >= 0x80) {  // Alt with a character beyond ASCII
         auto step = utf8::Decode(bytes.substr(1));
         if (step.kind == utf8::Step::Kind::Incomplete) return Incomplete();

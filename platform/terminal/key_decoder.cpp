@@ -1,5 +1,6 @@
 #include "platform/terminal/key_decoder.hpp"
 
+#include <array>
 #include <cwchar>
 
 #include "platform/cp437/cp437.hpp"
@@ -18,30 +19,29 @@ constexpr char kEsc = '\x1b';
 constexpr std::string_view kPasteStart = "\x1b[200~";
 constexpr std::string_view kPasteEnd = "\x1b[201~";
 
+// The control bytes that are not Ctrl with a letter.
+struct ControlByte {
+    unsigned char byte;
+    Keystroke key;
+};
+constexpr std::array<ControlByte, 10> kControlBytes = {{
+    {0x00, keys::Extended(3)},  // Ctrl-@
+    {0x08, keys::Backspace},
+    {0x7F, keys::Backspace},
+    {0x09, keys::Tab},
+    {0x0A, keys::Enter},
+    {0x0D, keys::Enter},
+    {0x1C, {28, 43}},  // Ctrl-Backslash
+    {0x1D, {29, 27}},  // Ctrl-]
+    {0x1E, {30, 7}},   // Ctrl-^
+    {0x1F, {31, 12}},  // Ctrl-_
+}};
+
 // A control byte as the PC keyboard gives it.
 Keystroke ControlKey(unsigned char byte) {
-    switch (byte) {
-        case 0x00:
-            return keys::Extended(3);  // Ctrl-@
-        case 0x08:
-        case 0x7F:
-            return keys::Backspace;
-        case 0x09:
-            return keys::Tab;
-        case 0x0A:
-        case 0x0D:
-            return keys::Enter;
-        case 0x1C:
-            return {28, 43};  // Ctrl-Backslash
-        case 0x1D:
-            return {29, 27};  // Ctrl-]
-        case 0x1E:
-            return {30, 7};  // Ctrl-^
-        case 0x1F:
-            return {31, 12};  // Ctrl-_
-        default:
-            return keys::Ctrl(static_cast<char>('A' + byte - 1));
-    }
+    for (const ControlByte& entry : kControlBytes)
+        if (entry.byte == byte) return entry.key;
+    return keys::Ctrl(static_cast<char>('A' + byte - 1));
 }
 
 // A letter the code page lacks stands as its plain letter where it has one (z for z with a
@@ -58,18 +58,12 @@ bool IsShortWait(std::string_view pending) {
     return pending == "\x1b" || pending == "\x1bO" || pending == "\x1b\x1b";
 }
 
-// Mouse button numbers of the report's low bits: left, middle, right.
+// Mouse button numbers of the report's low bits (0 left, 1 middle, 2 right, 3 none), as the
+// driver numbers them (1 left, 2 right, 3 middle).
+constexpr std::array<int, 4> kButtonOfLowBits = {1, 3, 2, 0};
+
 int ButtonOfCode(int code) {
-    switch (code & 3) {
-        case 0:
-            return 1;
-        case 1:
-            return 3;
-        case 2:
-            return 2;
-        default:
-            return 0;
-    }
+    return kButtonOfLowBits[static_cast<std::size_t>(code & 3)];
 }
 
 }  // namespace
