@@ -1,6 +1,6 @@
 // The virtual PC: one small model of each piece of the machine the program was written for.
 // Console services (console/) are the only code that reaches it; hosts (terminal/, headless/)
-// feed it input and show what it holds.
+// are shown the frames it composes and hand it input, which it applies itself.
 #pragma once
 
 #include <array>

@@ -1,0 +1,2 @@
+// The console services know nothing of the main flow.
+#include "main/quillwire.hpp"
