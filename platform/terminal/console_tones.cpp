@@ -3,8 +3,8 @@
 #include <linux/kd.h>
 #include <sys/ioctl.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <ctime>
 #include <utility>
 
@@ -49,7 +49,9 @@ ConsoleTones::ConsoleTones(int fd, std::function<void()> bell) : fd_(fd), bell_(
 }
 
 void ConsoleTones::Sound(double frequency) {
-    long divisor = frequency > 0 ? std::lround(kTimerHz / frequency) : 0;
+    // Rounded without the maths library; the timer's divisor has 16 bits.
+    const long divisor =
+        frequency > 0 ? static_cast<long>(std::min(kTimerHz / frequency, 65535.0) + 0.5) : 0;
     ioctl(fd_, KIOCSOUND, divisor);
 }
 
