@@ -21,8 +21,8 @@ double ReadNumeral(const std::string& text) {
         numeral += ch;
     }
     if (!digitSeen) return 0;
-    // strtod, not from_chars: the C++ runtime's from_chars needs the maths library (see
-    // NoteFrequency). Only LC_CTYPE follows the locale, so the point is always ".".
+    // strtod, not from_chars: the C++ runtime's from_chars needs the maths library, which the
+    // program does not load. Only LC_CTYPE follows the locale, so the point is always ".".
     return std::strtod(numeral.c_str(), nullptr);
 }
 

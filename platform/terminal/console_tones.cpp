@@ -37,6 +37,15 @@ void SleepUntil(const timespec& until) {
     }
 }
 
+// The timer's divisor for a frequency: 16 bits, rounded to the nearest without the maths
+// library, which the program does not load.
+long TimerDivisor(double frequency) {
+    const double ticks = std::min(kTimerHz / frequency, 65535.0);
+    auto divisor = static_cast<long>(ticks);
+    if (ticks - static_cast<double>(divisor) >= 0.5) ++divisor;
+    return divisor;
+}
+
 }  // namespace
 
 void SleepFor(double seconds) {
@@ -49,10 +58,7 @@ ConsoleTones::ConsoleTones(int fd, std::function<void()> bell) : fd_(fd), bell_(
 }
 
 void ConsoleTones::Sound(double frequency) {
-    // Rounded without the maths library; the timer's divisor has 16 bits.
-    const long divisor =
-        frequency > 0 ? static_cast<long>(std::min(kTimerHz / frequency, 65535.0) + 0.5) : 0;
-    ioctl(fd_, KIOCSOUND, divisor);
+    ioctl(fd_, KIOCSOUND, frequency > 0 ? TimerDivisor(frequency) : 0L);
 }
 
 void ConsoleTones::Play(const std::vector<ToneStep>& steps) {
