@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "netware/cp437.hpp"
+#include "platform/terminal/utf8.hpp"
 
 namespace qw::netware {
 namespace {
@@ -16,6 +17,25 @@ bool IsCodePage437(const std::string& charset) {
         if (strcasecmp(charset.c_str(), name) == 0) return true;
     }
     return false;
+}
+
+bool IsUtf8(const std::string& charset) {
+    return strcasecmp(charset.c_str(), "UTF-8") == 0 || strcasecmp(charset.c_str(), "UTF8") == 0;
+}
+
+// Without iconv, whose modules cost a SEND more to load than the whole message to decode.
+std::u32string Utf8Characters(std::string_view bytes) {
+    std::u32string characters;
+    while (!bytes.empty()) {
+        const pc::utf8::Step step = pc::utf8::Decode(bytes);
+        if (step.kind == pc::utf8::Step::Kind::Incomplete) {
+            characters += U'?';  // cut short at the end
+            break;
+        }
+        characters += step.kind == pc::utf8::Step::Kind::Complete ? step.character : U'?';
+        bytes.remove_prefix(step.length);
+    }
+    return characters;
 }
 
 class Converter {
@@ -48,6 +68,7 @@ std::string MessageCharset(const char* setting) {
 
 std::optional<std::u32string> DecodeMessage(std::string_view bytes, const std::string& charset) {
     if (IsCodePage437(charset)) return Cp437Characters(bytes);
+    if (IsUtf8(charset)) return Utf8Characters(bytes);
     const Converter converter(charset);
     if (!converter.Valid()) return std::nullopt;
     std::u32string characters;

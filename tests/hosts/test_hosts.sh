@@ -19,6 +19,29 @@ address() {
 
 namespace() { echo "$(cat "$dir/prefix")$1"; }
 
+# When a process started (clock ticks after boot), empty when it is gone. comm may hold
+# blanks, so the fields are counted after its closing parenthesis.
+start_time() {
+    local stat fields
+    stat="$(cat "/proc/$1/stat" 2>/dev/null)" || return 0
+    stat="${stat##*) }"
+    read -r -a fields <<<"$stat"
+    echo "${fields[19]}"
+}
+
+# Namespaces are named after the test process that made them (its pid and start time, then
+# this script's pid), so that those of a test killed part-way, and their daemons, go at the
+# next start.
+remove_stale_namespaces() {
+    local ns pid
+    ip netns list 2>/dev/null | while read -r ns _; do
+        [[ "$ns" =~ ^qw([0-9]+)\.([0-9]+)\.[0-9]+-[abcd]$ ]] || continue
+        [[ "$(start_time "${BASH_REMATCH[1]}")" == "${BASH_REMATCH[2]}" ]] && continue
+        for pid in $(ip netns pids "$ns" 2>/dev/null); do kill -KILL "$pid" 2>/dev/null || true; done
+        ip netns del "$ns" 2>/dev/null || true
+    done
+}
+
 # Every process in our namespaces is one this script or its test started.
 end_processes() {
     local ns pid round
@@ -170,7 +193,8 @@ wait_for_server() {
 
 up() {
     local bindir="$1" h
-    echo "qw$$-" >"$dir/prefix"
+    remove_stale_namespaces
+    echo "qw$PPID.$(start_time "$PPID").$$-" >"$dir/prefix"
     trap 'down' ERR
     make_network
     for h in "${servers[@]}"; do make_server_files "$h" "$bindir"; done
