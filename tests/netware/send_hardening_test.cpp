@@ -211,7 +211,7 @@ TEST_F(StandInTest, ByHandTheMessageArrivesAsTyped) {
          "b",
          "a??b"},
         {"an overlong slash and a surrogate half", "C.UTF-8", "", "a\xC0\xAF-\xED\xA0\x80z",
-         "a??-???z"},
+         "a?\?-???z"},
         {"a character cut short at the end", "C.UTF-8", "", "ab\xE2\x82", "ab?"},
         {"the C locale is ASCII", "C", "", "caf\xC3\xA9", "caf??"},
         {"a character set named by the setting", "C", "ISO-8859-1", "caf\xE9 \xB1", "café ±"},
