@@ -1,4 +1,4 @@
-#include <charconv>
+#include <cstdlib>
 #include <string>
 
 #include "CALC/number_field.hpp"
@@ -21,9 +21,9 @@ double ReadNumeral(const std::string& text) {
         numeral += ch;
     }
     if (!digitSeen) return 0;
-    double value = 0;
-    std::from_chars(numeral.data(), numeral.data() + numeral.size(), value);
-    return value;
+    // strtod, not from_chars: the C++ runtime's from_chars needs the maths library, which the
+    // program does not load. Only LC_CTYPE follows the locale, so the point is always ".".
+    return std::strtod(numeral.c_str(), nullptr);
 }
 
 }  // namespace qw

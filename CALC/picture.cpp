@@ -1,5 +1,6 @@
-#include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -49,17 +50,39 @@ void IncrementDigits(std::string& digits) {
     digits.insert(digits.begin(), '1');
 }
 
+// The shortest decimal form of a finite magnitude that reads back as the same double, in
+// fixed notation: of printf's correctly rounded forms, the one with the fewest significant
+// digits that strtod reads back; from 2^53 on every double is a whole number, written
+// exactly. At a few powers of two below 2^-23 it may keep a digit more than the shortest,
+// far below the pictures' hundredths. (Not to_chars: the C++ runtime's to_chars needs the
+// maths library, whose loading alone costs some 400 KiB of resident memory.)
+DecimalDigits ShortestDigits(double magnitude) {
+    char text[512];
+    if (magnitude >= 0x1p53) {
+        std::snprintf(text, sizeof text, "%.0f", magnitude);
+        return {text, ""};
+    }
+    for (int precision = 0; precision < 17; ++precision) {
+        std::snprintf(text, sizeof text, "%.*e", precision, magnitude);
+        if (std::strtod(text, nullptr) == magnitude) break;
+    }
+    // text is d.ddd...e±XX: the point goes where the exponent says.
+    const std::string_view form(text);
+    const std::size_t e = form.find('e');
+    std::string digits(form.substr(0, 1));
+    if (e > 2) digits += form.substr(2, e - 2);
+    const int exponent = std::atoi(text + e + 1);
+    if (exponent < 0)
+        return {"0", std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits};
+    const auto integerLength = static_cast<std::size_t>(exponent) + 1;
+    if (digits.size() < integerLength) digits.resize(integerLength, '0');
+    return {digits.substr(0, integerLength), digits.substr(integerLength)};
+}
+
 // Rounds the shortest decimal form of a finite magnitude half away from zero, so a value
 // typed as 1.005 rounds as 1.005 and not as the binary double just below it.
 DecimalDigits RoundedDigits(double magnitude, int decimals) {
-    char buffer[512];
-    auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::fixed);
-    std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
-    std::size_t point = text.find('.');
-    std::string integer(text.substr(0, point));
-    std::string fraction(point == std::string_view::npos ? std::string_view{}
-                                                         : text.substr(point + 1));
+    auto [integer, fraction] = ShortestDigits(magnitude);
     fraction.resize(static_cast<std::size_t>(decimals) + 1, '0');
     const bool roundUp = fraction.back() >= '5';
     fraction.pop_back();

@@ -65,7 +65,8 @@ void TimeString(std::string& buffer) {
     if (buffer.size() < 11) return;
     // The time of day alone: reading it for a clock display times nothing.
     const double seconds = pc::TheMachine().host().SecondsSinceMidnight();
-    const long long hundredths = static_cast<long long>(std::floor(seconds * 100 + 1e-6));
+    // Never negative: the conversion truncates to its floor, with no call into the maths library.
+    const long long hundredths = static_cast<long long>(seconds * 100 + 1e-6);
     const std::string text = TwoDigits(hundredths / 360000 % 24) + ":" +
                              TwoDigits(hundredths / 6000 % 60) + ":" +
                              TwoDigits(hundredths / 100 % 60) + ":" + TwoDigits(hundredths % 100);

@@ -27,18 +27,18 @@ constexpr std::string_view kHelp =
 
 }  // namespace
 
-std::optional<int> AnswerInformationRequest(int argc, const char* const* argv, std::ostream& out) {
+std::optional<int> AnswerInformationRequest(int argc, const char* const* argv, std::FILE* out) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
-        if (argument == "--help") {
-            out << kHelp;
-        } else if (argument == "--version") {
-            out << "quillwire (Quillwire) " QW_VERSION "\n";
-        } else {
+        std::string_view answer;
+        if (argument == "--help")
+            answer = kHelp;
+        else if (argument == "--version")
+            answer = "quillwire (Quillwire) " QW_VERSION "\n";
+        else
             continue;
-        }
-        out.flush();
-        return out ? 0 : 1;
+        const bool written = std::fwrite(answer.data(), 1, answer.size(), out) == answer.size();
+        return written && std::fflush(out) == 0 ? 0 : 1;
     }
     return std::nullopt;
 }

@@ -1,23 +1,28 @@
-// The program on the user's terminal.
+// The program on the user's terminal. Standard output goes through stdio, not iostreams:
+// std::cout links the C++ runtime's stream and locale set-up in, whose start-up makes some
+// 400 KiB resident.
 #include <langinfo.h>
 
+#include <cstdio>
 #include <cstring>
-#include <iostream>
+#include <string>
 
 #include "main/command_line.hpp"
 #include "main/quillwire.hpp"
 #include "platform/terminal/terminal_host.hpp"
 
 int main(int argc, char** argv) {
-    if (const auto status = qw::AnswerInformationRequest(argc, argv, std::cout)) return *status;
+    if (const auto status = qw::AnswerInformationRequest(argc, argv, stdout)) return *status;
     qw::ExitReport report;
     const int status =
         qw::pc::RunOnTerminal(argc, argv, [&report] { return qw::QuillwireMain(report); });
     // The terminal's own screen is back: what happened stays readable there. Standard
     // output is the terminal, as the program would not start otherwise.
     if (!report.Empty()) {
-        std::cout << report.ForTerminal(std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0)
-                  << std::flush;
+        const std::string text =
+            report.ForTerminal(std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0);
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fflush(stdout);
     }
     return status;
 }

@@ -1,7 +1,7 @@
 // The music notation: L length, O octave, < > octave down/up, A-G notes with # + - and an
 // optional length and dots, N note number (0 a rest), P pause, T tempo, MN ML MS styles.
+#include <array>
 #include <cctype>
-#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,8 +15,21 @@ namespace {
 constexpr int kTopNote = 84;
 constexpr int kMiddleA = 46;  // note 37 is middle C, so A above it (440 Hz) is 46
 
+// Equal temperament, A = 440 Hz, notes 1 to 12 (the lowest octave); each octave above
+// doubles them. A table, not pow: the program then needs no maths library, whose loading
+// alone costs some 400 KiB of resident memory.
+constexpr std::array<double, 12> kLowestOctave{32.70319566257483, 34.64782887210901,
+                                               36.70809598967594, 38.890872965260115,
+                                               41.20344461410875, 43.653528929125486,
+                                               46.2493028389543,  48.999429497718666,
+                                               51.91308719749314, 55.0,
+                                               58.27047018976124, 61.7354126570155};
+static_assert(kLowestOctave[(kMiddleA - 1) % 12] * (1 << ((kMiddleA - 1) / 12)) == 440.0);
+
+// note is 1 to kTopNote.
 double NoteFrequency(int note) {
-    return 440.0 * std::pow(2.0, (note - kMiddleA) / 12.0);
+    const auto index = static_cast<std::size_t>(note - 1);
+    return kLowestOctave[index % 12] * static_cast<double>(1U << (index / 12));
 }
 
 class TuneParser {

@@ -3,8 +3,8 @@
 #include <linux/kd.h>
 #include <sys/ioctl.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <ctime>
 #include <utility>
 
@@ -37,6 +37,15 @@ void SleepUntil(const timespec& until) {
     }
 }
 
+// The timer's divisor for a frequency: 16 bits, rounded to the nearest without the maths
+// library, which the program does not load.
+long TimerDivisor(double frequency) {
+    const double ticks = std::min(kTimerHz / frequency, 65535.0);
+    auto divisor = static_cast<long>(ticks);
+    if (ticks - static_cast<double>(divisor) >= 0.5) ++divisor;
+    return divisor;
+}
+
 }  // namespace
 
 void SleepFor(double seconds) {
@@ -49,8 +58,7 @@ ConsoleTones::ConsoleTones(int fd, std::function<void()> bell) : fd_(fd), bell_(
 }
 
 void ConsoleTones::Sound(double frequency) {
-    long divisor = frequency > 0 ? std::lround(kTimerHz / frequency) : 0;
-    ioctl(fd_, KIOCSOUND, divisor);
+    ioctl(fd_, KIOCSOUND, frequency > 0 ? TimerDivisor(frequency) : 0L);
 }
 
 void ConsoleTones::Play(const std::vector<ToneStep>& steps) {

@@ -21,12 +21,13 @@ namespace qw::pc {
 
 namespace {
 
-// xterm mouse reporting: presses and releases, motion while a button is held, SGR form.
-constexpr const char* kMouseOn = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
-constexpr const char* kMouseOff = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
-// Bracketed paste: the terminal marks pasted text, so a paste is never taken for keys.
-// Terminals without it ignore the mode.
-constexpr const char* kPasteOn = "\x1b[?2004h";
+// xterm mouse reporting (presses and releases, motion while a button is held, SGR form) and
+// bracketed paste (the terminal marks pasted text, so a paste is never taken for keys), set
+// and reset as one list of modes: 9 bytes less than a sequence each. Terminals ignore a mode
+// they do not have.
+constexpr const char* kModesOn = "\x1b[?1000;1002;1006;2004h";
+constexpr const char* kModesOff = "\x1b[?1006;1002;1000;2004l";
+constexpr const char* kPasteOn = "\x1b[?2004h";  // where the terminal reports no mouse
 constexpr const char* kPasteOff = "\x1b[?2004l";
 
 bool NoColourWanted() {
@@ -166,12 +167,14 @@ void TerminalScreen::Resize() {
 void TerminalScreen::RedrawAll() {
     state_->writer->Forget();
     state_->clearFirst = true;
-    SwitchMouse(true);
-    Emit(kPasteOn);
+    SwitchModes(true);
 }
 
-void TerminalScreen::SwitchMouse(bool on) {
-    if (capabilities_.mouse) Emit(on ? kMouseOn : kMouseOff);
+void TerminalScreen::SwitchModes(bool on) {
+    if (capabilities_.mouse)
+        Emit(on ? kModesOn : kModesOff);
+    else
+        Emit(on ? kPasteOn : kPasteOff);
 }
 
 void TerminalScreen::Leave() {
@@ -184,8 +187,7 @@ void TerminalScreen::Leave() {
     sigemptyset(&ttou);
     sigaddset(&ttou, SIGTTOU);
     sigprocmask(SIG_BLOCK, &ttou, &previous);
-    SwitchMouse(false);
-    Emit(kPasteOff);
+    SwitchModes(false);
     std::string out = state_->writer->Finish();
     if (state_->height > 0) out += WithParameters(state_->strings.cup, state_->height - 1, 0);
     out += state_->strings.rmcup;
@@ -217,8 +219,7 @@ void TerminalScreen::Bell() {
 }
 
 std::string TerminalScreen::ResetSequence() const {
-    std::string reset = kPasteOff;
-    if (capabilities_.mouse) reset += kMouseOff;
+    std::string reset = capabilities_.mouse ? kModesOff : kPasteOff;
     const TerminalStrings& s = state_->strings;
     reset += s.shapeReset + s.sgr0 + s.cnorm + s.rmcup;
     return reset;

@@ -50,7 +50,7 @@ class TerminalScreen {
     TerminalScreen() = default;
     void ReadSize();
     void ShowNotice();
-    void SwitchMouse(bool on);
+    void SwitchModes(bool on);  // mouse reporting and bracketed paste
 
     Capabilities capabilities_;
     termios saved_{};
