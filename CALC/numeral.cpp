@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 
@@ -23,7 +24,11 @@ double ReadNumeral(const std::string& text) {
     if (!digitSeen) return 0;
     // strtod, not from_chars: the C++ runtime's from_chars needs the maths library, which the
     // program does not load. Only LC_CTYPE follows the locale, so the point is always ".".
-    return std::strtod(numeral.c_str(), nullptr);
+    // A numeral beyond a double's range (only a field far longer than the calculator's) reads
+    // as nothing, never as an infinity.
+    errno = 0;
+    const double value = std::strtod(numeral.c_str(), nullptr);
+    return errno == ERANGE ? 0 : value;
 }
 
 }  // namespace qw

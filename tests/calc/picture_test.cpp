@@ -82,6 +82,8 @@ void PrintTo(const NumeralCase& c, std::ostream* os) {
     qw::test::PrintCase(c, os);
 }
 
+const std::string kBeyondRange(400, '9');
+
 class NumeralTest : public ::testing::TestWithParam<NumeralCase> {};
 
 TEST_P(NumeralTest, ReadsTheField) {
@@ -96,8 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NumeralCase{".            ", 0}, NumeralCase{".5           ", 0.5},
                       NumeralCase{"5.           ", 5}, NumeralCase{"0000000000012", 12},
                       NumeralCase{"10000000000  ", 1e10},
-                      NumeralCase{"10000000000.1", 10000000000.1},
-                      NumeralCase{"12x3         ", 12}));
+                      NumeralCase{"10000000000.1", 10000000000.1}, NumeralCase{"12x3         ", 12},
+                      NumeralCase{kBeyondRange.c_str(), 0}));
 
 }  // namespace
 }  // namespace qw
