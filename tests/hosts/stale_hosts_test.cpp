@@ -22,12 +22,19 @@ using qw::testing::RunCommand;
 
 constexpr const char* kPath = "PATH=/usr/sbin:/usr/bin:/sbin:/bin";
 
+// The fields of /proc/PID/stat after the command name (which may hold blanks): the state
+// first, the start time 20th; "" when the process is gone.
+std::string StatAfterName(const std::string& pid) {
+    std::ifstream in("/proc/" + pid + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t close = stat.rfind(") ");
+    return close == std::string::npos ? "" : stat.substr(close + 2);
+}
+
 std::string OwnStartTime() {
-    std::ifstream in("/proc/self/stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::istringstream fields(stat.substr(stat.rfind(") ") + 2));
+    std::istringstream fields(StatAfterName("self"));
     std::string field;
-    for (int n = 3; n <= 22 && fields >> field; ++n) {
+    for (int n = 1; n <= 20 && fields >> field; ++n) {
     }
     return field;
 }
@@ -45,10 +52,8 @@ std::string SleepIn(const std::string& name) {
 
 bool Running(std::string pid) {
     while (!pid.empty() && pid.back() == '\n') pid.pop_back();
-    std::ifstream in("/proc/" + pid + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::size_t close = stat.rfind(") ");
-    return close != std::string::npos && stat[close + 2] != 'Z';
+    const std::string fields = StatAfterName(pid);
+    return !fields.empty() && fields[0] != 'Z';
 }
 
 bool GoneWithin(const std::string& pid, std::chrono::seconds limit) {
