@@ -159,9 +159,6 @@ class Host {
     virtual void PlayTune(const Frame& frame, const std::string& notation,
                           const std::vector<ToneStep>& steps) = 0;
     virtual PrinterPort& Printer() = 0;
-    // The program leaves the screen to a command that writes to it (false: keep the screen).
-    virtual void Suspend() {}
-    virtual void Resume(const Frame&) {}
 };
 
 // DOS: the process environment and command line, as the program sees them.

@@ -213,16 +213,4 @@ PrinterPort& TerminalHost::Printer() {
     return *printer_;
 }
 
-void TerminalHost::Suspend() {
-    screen_->Leave();
-    if (gpm_) gpm_->Leave();
-}
-
-void TerminalHost::Resume(const Frame& frame) {
-    screen_->Enter();
-    if (gpm_) gpm_->Enter();
-    display_.Invalidate();
-    Show(frame);
-}
-
 }  // namespace qw::pc

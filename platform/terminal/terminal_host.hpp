@@ -38,8 +38,6 @@ class TerminalHost : public Host {
     void PlayTune(const Frame& frame, const std::string& notation,
                   const std::vector<ToneStep>& steps) override;
     PrinterPort& Printer() override;
-    void Suspend() override;
-    void Resume(const Frame& frame) override;
 
   private:
     TerminalHost(std::unique_ptr<TerminalScreen> screen, KeyDecoder decoder);
