@@ -23,21 +23,6 @@ bool IsUtf8(const std::string& charset) {
     return strcasecmp(charset.c_str(), "UTF-8") == 0 || strcasecmp(charset.c_str(), "UTF8") == 0;
 }
 
-// Without iconv, whose modules cost a SEND more to load than the whole message to decode.
-std::u32string Utf8Characters(std::string_view bytes) {
-    std::u32string characters;
-    while (!bytes.empty()) {
-        const pc::utf8::Step step = pc::utf8::Decode(bytes);
-        if (step.kind == pc::utf8::Step::Kind::Incomplete) {
-            characters += U'?';  // cut short at the end
-            break;
-        }
-        characters += step.kind == pc::utf8::Step::Kind::Complete ? step.character : U'?';
-        bytes.remove_prefix(step.length);
-    }
-    return characters;
-}
-
 class Converter {
   public:
     explicit Converter(const std::string& from) : handle_(iconv_open("UTF-32LE", from.c_str())) {}
@@ -59,6 +44,21 @@ char32_t FromLittleEndian(const unsigned char* bytes) {
 }
 
 }  // namespace
+
+// Not through iconv, whose modules cost a SEND more to load than the whole message to decode.
+std::u32string Utf8Characters(std::string_view bytes) {
+    std::u32string characters;
+    while (!bytes.empty()) {
+        const pc::utf8::Step step = pc::utf8::Decode(bytes);
+        if (step.kind == pc::utf8::Step::Kind::Incomplete) {
+            characters += U'?';  // cut short at the end
+            break;
+        }
+        characters += step.kind == pc::utf8::Step::Kind::Complete ? step.character : U'?';
+        bytes.remove_prefix(step.length);
+    }
+    return characters;
+}
 
 std::string MessageCharset(const char* setting) {
     if (setting != nullptr && *setting != '\0') return setting;

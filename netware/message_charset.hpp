@@ -17,6 +17,10 @@ inline constexpr const char* kMessageCharsetSetting = "QUILLWIRE_CHARSET";
 // setlocale(LC_CTYPE, "")).
 std::string MessageCharset(const char* setting);
 
+// UTF-8 as Unicode characters, with no conversion module to load: a malformed byte, or a
+// character cut short at the end, becomes "?".
+std::u32string Utf8Characters(std::string_view bytes);
+
 // The message as Unicode characters; a byte sequence the character set does not hold
 // becomes "?". Nothing when the system cannot read that character set.
 std::optional<std::u32string> DecodeMessage(std::string_view bytes, const std::string& charset);

@@ -55,14 +55,8 @@ int ServeRemoteRequest(const Deliverer& deliver) {
         return kRefused;
     }
     // The request holds UTF-8 whatever this host's locale or the caller's settings say.
-    const std::optional<std::u32string> characters =
-        DecodeMessage(decoded.request->message, "UTF-8");
-    if (!characters) {
-        std::cout << "SEND: cannot read UTF-8 here\n";
-        return EXIT_FAILURE;
-    }
-    const CleanText clean =
-        CleanCharacters(*characters, CharsetFromSetting(std::getenv(kCharsetSetting)));
+    const CleanText clean = CleanCharacters(Utf8Characters(decoded.request->message),
+                                            CharsetFromSetting(std::getenv(kCharsetSetting)));
     if (clean.characters == 0) {
         std::cout << "SEND: the message is empty; nothing sent\n";
         return EXIT_FAILURE;

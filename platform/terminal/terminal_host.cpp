@@ -85,7 +85,6 @@ bool TerminalHost::MouseAvailable() const {
 }
 
 void TerminalHost::Show(const Frame& frame) {
-    if (closed_) return;
     shown_ = frame;
     Render();
 }
@@ -129,7 +128,7 @@ void TerminalHost::ActOnSignals(bool pipeReady) {
 }
 
 void TerminalHost::Wait(const Frame& frame, double timeoutSeconds, InputSink& input, int wakeFd) {
-    if (!closed_) shown_ = frame;
+    shown_ = frame;  // also what a signal's redraw shows
     ActOnSignals();
     Render();
     double now = MonotonicSeconds();
