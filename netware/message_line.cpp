@@ -1,27 +1,37 @@
 #include "netware/message_line.hpp"
 
 #include <algorithm>
+#include <iterator>
 
 #include "netware/terminal_text.hpp"
-#include "platform/cp437/cp437.hpp"
 #include "platform/cp437/utf8.hpp"
 
 namespace qw::netware {
 namespace {
 
 constexpr std::size_t kFieldCap = 32;
-// Narrower terminals get rows this wide: breaking any finer would not help them.
-constexpr int kFewestColumns = 20;
 
-// A character the code page has is one column wide; any other may be two (the terminal's
-// own idea of its width cannot be known), and a row shorter than it might be is harmless.
+// The characters beyond ASCII that every terminal draws one column wide: Latin letters and
+// signs that East Asian width tables call neutral. The rest of the code page (box lines,
+// Greek, most accented small letters, ±, °) is "ambiguous": one column on most terminals,
+// two where the terminal is set to draw such characters wide.
+constexpr char32_t kAlwaysNarrow[] = {
+    0x00A0, 0x00A2, 0x00A3, 0x00A5, 0x00AB, 0x00AC, 0x00B5, 0x00BB, 0x00C4, 0x00C5,
+    0x00C7, 0x00C9, 0x00D1, 0x00D6, 0x00DC, 0x00E2, 0x00E4, 0x00E5, 0x00E7, 0x00EB,
+    0x00EE, 0x00EF, 0x00F1, 0x00F4, 0x00F6, 0x00FB, 0x00FF, 0x0192, 0x20A7,
+};
+
+// The widest a terminal may draw the character: a row counted so never reaches the
+// terminal's width, however it draws them, and a row shorter than it might be is harmless.
 int ColumnsOf(const pc::utf8::Step& step) {
     if (step.kind != pc::utf8::Step::Kind::Complete || step.length == 1) return 1;
-    return pc::cp437::FromUnicode(step.character) ? 1 : 2;
+    return std::ranges::find(kAlwaysNarrow, step.character) != std::end(kAlwaysNarrow) ? 1 : 2;
 }
 
 std::string BrokenIntoRows(std::string_view text, int columns) {
-    columns = std::max(columns > 0 ? columns : kAssumedColumns, kFewestColumns);
+    // The last column stays empty: a terminal that wraps as soon as it is written, or a
+    // character drawn wider than counted, still leaves the row's end to SEND.
+    const int usable = (columns > 0 ? columns : kAssumedColumns) - 1;
     std::string rows;
     int column = 0;
     while (!text.empty()) {
@@ -29,7 +39,7 @@ std::string BrokenIntoRows(std::string_view text, int columns) {
         const bool whole = step.kind == pc::utf8::Step::Kind::Complete;
         const std::string_view character = text.substr(0, whole ? step.length : 1);
         const int width = ColumnsOf(step);
-        if (column + width > columns) {
+        if (column + width > usable) {
             rows += "\r\n";
             rows += kContinuation;
             column = static_cast<int>(kContinuation.size());
@@ -51,6 +61,10 @@ std::string ClockTime(std::time_t when) {
         return "--:--";
     }
     return text;
+}
+
+bool WideEnough(int columns) {
+    return columns <= 0 || columns >= kFewestColumns;
 }
 
 std::string MessageLine(const Sender& sender, std::string_view clockTime,

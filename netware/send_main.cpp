@@ -138,13 +138,22 @@ std::string Describe(const Opened& opened) {
     return DescribeFailure(opened.delivery);
 }
 
+// The message as this terminal gets it: rows for its width, in what its line reads.
+Delivery WriteMessage(int terminal, const Sender& sender, const std::string& clock,
+                      const CleanText& clean) {
+    const int columns = TerminalColumns(terminal);
+    if (!WideEnough(columns)) return {DeliveryOutcome::kTooNarrow, 0};
+    const TerminalCharset charset = CharsetForTerminal(
+        CharsetFromSetting(std::getenv(kCharsetSetting)), LineReadsUtf8(terminal));
+    return WriteToTerminal(terminal,
+                           MessageLine(sender, clock, TerminalBytes(clean.text, charset), columns));
+}
+
 // Writes to one opened terminal and reports it; true when the message got there.
 bool WriteAndReport(Opened& opened, const Sender& sender, const std::string& clock,
-                    const std::string& text) {
+                    const CleanText& clean) {
     if (!opened.noAccount && opened.delivery.outcome == DeliveryOutcome::kDelivered) {
-        const int columns = TerminalColumns(opened.terminal.Get());
-        opened.delivery =
-            WriteToTerminal(opened.terminal.Get(), MessageLine(sender, clock, text, columns));
+        opened.delivery = WriteMessage(opened.terminal.Get(), sender, clock, clean);
     }
     if (opened.delivery.outcome != DeliveryOutcome::kDelivered) {
         std::cout << "Message not sent to " << Where(opened.login) << ": " << Describe(opened)
@@ -208,7 +217,7 @@ int DeliverHere(const std::string& name, const std::string& server, const CleanT
     const std::string clock = ClockTime(std::time(nullptr));
     bool reachedSomeone = false;
     for (Opened& one : opened) {
-        reachedSomeone = WriteAndReport(one, sender, clock, clean.bytes) || reachedSomeone;
+        reachedSomeone = WriteAndReport(one, sender, clock, clean) || reachedSomeone;
     }
     return reachedSomeone ? EXIT_SUCCESS : EXIT_FAILURE;
 }

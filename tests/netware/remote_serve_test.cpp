@@ -39,6 +39,15 @@ TEST_F(ServeTest, DeliversAWellFormedRequestUnderItsOwnRules) {
               "quillwire-send 1\nMessage sent to " + Me().name + " on " + terminal.Line() + "\n");
     EXPECT_EQ(MessageText(terminal.Received()), "café ok !");
 
+    // This host's terminals decide, by their own lines, as for a local message.
+    for (const bool utf8 : {true, false}) {
+        SCOPED_TRACE(utf8 ? "IUTF8" : "no IUTF8");
+        terminal.SetUtf8(utf8);
+        EXPECT_EQ(Serve(EncodeRequest({Me().name, "Straße  Übung ─│"})).status, 0);
+        EXPECT_EQ(MessageText(terminal.Received()),
+                  utf8 ? "Straße  Übung ─│" : "Strasse  Ubung -|");
+    }
+
     const ChildResult nobody = Serve(EncodeRequest({"EVERYONE", "\x1b[1m\x01"}));
     EXPECT_EQ(nobody.status, 1);
     EXPECT_EQ(nobody.out, "quillwire-send 1\nSEND: the message is empty; nothing sent\n");
