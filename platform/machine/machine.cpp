@@ -221,13 +221,12 @@ void Machine::IdleWatching(int fd, double seconds) {
 }
 
 void Machine::Wait(double timeoutSeconds, int wakeFd) {
-    refused_ = false;
+    refusals_ = 0;
     host_->Wait(DisplayBuffer::Compose(*this), timeoutSeconds, *this, wakeFd);
-    // Once for what arrived together: a paste is refused with one sound, not one a character.
-    if (refused_) {
-        refused_ = false;
-        PlayTune(kRefusalTune);
-    }
+    // Once for each refused key, however many came in one read (a paste is one refusal).
+    const int sounded = std::min(refusals_, kMostRefusalsPerWait);
+    refusals_ = 0;
+    for (int i = 0; i < sounded; ++i) PlayTune(kRefusalTune);
 }
 
 void Machine::Flush() {
@@ -251,7 +250,7 @@ void Machine::Take(const InputEvent& event) {
         if (pointer->kind != MouseEvent::Kind::Move)
             mouse.HostButton(pointer->button, pointer->kind == MouseEvent::Kind::Press);
     } else {
-        refused_ = true;
+        ++refusals_;
     }
 }
 

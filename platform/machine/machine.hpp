@@ -41,6 +41,10 @@ std::vector<ToneStep> ParseTune(const std::string& tune);
 // The refusal: E then C, sixteenths, octave 3. Sounded for a character no field takes and for
 // a paste that does not fit.
 constexpr const char* kRefusalTune = "L16O3EC";
+// The most refusals one wait sounds: as many keys as the PC's keyboard buffer holds. A
+// burst beyond that (a long paste the terminal does not mark) is no typing, and a quarter
+// of a second each would keep the program deaf to the keys after it.
+constexpr int kMostRefusalsPerWait = 15;
 
 // Text video memory: kPageCount pages of kPageBytes, cells of (character, attribute).
 // Every access is bounds-checked: a store outside the model is dropped, a load gives 0.
@@ -221,7 +225,7 @@ class Machine final : private InputSink {
     std::unique_ptr<Host> host_;
     std::uint64_t serial_ = 0;
     bool timedPending_ = false;
-    bool refused_ = false;  // input came that no key gives, during this wait
+    int refusals_ = 0;  // keys that came during this wait that no PC key gives
 };
 
 // The one machine of the process.

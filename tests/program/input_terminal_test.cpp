@@ -169,6 +169,22 @@ TEST_F(InputSession, PastedLinesStayInTheFieldAndAPasteAnswersNoQuestion) {
     EXPECT_EQ(Bells(), 3);
 }
 
+// Keys the code page lacks that come in one read (fast typing over a slow link, a paste the
+// terminal does not mark) ring once each; the characters beside them are taken.
+TEST_F(InputSession, EachRefusedKeyOfOneReadRings) {
+    environment["LANG"] = "C.UTF-8";
+    Start();
+    ToMessageForm();
+    tmux().SendBytes(
+        "a\xd0\x96\xd7\x90\xe6\xbc\xa2"
+        "b");
+    ASSERT_TRUE(WaitForTextAt(kMessageRow, kFieldColumn, Padded("ab", kMessageField)));
+    WaitForBells(3);
+    tmux().SendKeys({"Enter"});
+    ASSERT_TRUE(WaitForTextAt(kMessageQuestionRow, 5, kMessageQuestion));
+    EXPECT_EQ(Bells(), 3);
+}
+
 // ---- typed characters ---------------------------------------------------------------------
 
 // A typed character: the bytes the terminal sends for it in the locale, and what goes into
