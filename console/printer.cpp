@@ -1,5 +1,6 @@
 #include "console/printer.hpp"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "console/errors.hpp"
@@ -30,8 +31,22 @@ int PrinterReady(int printer) {
 }
 
 void PrinterPrint(const std::string& text) {
-    const int fault = pc::TheMachine().host().Printer().Write(text);
+    pc::Machine& machine = pc::TheMachine();
+    const int fault = machine.host().Printer().Write(text);
     if (fault != 0) throw RuntimeError(fault);
+    for (const char byte : text) {
+        if (byte == '\r') {
+            machine.printColumn = 1;
+        } else if (byte == '\b') {
+            machine.printColumn = std::max(1, machine.printColumn - 1);
+        } else if (byte != '\n') {
+            ++machine.printColumn;
+        }
+    }
+}
+
+int PrinterColumn() {
+    return pc::TheMachine().printColumn;
 }
 
 }  // namespace qw

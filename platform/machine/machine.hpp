@@ -186,6 +186,9 @@ class Machine final : private InputSink {
     DosState dos;
     int adapterCode = 7;  // what the host reports for the display
     std::deque<Keystroke> keyboard;
+    // The print column the printer's next character goes to, kept for the whole run as the
+    // system's printer channel keeps it, whoever printed the line so far.
+    int printColumn = 1;
 
     // Set up the BIOS data area for a colour or monochrome controller.
     void SetMonochromeController(bool monochrome);

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "platform/cp437/cp437.hpp"
 #include "platform/cp437/utf8.hpp"
 #include "platform/terminal/attribute_style.hpp"
+#include "platform/terminal/locale_glyphs.hpp"
 
 namespace qw::pc {
 
@@ -57,6 +59,10 @@ void ScreenWriter::PrepareTables() {
             utf8::Append(bytes, cp437::ToUnicode(byte));
             glyph.length = static_cast<int>(bytes.size());
             std::memcpy(glyph.glyph, bytes.data(), bytes.size());
+        } else if (const std::optional<char> own = options_.localeCharacters
+                                                       ? LocaleByte(cp437::ToUnicode(byte))
+                                                       : std::nullopt) {
+            glyph.glyph[0] = *own;
         } else if (char letter = cp437::LineDrawingLetter(byte);
                    letter != 0 && options_.lineDrawing) {
             glyph.glyph[0] = letter;

@@ -17,10 +17,11 @@
 namespace qw::pc {
 
 struct WriterOptions {
-    bool utf8 = false;           // characters as UTF-8; else line drawing or ASCII
-    bool lineDrawing = false;    // the terminal has the VT100 line-drawing set
-    bool colours = false;        // the terminal's colours are used
-    bool brightColours = false;  // colours 8-15 for the intense foreground
+    bool utf8 = false;              // characters as UTF-8; else line drawing or ASCII
+    bool lineDrawing = false;       // the terminal has the VT100 line-drawing set
+    bool colours = false;           // the terminal's colours are used
+    bool brightColours = false;     // colours 8-15 for the intense foreground
+    bool localeCharacters = false;  // not UTF-8: what the locale's 8-bit set has, as itself
 };
 
 class ScreenWriter {

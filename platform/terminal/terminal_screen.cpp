@@ -109,6 +109,7 @@ std::unique_ptr<TerminalScreen> TerminalScreen::Open(std::string& error) {
     options.lineDrawing = caps.lineDrawing;
     options.colours = caps.colour;
     options.brightColours = caps.brightColours;
+    options.localeCharacters = !caps.utf8;
     state.writer = std::make_unique<ScreenWriter>(strings, options);
     state.open = true;
     state.left = true;

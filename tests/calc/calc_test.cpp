@@ -490,6 +490,20 @@ TEST_F(CalcTest, EscWithAnOpenTapeLineEndsIt) {
     ExpectScreenGivenBack();
 }
 
+// The print position is the printer's for the whole run: a line that one calculator left
+// open after its tape was switched off is continued by the next one's tape, the number
+// still in columns 12-24.
+TEST_F(CalcTest, TheNextCalculatorContinuesTheLineLeftOpenInItsColumns) {
+    host().Key(keys::F(7)).Keys("12+").Key(keys::F(7)).Key(keys::Esc);
+    host().Key(keys::F(7)).Keys("5").Key(keys::Enter).Key(keys::Esc);
+    CALC(kTop, kLeft, kForeground, kBackground);
+    CALC(kTop, kLeft, kForeground, kBackground);
+    EXPECT_TRUE(host().ScriptDone()) << host().StepsLeft() << " steps left";
+    EXPECT_EQ(host().Printer().tape, NumberLine("12.00") + ResultLine("  ", "12.00") +
+                                         OperatorThenNumber('+', "5.00") +
+                                         ResultLine("  ", "5.00") + Blanks(8) + "=\r\n");
+}
+
 TEST_F(CalcTest, KeyTypedAheadOfThePromptCloses) {
     host().Keys("12+5");
     host().Then([](pc::Machine& machine) {

@@ -234,6 +234,22 @@ TEST_F(FilePrinterTest, AppendsLinuxTextAndKeepsTestCharactersOut) {
     EXPECT_EQ(ReadFile(path), "earlier\n           12.00\n");
 }
 
+// A tape file removed (or renamed away) while the program runs: what is printed next goes
+// to a new file of that name, not into the one no name leads to any more.
+TEST_F(FilePrinterTest, AFileRemovedMeanwhileIsMadeAgain) {
+    const auto path = folder_ / "tape.txt";
+    auto printer = OpenPrinter(path.string());
+    EXPECT_EQ(printer->Write("first\r\n"), 0);
+    std::filesystem::remove(path);
+    EXPECT_EQ(printer->Send(' '), 0x90);
+    EXPECT_EQ(printer->Write("second\r\n"), 0);
+    EXPECT_EQ(ReadFile(path), "second\n");
+    std::filesystem::rename(path, folder_ / "old.txt");
+    EXPECT_EQ(printer->Write("third\r\n"), 0);
+    EXPECT_EQ(ReadFile(path), "third\n");
+    EXPECT_EQ(ReadFile(folder_ / "old.txt"), "second\n");
+}
+
 TEST_F(FilePrinterTest, AFileThatCannotBeCreatedIsNotReady) {
     FilePrinter printer((folder_ / "missing" / "tape.txt").string());
     EXPECT_EQ(printer.Send(' ') & 0x10, 0);
