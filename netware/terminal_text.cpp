@@ -104,6 +104,7 @@ constexpr std::pair<char32_t, std::string_view> kSpelledStandIns[] = {
     {U'\u00BC', "1/4"},  {U'\u00B1', "+-"},  {U'\u2265', ">="}, {U'\u2264', "<="},
     {U'\u00AB', "<<"},   {U'\u00BB', ">>"},  {U'\u03C0', "pi"}, {U'\u221E', "oo"},
     {U'\u221A', "sqrt"}, {U'\u20A7', "Pts"}, {U'\u00B2', "^2"}, {U'\u207F', "^n"},
+    {U'\u0398', "Th"},   {U'\u03C6', "ph"},
 };
 
 }  // namespace
