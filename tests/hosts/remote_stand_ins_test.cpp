@@ -58,6 +58,19 @@ TEST_F(HostsTest, ListsAndDeliversOnOtherHostsOverOneConnectionEach) {
     EXPECT_EQ(RemoteMessageText(bob.Received(), "hostb"), "Fire drill");
     EXPECT_EQ(RemoteMessageText(bea.Received(), "hostb"), "Fire drill");
 
+    // B's SEND gives each of its terminals what that terminal's own line reads.
+    bob.SetUtf8(true);
+    const ChildResult marked = network->RunOnA({"SEND",
+                                                "Stra\xE1"
+                                                "e\xFF\xFF\x9A"
+                                                "bung \xC4\xB3",
+                                                "hostb/everyone"},
+                                               {{"QUILLWIRE_CHARSET", "CP437"}});
+    EXPECT_EQ(marked.status, 0) << marked.err;
+    EXPECT_EQ(RemoteMessageText(bob.Received(), "hostb"), "Straße  Übung ─│");
+    EXPECT_EQ(RemoteMessageText(bea.Received(), "hostb"), "Strasse  Ubung -|");
+    bob.SetUtf8(false);
+
     const ChildResult toCarol = network->RunOnA({"SEND", "Hello C", "hostc/carol"});
     EXPECT_EQ(toCarol.status, 0) << toCarol.err;
     EXPECT_EQ(RemoteMessageText(carol.Received(), "hostc"), "Hello C");
