@@ -2,9 +2,11 @@
 // go into their field and nowhere else, and typed characters of several scripts and
 // character sets, each either taken into code page 437 or refused with the terminal's bell.
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "platform/cp437/cp437.hpp"
 #include "tests/support/named_cases.hpp"
 #include "tests/support/program_session.hpp"
 #include "tests/support/test_locales.hpp"
@@ -222,6 +224,12 @@ class TypedCharacters : public InputSession, public ::testing::WithParamInterfac
             GTEST_SKIP() << "localedef cannot compile " << c.locale << "." << c.charset;
         environment["LANG"] = name;
         environment["LOCPATH"] = locales.string();
+        // The screen comes in the locale's own set: an 8-bit one needs a terminal of that
+        // set in front of tmux.
+        const test::ScopedLocale locale(name, locales);
+        if (locale.set() && MB_CUR_MAX == 1) {
+            commandPrefix = std::string(QW_CHARSET_TERMINAL) + " " + c.charset + " ";
+        }
     }
 };
 
@@ -263,6 +271,27 @@ TEST_P(TypedCharacters, AreTakenIntoTheCodePageOrRefusedWithTheBell) {
     EXPECT_EQ(calls[0], (std::vector<std::string>{"SEND", sent, "FS1/ALICE"}));
 }
 
+// What the box shows is what is sent: in an 8-bit locale, typed letters and signs that set
+// has are drawn as themselves, not as their plain stand-ins.
+TEST_P(TypedCharacters, ShowInTheBoxAsTheyAreSent) {
+    const ScriptCase& c = GetParam();
+    if (commandPrefix.empty()) GTEST_SKIP() << "not an 8-bit character set";
+    Start();
+    ToMessageForm();
+    std::string typed;
+    std::string shown;  // UTF-8, as the terminal in front of tmux shows the set's bytes
+    for (const Typed& t : c.typed) {
+        // The set's own bytes from 0xA0 up; one at 0x80-0x9F is drawn from the line-drawing
+        // set instead, and ASCII needs no showing.
+        const bool own = t.bytes.size() == 1 && static_cast<unsigned char>(t.bytes[0]) >= 0xA0;
+        if (t.taken.empty() || !own) continue;
+        typed += t.bytes;
+        shown += pc::cp437::ToUtf8(t.taken);
+    }
+    tmux().SendBytes(typed);
+    EXPECT_TRUE(WaitForTextAt(kMessageRow, kFieldColumn, shown)) << Dump(Screen());
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Scripts, TypedCharacters,
     ::testing::Values(
@@ -290,8 +319,20 @@ INSTANTIATE_TEST_SUITE_P(
                    "pl_PL",
                    "ISO-8859-2",
                    {{"\xb1", "a"}, {"\xbf", "z"}, {"\xe9", "\x82"}, {"\xa4", ""}}},
-        // a box line, Cyrillic refused
-        ScriptCase{"Koi8r", "ru_RU", "KOI8-R", {{"\x80", "\xc4"}, {"\xc1", ""}, {"\xd6", ""}}},
+        // a box line and a double one, Cyrillic refused
+        ScriptCase{"Koi8r",
+                   "ru_RU",
+                   "KOI8-R",
+                   {{"\x80", "\xc4"}, {"\xa0", "\xcd"}, {"\xc1", ""}, {"\xd6", ""}}},
+        // e acute, u umlaut, micro, ae and one half, typed in Latin-1
+        ScriptCase{"Latin1",
+                   "de_DE",
+                   "ISO-8859-1",
+                   {{"\xe9", "\x82"},
+                    {"\xfc", "\x81"},
+                    {"\xb5", "\xe6"},
+                    {"\xe6", "\x91"},
+                    {"\xbd", "\xab"}}},
         // e acute in two bytes, a Han character refused
         ScriptCase{"Gbk", "zh_CN", "GBK", {{"\xa8\xa6", "\x82"}, {"\xd6\xd0", ""}}},
         // With no character set but ASCII, a byte beyond it is no character.
