@@ -110,22 +110,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!line.starts_with(kHead) || !line.ends_with(kTail)) Fail("a line not framed as one");
     std::string_view body =
         std::string_view(line).substr(kHead.size(), line.size() - kHead.size() - kTail.size());
-    if (!body.starts_with("Message from ")) Fail("no header first");
     // However wide a terminal draws what is beyond ASCII (two columns at most), no row
     // reaches its last column.
     const int usable = (columns > 0 ? columns : qw::netware::kAssumedColumns) - 1;
     const bool wideEnough = qw::netware::WideEnough(columns);
+    std::string joined;  // the rows without their indents: the header comes first
     for (bool first = true;; first = false) {
         const std::size_t end = body.find("\r\n");
         const std::string_view row = body.substr(0, end);
         CheckSafe(row, charset);
+        joined += row;
         int drawn = first ? 0 : static_cast<int>(qw::netware::kContinuation.size());
         for (const char byte : row) {
             const auto value = static_cast<unsigned char>(byte);
             if ((value & 0xC0) != 0x80) drawn += value < 0x80 ? 1 : 2;
         }
         if (wideEnough && drawn > usable) Fail("a row the terminal would wrap");
-        if (end == std::string_view::npos) return 0;
+        if (end == std::string_view::npos) {
+            if (!joined.starts_with("Message from ")) Fail("no header first");
+            return 0;
+        }
         body.remove_prefix(end + 2);
         if (!body.starts_with(qw::netware::kContinuation)) Fail("a further row not indented");
         body.remove_prefix(qw::netware::kContinuation.size());

@@ -1,8 +1,5 @@
 #include "netware/message_line.hpp"
 
-#include <algorithm>
-#include <iterator>
-
 #include "netware/terminal_text.hpp"
 #include "platform/cp437/utf8.hpp"
 
@@ -11,21 +8,13 @@ namespace {
 
 constexpr std::size_t kFieldCap = 32;
 
-// The characters beyond ASCII that every terminal draws one column wide: Latin letters and
-// signs that East Asian width tables call neutral. The rest of the code page (box lines,
-// Greek, most accented small letters, ±, °) is "ambiguous": one column on most terminals,
-// two where the terminal is set to draw such characters wide.
-constexpr char32_t kAlwaysNarrow[] = {
-    0x00A0, 0x00A2, 0x00A3, 0x00A5, 0x00AB, 0x00AC, 0x00B5, 0x00BB, 0x00C4, 0x00C5,
-    0x00C7, 0x00C9, 0x00D1, 0x00D6, 0x00DC, 0x00E2, 0x00E4, 0x00E5, 0x00E7, 0x00EB,
-    0x00EE, 0x00EF, 0x00F1, 0x00F4, 0x00F6, 0x00FB, 0x00FF, 0x0192, 0x20A7,
-};
-
-// The widest a terminal may draw the character: a row counted so never reaches the
-// terminal's width, however it draws them, and a row shorter than it might be is harmless.
+// The widest a terminal may draw the character: beyond ASCII, two columns. Most of the code
+// page (box lines, Greek letters, ±, °, most accented letters) is of "ambiguous" width, one
+// column on most terminals and two where the terminal is set to draw such characters wide;
+// a row counted so never reaches the terminal's width however it draws them, and a row
+// shorter than it might be is harmless.
 int ColumnsOf(const pc::utf8::Step& step) {
-    if (step.kind != pc::utf8::Step::Kind::Complete || step.length == 1) return 1;
-    return std::ranges::find(kAlwaysNarrow, step.character) != std::end(kAlwaysNarrow) ? 1 : 2;
+    return step.kind == pc::utf8::Step::Kind::Complete && step.length > 1 ? 2 : 1;
 }
 
 std::string BrokenIntoRows(std::string_view text, int columns) {
