@@ -41,6 +41,7 @@ struct Session {
     std::string tty;  // "" for a session without a terminal
     std::string state = "online";
     std::string remoteHost{};  // "" for a local session
+    std::int64_t start = kSessionStart;
 };
 
 // The time a session's start shows as: only a libsystemd that tells it gives it.
@@ -140,7 +141,7 @@ class LogindTest : public StandInTest {
              << "\nREMOTE=" << (session.remoteHost.empty() ? 0 : 1) << "\nTYPE=tty\nCLASS=user\n";
         if (!session.tty.empty()) file << "TTY=" << session.tty << "\n";
         if (!session.remoteHost.empty()) file << "REMOTE_HOST=" << session.remoteHost << "\n";
-        file << "SERVICE=sshd\nREALTIME=" << kSessionStart * 1'000'000 << "\n";
+        file << "SERVICE=sshd\nREALTIME=" << session.start * 1'000'000 << "\n";
         ASSERT_TRUE(file.good());
     }
 
@@ -219,11 +220,13 @@ TEST_F(LogindTest, SessionsWithATerminalAreListedAndReached) {
 
 // Both sources: a session in both is one login (its time from utmp where logind does not
 // tell it), a utmp record of someone else on a session's terminal is stale, and utmp's
-// other logins count as before. userlist and SEND agree on all of it.
+// other logins count as before. A later session, or one whose time is not known, is not
+// the one listed. userlist and SEND agree on all of it.
 TEST_F(LogindTest, ASessionKnownToBothIsOneLogin) {
     BootedWithSystemd();
     const Account me = Me();
     PtyPair& inBoth = TerminalOf(me);
+    PtyPair& later = TerminalOf(me);
     PtyPair& handedOn = TerminalOf(Other(1));
     PtyPair& utmpOnly = TerminalOf(Other(2));
     constexpr std::int64_t kUtmpLogin = 1'699'000'000;
@@ -234,6 +237,7 @@ TEST_F(LogindTest, ASessionKnownToBothIsOneLogin) {
     });
     WriteSession({"3", me, inBoth.Path()});
     WriteSession({"7", Other(1), handedOn.Line()});
+    WriteSession({"8", me, later.Line(), "online", "", kSessionStart + 3600});
 
     const ChildResult listing = UserList();
     EXPECT_EQ(listing.status, 0);
@@ -248,13 +252,19 @@ TEST_F(LogindTest, ASessionKnownToBothIsOneLogin) {
 
     const ChildResult everyone = Send({"Hello", Here() + "EVERYONE"});
     EXPECT_EQ(everyone.status, 0) << everyone.err;
-    std::vector<std::string> sent = {SentLine(me, inBoth), SentLine(Other(1), handedOn),
-                                     SentLine(Other(2), utmpOnly)};
+    std::vector<std::string> sent = {SentLine(me, inBoth), SentLine(me, later),
+                                     SentLine(Other(1), handedOn), SentLine(Other(2), utmpOnly)};
     std::sort(sent.begin(), sent.end());
     EXPECT_EQ(SortedLines(everyone.out), sent);
-    for (PtyPair* terminal : {&inBoth, &handedOn, &utmpOnly}) {
+    for (PtyPair* terminal : {&inBoth, &later, &handedOn, &utmpOnly}) {
         EXPECT_EQ(MessageText(terminal->Received()), "Hello");  // once each
     }
+
+    const ChildResult mine = Send({"Hello", Here() + me.name});
+    std::vector<std::string> mineSent = {SentLine(me, inBoth), SentLine(me, later)};
+    std::sort(mineSent.begin(), mineSent.end());
+    EXPECT_EQ(SortedLines(mine.out), mineSent);
+    EXPECT_EQ(MessageText(inBoth.Received()), "Hello");
 
     const ChildResult stale = Send({"Hello", Here() + Other(0).name});
     EXPECT_EQ(stale.status, 1);
