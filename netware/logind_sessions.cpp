@@ -4,11 +4,15 @@
 #include <systemd/sd-daemon.h>
 #include <systemd/sd-login.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace qw::netware {
 namespace {
@@ -19,22 +23,22 @@ struct Freeing {
 };
 using OwnedText = std::unique_ptr<char, Freeing>;
 
-class SessionNames {
-  public:
-    SessionNames() : count_(sd_get_sessions(&names_)) {}
-    SessionNames(const SessionNames&) = delete;
-    SessionNames& operator=(const SessionNames&) = delete;
-    ~SessionNames() {
-        for (int i = 0; i < count_; ++i) std::free(names_[i]);
-        std::free(static_cast<void*>(names_));
+// logind's session ids in the order it made them, as its ids count up ("7" before "12"):
+// where a user's sessions tell no start time, the first is the earliest. sd-login lists them
+// in the directory's order. 0, or errno's value when they cannot be listed.
+int ListSessionIds(std::vector<std::string>& ids) {
+    char** names = nullptr;
+    const int count = sd_get_sessions(&names);
+    for (int i = 0; i < count; ++i) {
+        ids.emplace_back(names[i]);
+        std::free(names[i]);
     }
-    int Count() const { return count_; }  // negative: an errno value
-    const char* Name(int index) const { return names_[index]; }
-
-  private:
-    char** names_ = nullptr;
-    int count_;
-};
+    std::free(static_cast<void*>(names));
+    std::sort(ids.begin(), ids.end(), [](const std::string& a, const std::string& b) {
+        return std::pair(a.size(), std::string_view(a)) < std::pair(b.size(), std::string_view(b));
+    });
+    return count < 0 ? -count : 0;
+}
 
 using TextGetter = int (*)(const char*, char**);
 
@@ -100,15 +104,14 @@ bool LogindRuns() {
 
 LoginRecords LogindSessions() {
     LoginRecords records;
-    const SessionNames sessions;
-    if (sessions.Count() < 0) {
-        records.problem =
-            std::string("the sessions of systemd-logind: ") + std::strerror(-sessions.Count());
+    std::vector<std::string> ids;
+    if (const int error = ListSessionIds(ids); error != 0) {
+        records.problem = std::string("the sessions of systemd-logind: ") + std::strerror(error);
         return records;
     }
     AccountNames accounts;
-    for (int i = 0; i < sessions.Count(); ++i) {
-        if (auto record = SessionRecord(sessions.Name(i), accounts)) {
+    for (const std::string& id : ids) {
+        if (auto record = SessionRecord(id.c_str(), accounts)) {
             records.logins.push_back(std::move(*record));
         }
     }

@@ -272,6 +272,27 @@ TEST_F(LogindTest, ASessionKnownToBothIsOneLogin) {
     EXPECT_EQ(handedOn.Received(), "");
 }
 
+// Where a user's sessions tell no start time (or the same one), the first logind made is
+// the one listed, however its directory lists them.
+TEST_F(LogindTest, AUsersFirstSessionIsTheOneListed) {
+    BootedWithSystemd();
+    PtyPair& first = TerminalOf(Other(0));
+    PtyPair& second = TerminalOf(Other(0));
+    PtyPair& third = TerminalOf(Other(0));
+    WriteSession({"9", Other(0), first.Line()});
+    WriteSession({"10", Other(0), second.Line()});
+    WriteSession({"12", Other(0), third.Line()});
+
+    const ChildResult listing = UserList();
+    EXPECT_EQ(UserLines(listing.out),
+              (std::vector<Listed>{{first.Line(), Other(0).name, ShownStart(kSessionStart)}}));
+    const ChildResult sent = Send({"Hello", Here() + Other(0).name});
+    std::vector<std::string> lines = {SentLine(Other(0), first), SentLine(Other(0), second),
+                                      SentLine(Other(0), third)};
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(SortedLines(sent.out), lines);
+}
+
 // Neither source: utmp missing, and logind's files without a system booted with systemd
 // (no /run/systemd/system, or something else of that name), or a system booted with it
 // whose logind keeps no sessions. Only the caller is there, at the terminal they sit at.
