@@ -78,14 +78,21 @@ std::int64_t StartTime([[maybe_unused]] const char* session) {
     return 0;
 }
 
-// A session the stand-ins count: one with a user and a terminal that is not closing (its
-// user has logged out; what is left of it may be on a terminal handed to someone else since).
+// A display manager's login screen or a screen lock is no one logged in.
+bool IsLoginScreen(const char* session) {
+    const std::optional<std::string> kind = SessionText(sd_session_get_class, session);
+    return kind == "greeter" || kind == "lock-screen";
+}
+
+// A session the stand-ins count: a user's, with a terminal, that is not closing (its user
+// has logged out; what is left of it may be on a terminal handed to someone else since).
 std::optional<LoginRecord> SessionRecord(const char* session, AccountNames& accounts) {
     uid_t uid = 0;
     if (sd_session_get_uid(session, &uid) < 0) return std::nullopt;
-    std::optional<std::string> terminal = SessionText(sd_session_get_tty, session);
+    const std::optional<std::string> terminal = SessionText(sd_session_get_tty, session);
     if (!terminal || terminal->empty()) return std::nullopt;
     if (SessionText(sd_session_get_state, session) == "closing") return std::nullopt;
+    if (IsLoginScreen(session)) return std::nullopt;
     LoginRecord record;
     record.user = accounts.Of(uid);
     // logind keeps the terminal as PAM was given it, with or without "/dev/".

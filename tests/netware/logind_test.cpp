@@ -42,6 +42,7 @@ struct Session {
     std::string state = "online";
     std::string remoteHost{};  // "" for a local session
     std::int64_t start = kSessionStart;
+    std::string kind = "user";  // logind's class of the session
 };
 
 // The time a session's start shows as: only a libsystemd that tells it gives it.
@@ -138,7 +139,8 @@ class LogindTest : public StandInTest {
         file << "# This is private data. Do not parse.\n"
              << "UID=" << session.account.uid << "\nUSER=" << session.account.name
              << "\nACTIVE=1\nSTATE=" << session.state
-             << "\nREMOTE=" << (session.remoteHost.empty() ? 0 : 1) << "\nTYPE=tty\nCLASS=user\n";
+             << "\nREMOTE=" << (session.remoteHost.empty() ? 0 : 1)
+             << "\nTYPE=tty\nCLASS=" << session.kind << "\n";
         if (!session.tty.empty()) file << "TTY=" << session.tty << "\n";
         if (!session.remoteHost.empty()) file << "REMOTE_HOST=" << session.remoteHost << "\n";
         file << "SERVICE=sshd\nREALTIME=" << session.start * 1'000'000 << "\n";
@@ -178,19 +180,23 @@ std::vector<std::string> SortedLines(const std::string& report) {
     return lines;
 }
 
-// logind alone (no utmp at all, as on a system built without it): the sessions that have a
-// terminal and are not closing are listed and reached, whatever else the directory holds.
+// logind alone (no utmp at all, as on a system built without it): users' sessions that have
+// a terminal and are not closing are listed and reached, whatever else the directory holds
+// (a login screen's or a screen lock's session, a file that names no session).
 TEST_F(LogindTest, SessionsWithATerminalAreListedAndReached) {
     BootedWithSystemd();
     const Account me = Me();
     PtyPair& mine = TerminalOf(me);
     PtyPair& remote = TerminalOf(Other(0));
     PtyPair& closing = TerminalOf(Other(2));
+    PtyPair& loginScreen = TerminalOf(Other(1));
     WriteSession({"c1", me, mine.Line()});
     WriteSession({"4", Other(0), remote.Path(), "active", "192.0.2.9"});  // "/dev/pts/N"
     WriteSession({"5", Other(1), ""});                                    // no terminal
     WriteSession({"6", Other(2), closing.Line(), "closing"});
     WriteSession({"bad name", Other(1), "tty9"});  // no session of logind's: unreadable
+    WriteSession({"7", Other(1), loginScreen.Line(), "online", "", kSessionStart, "greeter"});
+    WriteSession({"8", Other(1), loginScreen.Line(), "active", "", kSessionStart, "lock-screen"});
     ASSERT_FALSE(fs::exists(_PATH_UTMPX));
 
     const ChildResult listing = UserList();
@@ -210,6 +216,7 @@ TEST_F(LogindTest, SessionsWithATerminalAreListedAndReached) {
     EXPECT_EQ(MessageText(mine.Received()), "Hello");
     EXPECT_EQ(MessageText(remote.Received()), "Hello");
     EXPECT_EQ(closing.Received(), "");
+    EXPECT_EQ(loginScreen.Received(), "");
 
     for (const Account& absent : {Other(1), Other(2)}) {
         const ChildResult one = Send({"Hello", Here() + absent.name});
