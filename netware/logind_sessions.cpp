@@ -86,11 +86,13 @@ bool IsLoginScreen(const char* session) {
 
 // A session the stand-ins count: a user's, with a terminal, that is not closing (its user
 // has logged out; what is left of it may be on a terminal handed to someone else since).
+// sd-login reads the session's file anew for every question, so the ones that most often
+// leave a session out come first (a service's session has no terminal).
 std::optional<LoginRecord> SessionRecord(const char* session, AccountNames& accounts) {
-    uid_t uid = 0;
-    if (sd_session_get_uid(session, &uid) < 0) return std::nullopt;
     const std::optional<std::string> terminal = SessionText(sd_session_get_tty, session);
     if (!terminal || terminal->empty()) return std::nullopt;
+    uid_t uid = 0;
+    if (sd_session_get_uid(session, &uid) < 0) return std::nullopt;
     if (SessionText(sd_session_get_state, session) == "closing") return std::nullopt;
     if (IsLoginScreen(session)) return std::nullopt;
     LoginRecord record;
