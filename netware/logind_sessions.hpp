@@ -9,8 +9,8 @@ namespace qw::netware {
 // without libsystemd never finds it so.
 bool LogindRuns();
 
-// logind's sessions that have a terminal and are not closing, as login records; the problem
-// says why the sessions could not be listed.
+// logind's sessions of users logged in at a terminal (none closing, no login screen), as
+// login records; the problem says why the sessions could not be listed.
 LoginRecords LogindSessions();
 
 }  // namespace qw::netware

@@ -17,7 +17,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,8 +32,8 @@ namespace fs = std::filesystem;
 
 constexpr std::int64_t kSessionStart = 1'700'000'000;
 
-// One session file, with the keys logind writes that sd-login reads for what the stand-ins
-// ask (user id, terminal, state, remote and its host), and the start time.
+// One session file as logind writes it. Of its keys, sd-login reads for what the stand-ins
+// ask UID, TTY, STATE, CLASS, REMOTE and REMOTE_HOST (and REALTIME, where it tells the start).
 struct Session {
     std::string id;
     Account account;
