@@ -34,6 +34,11 @@ bool MakePipe(Pipe& pipe) {
 }
 
 pid_t Spawn(const std::vector<std::string>& argv, int in, int out, int err, int& error) {
+    // Never looked up from the working directory, which others may be able to write.
+    if (argv.empty() || !argv[0].starts_with('/')) {
+        error = ENOENT;
+        return -1;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in, STDIN_FILENO);
@@ -51,7 +56,7 @@ pid_t Spawn(const std::vector<std::string>& argv, int in, int out, int err, int&
     for (std::string& word : copies) pointers.push_back(word.data());
     pointers.push_back(nullptr);
     pid_t pid = -1;
-    error = posix_spawnp(&pid, pointers[0], &actions, &attributes, pointers.data(), environ);
+    error = posix_spawn(&pid, pointers[0], &actions, &attributes, pointers.data(), environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return error == 0 ? pid : -1;
