@@ -56,7 +56,8 @@ std::string PathProblem(const std::string& path) {
         std::size_t end = path.find('/', pos);
         if (end == std::string::npos) end = path.size();
         const std::string name = path.substr(pos, end - pos);
-        at = UniqueFd(openat(at.Get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        at =
+            UniqueFd(openat(at.Get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         walked += (walked.size() > 1 ? "/" : "") + name;
         pos = end + 1;
     }

@@ -16,7 +16,8 @@ std::string ListingText(std::string_view bytes, bool keepBlanks) {
         std::string own;
         AppendUtf8(own, c);
         // SEND's own cleaning of the one character: dropped, a stand-in, or itself.
-        const CleanText written = CleanCharacters(std::u32string_view(&c, 1), TerminalCharset::kUtf8);
+        const CleanText written =
+            CleanCharacters(std::u32string_view(&c, 1), TerminalCharset::kUtf8);
         text += written.bytes == own ? own : "?";
     }
     return text;

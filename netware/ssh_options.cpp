@@ -16,8 +16,7 @@ namespace {
 constexpr std::size_t kShownCap = 64;
 
 // Keys whose value is a file.
-constexpr std::string_view kPathKeys[] = {"CertificateFile", "IdentityFile",
-                                          "UserKnownHostsFile"};
+constexpr std::string_view kPathKeys[] = {"CertificateFile", "IdentityFile", "UserKnownHostsFile"};
 
 bool SameKey(std::string_view a, std::string_view b) {
     return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;

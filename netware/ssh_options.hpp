@@ -28,9 +28,17 @@ struct CheckedSshOptions {
 CheckedSshOptions CheckSshOptions(const std::vector<std::string>& words, const std::string& home);
 
 // The -o keys a setting may give, in ssh's spelling (ssh takes them in any case).
-inline constexpr std::string_view kSafeOptionKeys[] = {
-    "AddressFamily",   "CertificateFile", "Compression",     "ConnectionAttempts",
-    "HostKeyAlias",    "IdentitiesOnly",  "IdentityFile",    "Port",
-    "PreferredAuthentications", "PubkeyAuthentication", "User", "UserKnownHostsFile"};
+inline constexpr std::string_view kSafeOptionKeys[] = {"AddressFamily",
+                                                       "CertificateFile",
+                                                       "Compression",
+                                                       "ConnectionAttempts",
+                                                       "HostKeyAlias",
+                                                       "IdentitiesOnly",
+                                                       "IdentityFile",
+                                                       "Port",
+                                                       "PreferredAuthentications",
+                                                       "PubkeyAuthentication",
+                                                       "User",
+                                                       "UserKnownHostsFile"};
 
 }  // namespace qw::netware

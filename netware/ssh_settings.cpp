@@ -95,7 +95,8 @@ SshSettings SshSettingsFromEnvironment() {
     if (settings.persistSeconds == 0) return settings;
     const ControlDirectory control = CheckControlDirectory(dir);
     if (!control.problem.empty()) {
-        settings.notice = PrintableName(dir, 128) + ": " + control.problem + "; connections are not shared";
+        settings.notice =
+            PrintableName(dir, 128) + ": " + control.problem + "; connections are not shared";
     }
     settings.controlDirectory = control.path;
     return settings;

@@ -59,12 +59,16 @@ TEST(CheckSshOptions, OnlyOptionsThatCannotUndoTheFixedOnes) {
         {{"-F", "~/.config/quillwire/ssh_config", "-p", "2222"},
          {"-F", home + "/.config/quillwire/ssh_config", "-p", "2222"},
          ""},
-        {{"-p2222", "-4", "-6", "-C", "-l", "alice"}, {"-p", "2222", "-4", "-6", "-C", "-l", "alice"}, ""},
+        {{"-p2222", "-4", "-6", "-C", "-l", "alice"},
+         {"-p", "2222", "-4", "-6", "-C", "-l", "alice"},
+         ""},
         {{"-i", "/keys/id", "-i~/id2"}, {"-i", "/keys/id", "-i", home + "/id2"}, ""},
         {{"-o", "Port=22", "-oUser=bob", "-o", "identityfile=~/k"},
          {"-o", "Port=22", "-o", "User=bob", "-o", "identityfile=" + home + "/k"},
          ""},
-        {{"-o", "UserKnownHostsFile=/etc/qw/known"}, {"-o", "UserKnownHostsFile=/etc/qw/known"}, ""},
+        {{"-o", "UserKnownHostsFile=/etc/qw/known"},
+         {"-o", "UserKnownHostsFile=/etc/qw/known"},
+         ""},
         // The review's attack: each would win over a fixed flag.
         {{"-A"}, {}, "-A"},
         {{"-p", "22", "-X"}, {}, "-X"},
@@ -154,16 +158,24 @@ TEST(ListingText, NothingATerminalCouldTakeForAControl) {
     };
     const std::vector<TextCase> cases = {
         {"alice", false, "alice"},
-        {"jos\xC3\xA9", false, "jos\xC3\xA9"},            // é: C3 A9, kept
-        {"\xC3\x87" "elik", false, "?elik"},              // Ç: C3 87 holds 0x87
-        {"a\xC2\x9B" "2J", false, "a?2J"},                // CSI as UTF-8
-        {"a\x9B" "2J", false, "a?2J"},                    // CSI as a raw byte
-        {"\xE2\x94\x80", false, "?"},                     // box line: E2 94 80
-        {"ev\xE2\x80\xAE" "e", false, "ev?e"},            // a direction override
+        {"jos\xC3\xA9", false, "jos\xC3\xA9"},  // é: C3 A9, kept
+        {"\xC3\x87"
+         "elik",
+         false, "?elik"},  // Ç: C3 87 holds 0x87
+        {"a\xC2\x9B"
+         "2J",
+         false, "a?2J"},  // CSI as UTF-8
+        {"a\x9B"
+         "2J",
+         false, "a?2J"},               // CSI as a raw byte
+        {"\xE2\x94\x80", false, "?"},  // box line: E2 94 80
+        {"ev\xE2\x80\xAE"
+         "e",
+         false, "ev?e"},  // a direction override
         {"x\x1B[31m", false, "x?[31m"},
         {"a b\tc", false, "a?b?c"},
         {"a b\tc", true, "a b?c"},
-        {"\xFF\xFE", false, "??"},                        // no UTF-8 at all
+        {"\xFF\xFE", false, "??"},  // no UTF-8 at all
         {"pts/1       bob", true, "pts/1       bob"},
     };
     for (const TextCase& c : cases) {
@@ -188,10 +200,8 @@ TEST(CheckControlDirectory, EveryParentMustBeClosedToOthers) {
         const char* problem;
     };
     const std::vector<DirCase> cases = {
-        {"closed", 0755, false, ""},
-        {"sticky", 01777, false, ""},
-        {"open", 0777, false, "its parent "},
-        {"group", 0775, false, "its parent "},
+        {"closed", 0755, false, ""},           {"sticky", 01777, false, ""},
+        {"open", 0777, false, "its parent "},  {"group", 0775, false, "its parent "},
         {"theirs", 0755, true, "its parent "},
     };
     for (const DirCase& c : cases) {
@@ -269,8 +279,8 @@ TEST_F(SshCommandTest, TheDocumentedOptionsReachSshWithTheHomeDirectory) {
 // ssh is never run when a setting asks for an option that could undo a fixed one; the one
 // line names it.
 TEST_F(SshCommandTest, AForbiddenOptionStopsBothStandInsBeforeSsh) {
-    for (const char* setting : {"-A", "-p 22 -X", "-e ~", "-S /tmp/s", "-M", "-o BatchMode=no",
-                                "-F cfg"}) {
+    for (const char* setting :
+         {"-A", "-p 22 -X", "-e ~", "-S /tmp/s", "-M", "-o BatchMode=no", "-F cfg"}) {
         SCOPED_TRACE(setting);
         ChildOptions options;
         options.environment = Environment({std::string("QUILLWIRE_SSH_OPTIONS=") + setting});
@@ -281,7 +291,8 @@ TEST_F(SshCommandTest, AForbiddenOptionStopsBothStandInsBeforeSsh) {
         EXPECT_EQ(list.out, "");
         const ChildResult send = Send({"hello", "hostx/bob"}, options);
         EXPECT_EQ(send.status, 1);
-        EXPECT_TRUE(send.out.starts_with("Message not sent to bob on hostx: QUILLWIRE_SSH_OPTIONS: "))
+        EXPECT_TRUE(
+            send.out.starts_with("Message not sent to bob on hostx: QUILLWIRE_SSH_OPTIONS: "))
             << send.out;
         EXPECT_EQ(Recorded(), "");
     }
@@ -336,8 +347,7 @@ TEST_F(SshCommandTest, TheControlDirectoryIsSharedOnlyOnASafePath) {
     options.environment = Environment({"QUILLWIRE_SSH_CONTROL_DIR=" + safe});
     result = UserList(options);
     EXPECT_EQ(result.err.find("not shared"), std::string::npos) << result.err;
-    EXPECT_NE(Recorded().find("\nControlPath=" + safe + "/%C\n"), std::string::npos)
-        << Recorded();
+    EXPECT_NE(Recorded().find("\nControlPath=" + safe + "/%C\n"), std::string::npos) << Recorded();
 }
 
 // A hostile host's listing: whatever bytes it sends, none from 0x80 to 0x9F is passed on.
