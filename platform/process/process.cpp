@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "platform/process/inherited_processes.hpp"
 #include "platform/process/limited_spawn.hpp"
 #include "platform/process/spawn_attributes.hpp"
 
@@ -147,6 +148,7 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(
         failure = {ENOENT, true};
         return nullptr;
     }
+    AdoptOrphans();
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0) {
         failure = {errno, false};
@@ -180,6 +182,7 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(
         failure = {result, !resources};
         return nullptr;
     }
+    OwnChild(pid);
     fcntl(readEnd.Get(), F_SETFL, fcntl(readEnd.Get(), F_GETFL) | O_NONBLOCK);
     SizeWatch size;
     if (options.fileSizeLimit > 0 && options.outputFd >= 0) {
@@ -264,7 +267,7 @@ std::optional<int> ChildProcess::TryReap() {
     pid_t done;
     do done = waitpid(pid_, &waitStatus, WNOHANG);
     while (done < 0 && errno == EINTR);
-    if (done != 0) status_ = done < 0 ? -1 : StatusFromWait(waitStatus);
+    if (done != 0) Reaped(done < 0 ? -1 : StatusFromWait(waitStatus));
     return status_;
 }
 
@@ -274,8 +277,17 @@ int ChildProcess::Reap() {
     pid_t done;
     do done = waitpid(pid_, &waitStatus, 0);
     while (done < 0 && errno == EINTR);
-    status_ = done < 0 ? -1 : StatusFromWait(waitStatus);
+    Reaped(done < 0 ? -1 : StatusFromWait(waitStatus));
     return *status_;
+}
+
+// What the program left behind in another session or group has come back to this one as
+// its parent ended; those that have ended are reaped here. The rest (ssh's shared
+// connection among them) are ended when the program exits.
+void ChildProcess::Reaped(int status) {
+    status_ = status;
+    DisownChild(pid_);
+    ReapEndedOrphans();
 }
 
 }  // namespace qw::pc

@@ -1,7 +1,9 @@
 // Starting a program without any shell: an argument vector, a program found on the PATH of
 // the environment given, standard input from /dev/null and standard output either into a
 // given descriptor or, with standard error, into a pipe the caller reads as it comes. Each
-// program runs in a process group of its own, which is ended with it.
+// program runs in a process group of its own, which is ended with it; what it leaves
+// running in another group or session is ended when the program exits (see
+// inherited_processes.hpp).
 #pragma once
 
 #include <sys/types.h>
@@ -90,6 +92,7 @@ class ChildProcess {
     ChildProcess(pid_t pid, UniqueFd outputFd, SizeWatch size);
     static int StatusFromWait(int waitStatus);
     void StopAtSizeLimit();
+    void Reaped(int status);
 
     pid_t pid_;
     UniqueFd outputFd_;

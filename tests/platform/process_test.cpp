@@ -9,6 +9,8 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -183,6 +185,59 @@ TEST_F(SmallFileSystem, TheOutputCapHoldsAndEndsTheCommandThere) {
     rlimit own{};  // the program's own hard limit is as it was
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &own), 0);
     EXPECT_NE(own.rlim_max, static_cast<rlim_t>(kCap));
+}
+
+// A copy of the program, forked, runs a command whose child moves into a session of its
+// own and outlives it; the copy tells the test that child's pid and exits.
+pid_t RunEscapingCommandAndExit(int report) {
+    const pid_t program = fork();
+    if (program != 0) return program;
+    ChildProcess::StartFailure failure;
+    auto child = ChildProcess::Start(
+        {"sh", "-c", "setsid sh -c 'echo $$; exec sleep 600' >&2 </dev/null & wait $!"}, kPlainPath,
+        {}, failure);
+    if (!child) _exit(2);
+    std::string said;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (said.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        child->ReadOutput(said);
+        pollfd output{child->OutputFd(), POLLIN, 0};
+        poll(&output, 1, 1000);
+    }
+    // The command ends, and its group with it; the child in its own session is left.
+    child->EndGroup();
+    child->Reap();
+    const pid_t escaped = static_cast<pid_t>(std::atol(said.c_str()));
+    if (write(report, &escaped, sizeof escaped) != sizeof escaped) _exit(3);
+    child.reset();
+    std::exit(0);  // as the program ends: what it inherited goes with it
+}
+
+TEST(ChildProcess, NothingACommandStartsOutlivesTheProgram) {
+    int fds[2];
+    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+    UniqueFd reportRead(fds[0]);
+    UniqueFd reportWrite(fds[1]);
+    const pid_t program = RunEscapingCommandAndExit(reportWrite.Get());
+    ASSERT_GT(program, 0);
+    reportWrite.Reset();
+    pid_t escaped = 0;
+    ASSERT_EQ(read(reportRead.Get(), &escaped, sizeof escaped),
+              static_cast<ssize_t>(sizeof escaped));
+    int status = -1;
+    ASSERT_EQ(waitpid(program, &status, 0), program);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_GT(escaped, 1);
+    // Gone and reaped: no process of that number is left, not even a zombie.
+    const int left = static_cast<int>(syscall(SYS_pidfd_open, escaped, 0));
+    const int error = errno;
+    EXPECT_LT(left, 0) << "the escaped process " << escaped << " outlived the program";
+    if (left >= 0) {
+        kill(escaped, SIGKILL);
+        close(left);
+    } else {
+        EXPECT_EQ(error, ESRCH);
+    }
 }
 
 TEST(EnvironmentStrings, AreNameEqualsValue) {
