@@ -20,9 +20,10 @@ namespace {
 // Each round ends the inherited processes of one generation; their children come next.
 constexpr int kRounds = 64;
 
+// Never destroyed: owners still disown their children from destructors run at exit.
 std::set<pid_t>& OwnedChildren() {
-    static std::set<pid_t> owned;
-    return owned;
+    static auto* const owned = new std::set<pid_t>;
+    return *owned;
 }
 
 // The parent process id from /proc/PID/stat, after the command name in parentheses.
@@ -66,7 +67,6 @@ void AdoptOrphans() {
     if (subreaper == getpid()) return;
     subreaper = getpid();
     prctl(PR_SET_CHILD_SUBREAPER, 1);
-    OwnedChildren();  // made before the exit handler, so it is still there when that runs
     if (!endingAtExit) endingAtExit = std::atexit(EndOrphans) == 0;
 }
 
