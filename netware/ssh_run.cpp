@@ -44,6 +44,9 @@ pid_t Spawn(const std::vector<std::string>& argv, int in, int out, int err, int&
     posix_spawn_file_actions_adddup2(&actions, in, STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, err, STDERR_FILENO);
+    // The working directory is the program's file directory, perhaps shared: nothing ssh
+    // would read by a relative name may be found there.
+    posix_spawn_file_actions_addchdir_np(&actions, "/");
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t defaults;

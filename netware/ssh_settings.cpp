@@ -60,9 +60,10 @@ bool IsExecutableFile(const std::string& path) {
 // Only the PATH's absolute directories: an empty or relative entry would be the working
 // directory, which others may be able to write.
 std::string OnAbsolutePath(const std::string& name) {
-    for (const std::string& dir : Words(Setting("PATH"), ":")) {
+    const char* path = std::getenv("PATH");
+    for (const std::string& dir : Words(path != nullptr ? path : "/usr/bin:/bin", ":")) {
         if (!dir.starts_with('/')) continue;
-        const std::string candidate = dir + (dir.ends_with('/') ? "" : "/") + name;
+        std::string candidate = dir + (dir.ends_with('/') ? "" : "/") + name;
         if (IsExecutableFile(candidate)) return candidate;
     }
     return "";

@@ -245,9 +245,11 @@ class SshCommandTest : public StandInTest {
         StandInTest::SetUp();
         recorded_ = Scratch() + "/ssh-words";
         fakeSsh_ = Scratch() + "/fake-ssh";
-        WriteScript(fakeSsh_, "for word; do printf '%s\\n' \"$word\"; done >'" + recorded_ +
-                                  "'\necho 'ssh: connect to host hostx: Connection refused' >&2\n"
-                                  "exit 255\n");
+        WriteScript(fakeSsh_,
+                    "{ echo \"cwd=$(pwd)\"; for word; do printf '%s\\n' \"$word\"; done; } >'" +
+                        recorded_ +
+                        "'\necho 'ssh: connect to host hostx: Connection refused' >&2\n"
+                        "exit 255\n");
     }
     // The words ssh was given, "" when it was not run.
     std::string Recorded() const { return ReadFile(recorded_); }
@@ -274,6 +276,8 @@ TEST_F(SshCommandTest, TheDocumentedOptionsReachSshWithTheHomeDirectory) {
     EXPECT_NE(Recorded().find("\n-F\n" + Home() + "/.config/quillwire/ssh_config\n-p\n2222\n--\n"),
               std::string::npos)
         << Recorded();
+    // Run from /, so nothing ssh reads by a relative name comes from the file directory.
+    EXPECT_TRUE(Recorded().starts_with("cwd=/\n")) << Recorded();
 }
 
 // ssh is never run when a setting asks for an option that could undo a fixed one; the one
