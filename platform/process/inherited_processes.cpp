@@ -40,16 +40,30 @@ pid_t ParentOf(const std::string& pid) {
     return fields ? static_cast<pid_t>(parent) : -1;
 }
 
-std::vector<pid_t> InheritedChildren() {
+// Every process whose parent is this one, from the system's list of each thread's children;
+// where the system keeps none, from every process's parent.
+std::vector<pid_t> Children() {
     std::vector<pid_t> children;
     std::error_code error;
+    bool listed = false;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        std::ifstream list(task.path() / "children");
+        listed = listed || list.is_open();
+        for (long pid = 0; list >> pid;) children.push_back(static_cast<pid_t>(pid));
+    }
+    if (listed) return children;
     const pid_t self = getpid();
     for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
         const std::string name = entry.path().filename().string();
         if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-        const auto pid = static_cast<pid_t>(std::stol(name));
-        if (!OwnedChildren().contains(pid) && ParentOf(name) == self) children.push_back(pid);
+        if (ParentOf(name) == self) children.push_back(static_cast<pid_t>(std::stol(name)));
     }
+    return children;
+}
+
+std::vector<pid_t> InheritedChildren() {
+    std::vector<pid_t> children = Children();
+    std::erase_if(children, [](pid_t pid) { return OwnedChildren().contains(pid); });
     return children;
 }
 
