@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/printer/printer_devices.hpp"
+#include "platform/process/inherited_processes.hpp"
 #include "platform/process/spawn_attributes.hpp"
 
 extern char** environ;
@@ -56,6 +57,7 @@ void Reaped(pid_t pid) {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+    DisownChild(pid);
 }
 
 }  // namespace
@@ -116,6 +118,7 @@ bool SpoolPrinter::Start() {
         pid_ = -1;
         return false;
     }
+    OwnChild(pid_);  // ended here, not as a process the program inherited
     socket_ = std::move(ours);
     return true;
 }
