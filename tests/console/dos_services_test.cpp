@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <stdexcept>
 #include <vector>
 
 #include "platform/machine/keys.hpp"
@@ -190,7 +189,6 @@ class SleepingHost : public pc::Host {
     void Beep(const pc::Frame&) override {}
     void PlayTune(const pc::Frame&, const std::string&, const std::vector<pc::ToneStep>&) override {
     }
-    pc::PrinterPort& Printer() override { throw std::logic_error("no printer"); }
 
   private:
     double now_ = 100.004;
