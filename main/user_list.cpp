@@ -1,7 +1,5 @@
 #include "main/user_list.hpp"
 
-#include <sys/stat.h>
-
 #include "console/dos_services.hpp"
 #include "console/errors.hpp"
 #include "console/programs.hpp"
@@ -27,7 +25,7 @@ constexpr long long kListFileCap = 1 << 20;
 class RemovedOnLeaving {
   public:
     explicit RemovedOnLeaving(std::string name) : name_(std::move(name)) {}
-    ~RemovedOnLeaving() { RemoveFile(name_); }
+    ~RemovedOnLeaving() { DeleteFile(name_); }
     RemovedOnLeaving(const RemovedOnLeaving&) = delete;
     RemovedOnLeaving& operator=(const RemovedOnLeaving&) = delete;
 
@@ -36,8 +34,7 @@ class RemovedOnLeaving {
 };
 
 bool ReachedCap(const UniqueFd& file) {
-    struct stat info {};
-    return fstat(file.Get(), &info) == 0 && info.st_size >= kListFileCap;
+    return FileSize(file) >= kListFileCap;
 }
 
 void ShowWaitScreen(const ProgramState& state) {
