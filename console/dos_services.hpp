@@ -40,8 +40,8 @@ void ReplaceChar(std::string& text, const std::string& find, const std::string& 
 std::string Environ(const std::string& name);  // "" when not defined
 std::string CommandLine();                     // the argument text after the program name
 std::string CurrentDirectory();
-std::string DateString();  // "MM-DD-YYYY"
-double Timer();            // seconds since midnight, hundredths; marks timed work pending
+std::string DateString();    // "MM-DD-YYYY"
+double Timer();              // seconds since midnight, hundredths; marks timed work pending
 void Pause(double seconds);  // a key ends it early and is consumed
 
 }  // namespace qw

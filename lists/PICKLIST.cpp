@@ -1,5 +1,6 @@
 #include "lists/PICKLIST.hpp"
 
+#include "console/per_run.hpp"
 #include "console/screen.hpp"
 #include "lists/VERTMENU.hpp"
 #include "lists/pick_entries.hpp"
@@ -8,10 +9,14 @@ namespace qw {
 
 namespace {
 
-// The highlighted entry outlives one call: the next list opens where the last one was left.
+// The highlighted entry outlives one call: the next list of the run opens where the last one
+// was left.
+struct Remembered {
+    int current = 0;
+};
+
 int& RememberedCurrent() {
-    static int current = 0;
-    return current;
+    return PerRun<Remembered>().current;
 }
 
 bool MarksTheEntry(const std::string& key) {

@@ -1,6 +1,7 @@
 #include "lists/VERTMENU.hpp"
 
 #include "console/keyboard_mouse.hpp"
+#include "console/per_run.hpp"
 #include "console/screen.hpp"
 #include "lists/menu_input.hpp"
 
@@ -8,10 +9,9 @@ namespace qw {
 
 namespace {
 
-// One window at a time, kept from opening to closing across polled calls.
+// One window at a time, kept from opening to closing across polled calls of one run.
 lists::MenuWindow& TheWindow() {
-    static lists::MenuWindow window;
-    return window;
+    return PerRun<lists::MenuWindow>();
 }
 
 void PollOnce(lists::MenuWindow& window, lists::MenuCall& call) {

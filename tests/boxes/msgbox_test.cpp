@@ -82,7 +82,6 @@ class MsgboxTest : public test::HeadlessTest {
         scheme_.boxAttr = kBoxAttr;
         scheme_.boxTextAttr = kTextAttr;
     }
-    void TearDown() override { MSGBOX("", 0, scheme_); }  // never leave a box for the next test
 
     void Show(const std::string& text, int width, int row) {
         Locate(row, 40);

@@ -105,8 +105,8 @@ TEST_F(FileRoutinesTest, CreateNewFileRaisesWhatAFailureStandsFor) {
         int error;
     };
     const std::string file = Make("plain");
-    for (const Case& c : {Case{Path("nodir/x"), err::PathNotFound},
-                          Case{file + "/x", err::PathNotFound}}) {
+    for (const Case& c :
+         {Case{Path("nodir/x"), err::PathNotFound}, Case{file + "/x", err::PathNotFound}}) {
         try {
             CreateNewFile(c.name);
             ADD_FAILURE() << c.name << " was created";
