@@ -273,7 +273,10 @@ TEST_F(SpoolPrinterTest, ASpoolerThatRunsOnIsEndedWithItsChildren) {
     int spooler = 0;
     int child = 0;
     {
-        auto printer = OpenPrinter("|" + script.string());
+        // A short grace: the test shows the ending, not the length of the wait.
+        auto printer =
+            std::make_unique<SpoolPrinter>(std::vector<std::string>{script.string()},
+                                           WritePatience{}, std::chrono::milliseconds(50));
         EXPECT_EQ(printer->Send(' '), 0x90);
         EXPECT_EQ(printer->Write("        +  5.00\r\n"), 0);
         qw::test::Eventually([&] {
