@@ -36,20 +36,21 @@ void VERTMENU(std::vector<std::string>& items, int& current, int width, int& las
               std::string& key, int& mode, const ColourScheme& scheme) {
     lists::MenuWindow& window = TheWindow();
     lists::MenuCall call{items, current, key};
-    if (mode == 5) {
+    if (mode == menumode::Close) {
         window.Close();
         return;
     }
-    const bool modal = mode == 0;
-    const bool opens = modal || mode == 1 || mode == 4 || !window.IsOpen();
+    const bool modal = mode == menumode::Modal;
+    const bool opens =
+        modal || mode == menumode::Open || mode == menumode::Ended || !window.IsOpen();
     if (opens) {
         if (!window.Open(call, width, lastRow, scheme)) {
             // Nothing to choose from: the list is left as if cancelled.
             key = lists::kEscKey;
-            if (!modal) mode = 4;
+            if (!modal) mode = menumode::Ended;
             return;
         }
-    } else if (mode == 2) {
+    } else if (mode == menumode::Redraw) {
         window.Redraw(call, true);
         window.Highlight(call);
     }
@@ -59,13 +60,13 @@ void VERTMENU(std::vector<std::string>& items, int& current, int width, int& las
             if (modal) {
                 window.Close();
             } else {
-                mode = 4;
+                mode = menumode::Ended;
             }
             ShowCursor();
             return;
         }
     } while (modal);
-    mode = 3;
+    mode = menumode::Poll;
 }
 
 }  // namespace qw

@@ -15,7 +15,6 @@ namespace {
 constexpr const char* kListCommand = "userlist";
 // Tells the list command which server was chosen; its command line stays bare.
 constexpr const char* kServerSetting = "QUILLWIRE_SERVER";
-constexpr const char* kSendCommand = "SEND";
 // A list of the most users the table holds is a few kilobytes; a command that writes on
 // and on is stopped here, before it fills the disk.
 constexpr long long kListFileCap = 1 << 20;

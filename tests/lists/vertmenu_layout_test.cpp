@@ -66,7 +66,7 @@ TEST_F(LayoutTest, AWindowLeftOpenWhenTheRunEndsGivesNothingBackInTheNext) {
 
     Reinstall();  // the next run, on a new machine with a screen of its own
     const Screen fresh = Screen::Take(machine());
-    int close = 5;
+    int close = menumode::Close;
     VERTMENU(items, current, width, lastRow, key, close, kScheme);
     EXPECT_TRUE(SameScreen(fresh, Screen::Take(machine())));
 }
