@@ -21,7 +21,7 @@ RunState& Run() {
     return PerRun<RunState>();
 }
 
-pc::Machine& Screen() {
+pc::Machine& DetectedMachine() {
     DetectAdapter();
     return pc::TheMachine();
 }
