@@ -13,7 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using qw::testing::ShellQuote;
-using qw::testing::TmuxSession;
 
 constexpr int kMostEntries = 12;
 constexpr double kEntrySeconds = 5;
