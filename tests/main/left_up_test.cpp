@@ -1,6 +1,6 @@
 // A pop-up keeps the cells under it from the call that puts it up to the one that takes it
-// away, for one run: left up when a run ends, it gives nothing back onto the next run's
-// screen.
+// away, for one run of the program: left up when a run ends, it gives nothing back onto the
+// next run's screen.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,9 +9,9 @@
 #include "MSGBOX/MSGBOX.hpp"
 #include "console/colour_scheme.hpp"
 #include "console/screen.hpp"
-#include "screen_snapshot.hpp"
 #include "tests/support/headless_fixture.hpp"
 #include "tests/support/named_cases.hpp"
+#include "tests/support/screen_snapshot.hpp"
 
 namespace qw {
 namespace {

@@ -8,9 +8,9 @@
 
 #include "console/screen.hpp"
 #include "main/hot_keys.hpp"
-#include "screen_snapshot.hpp"
 #include "tests/support/headless_fixture.hpp"
 #include "tests/support/named_cases.hpp"
+#include "tests/support/screen_snapshot.hpp"
 
 namespace qw {
 namespace {
