@@ -1,8 +1,9 @@
 # Shared by script/test, script/run and .ci/run: installs what a fresh Debian machine lacks,
 # then configures and builds the project. Source it; it defines functions only.
 
-# Packages every build needs: enough to build and run the program and its stand-ins.
-qw_build_packages=(g++ cmake ninja-build pkg-config libncurses-dev libgpm-dev)
+# Packages every build needs: enough to build and run the program and its stand-ins (which
+# read systemd-logind's sessions through libsystemd).
+qw_build_packages=(g++ cmake ninja-build pkg-config libncurses-dev libgpm-dev libsystemd-dev)
 # The test programs' library (a build with -DBUILD_TESTING=ON looks for it).
 qw_gtest_packages=(googletest libgtest-dev libgmock-dev)
 # What the tests add: GoogleTest, tmux for the real-terminal tests, clang and its runtime
