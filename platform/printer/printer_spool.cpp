@@ -19,10 +19,6 @@ extern char** environ;
 namespace qw::pc {
 namespace {
 
-// How long the end of the program waits for the spooler to take the job; then it is ended,
-// with everything it started, so nothing of the program stays behind.
-constexpr int kFinishMilliseconds = 5000;
-
 // The child's standard input is our socket (a socket, so a write to a command that has
 // ended fails with EPIPE instead of raising SIGPIPE); its output goes nowhere, so it cannot
 // scribble over the screen.
@@ -74,8 +70,9 @@ std::vector<std::string> SplitOnBlanks(const std::string& commandLine) {
     }
 }
 
-SpoolPrinter::SpoolPrinter(std::vector<std::string> argv, WritePatience patience)
-    : argv_(std::move(argv)), patience_(patience) {}
+SpoolPrinter::SpoolPrinter(std::vector<std::string> argv, WritePatience patience,
+                           std::chrono::milliseconds grace)
+    : argv_(std::move(argv)), patience_(patience), grace_(grace) {}
 
 SpoolPrinter::~SpoolPrinter() {
     EndInput();
@@ -90,7 +87,7 @@ void SpoolPrinter::EndInput() {
     const UniqueFd exitFd(static_cast<int>(syscall(SYS_pidfd_open, pid_, 0)));
     if (exitFd.Valid()) {
         pollfd wait{exitFd.Get(), POLLIN, 0};
-        while (poll(&wait, 1, kFinishMilliseconds) < 0 && errno == EINTR) {
+        while (poll(&wait, 1, static_cast<int>(grace_.count())) < 0 && errno == EINTR) {
         }
     }
     kill(-pid_, SIGKILL);
