@@ -38,6 +38,8 @@ struct ProgramState {
     // errors and exit
     std::string errorMessage;
     bool leaving = false;  // on the way out: a further failure ends the program at once
+    bool failed = false;   // an error was reported: the exit status says so
+    std::string commandReasons;  // what a failed command said, for the report beside the error
     ExitReport report;     // shown once the terminal's own screen is back
 };
 

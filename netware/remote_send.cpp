@@ -6,6 +6,7 @@
 #include "netware/cp437.hpp"
 #include "netware/remote_frame.hpp"
 #include "netware/remote_reply.hpp"
+#include "netware/run_directory.hpp"
 #include "netware/ssh_failure.hpp"
 #include "netware/ssh_run.hpp"
 #include "netware/ssh_settings.hpp"
@@ -43,12 +44,17 @@ int SendToRemoteHost(const std::string& server, const std::string& name,
     }
     const SshSettings settings = SshSettingsFromEnvironment();
     if (!settings.notice.empty()) std::cerr << "SEND: " << settings.notice << "\n";
+    if (KnownSilent(settings, server)) {
+        std::cout << "Message not sent to " << where << ": " << kSilentEarlier << "\n";
+        return EXIT_FAILURE;
+    }
     const SshRun run =
         RunSsh(SshCommand(settings, server, {"SEND", kServeWord}),
                EncodeRequest({name, WireText(message)}), settings.connectTimeout + kAnswerSeconds);
     const Reply reply = ReadReply(run.out, kSendFrameVersion);
     for (const std::string& line : reply.lines) std::cout << ScreenLine(line) << "\n";
     if (!reply.answered || run.status == kSshFailed || run.timedOut) {
+        if (ShowsSilence(run)) MarkSilent(settings, server);
         std::cout << "Message not sent to " << where << ": " << DescribeSshFailure(run, "SEND")
                   << "\n";
         return EXIT_FAILURE;

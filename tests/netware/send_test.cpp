@@ -117,17 +117,27 @@ TEST_F(SendTest, EveryoneInAnyCaseReachesAllLoggedIn) {
     }
 }
 
-TEST_F(SendTest, RefusingTerminalIsSkippedAndReported) {
+// A terminal that refuses messages is skipped and reported; only the real root may write to
+// it, as write and wall let root do (the run as an ordinary user below shows the refusal
+// when the suite runs as root).
+TEST_F(SendTest, RefusingTerminalIsSkippedAndReportedUnlessRootSends) {
     PtyPair& refusing = NewTerminal();
     PtyPair& open = NewTerminal();
     refusing.AllowMessages(false);
     DescribeLogins({{Me().name, refusing.Line()}, {Me().name, open.Line()}});
     const ChildResult result = Send({"Hello", Here(Me().name)});
     EXPECT_EQ(result.status, 0);
-    const std::string refusedLine = NotSentLine(Me().name, refusing.Line(), "messages refused");
-    EXPECT_EQ(SortedLines(result.out), SortedLines(refusedLine + SentLine(Me().name, open)));
-    EXPECT_EQ(refusing.Received(), "");
     EXPECT_EQ(MessageText(open.Received()), "Hello");
+    if (getuid() == 0) {
+        EXPECT_EQ(SortedLines(result.out),
+                  SortedLines(SentLine(Me().name, refusing) + SentLine(Me().name, open)));
+        EXPECT_EQ(MessageText(refusing.Received()), "Hello");
+    } else {
+        const std::string refusedLine =
+            NotSentLine(Me().name, refusing.Line(), "messages refused");
+        EXPECT_EQ(SortedLines(result.out), SortedLines(refusedLine + SentLine(Me().name, open)));
+        EXPECT_EQ(refusing.Received(), "");
+    }
 }
 
 // Without the tty group another user's terminal cannot be opened; the line says how to
@@ -162,6 +172,32 @@ TEST_F(SendTest, AnotherUsersTerminalWithoutTheTtyGroupSaysHowToMendIt) {
                                       "SEND setgid tty, see SEND(1)") +
                           NotSentLine(SomeoneElse()->name, refusing.Line(), "messages refused")));
     EXPECT_EQ(theirs.Received(), "");
+}
+
+// The breaking through a refusal goes by the real user: a SEND whose effective user is root
+// (as a privileged installation would make it) run by an ordinary user is refused as any.
+TEST_F(SendTest, OnlyTheRealRootWritesThroughARefusal) {
+    const char* const kSetpriv = "/usr/bin/setpriv";
+    const passwd* daemon = getpwnam("daemon");
+    if (!CanGiveAwayTerminals() || daemon == nullptr || daemon->pw_uid == 0 ||
+        access(kSetpriv, X_OK) != 0) {
+        GTEST_SKIP() << "needs root, setpriv and the account daemon";
+    }
+    PtyPair& open = NewTerminal();
+    open.GiveTo(SomeoneElse()->uid);
+    PtyPair& refusing = NewTerminal();
+    refusing.GiveTo(SomeoneElse()->uid);
+    refusing.AllowMessages(false);
+    DescribeLogins({{SomeoneElse()->name, open.Line()}, {SomeoneElse()->name, refusing.Line()}});
+    const ChildResult result =
+        Run(kSetpriv, {"--ruid=" + std::to_string(daemon->pw_uid), "--euid=0", QW_SEND_PROGRAM,
+                       "Hello", Here(SomeoneElse()->name)});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(SortedLines(result.out),
+              SortedLines(SentLine(SomeoneElse()->name, open) +
+                          NotSentLine(SomeoneElse()->name, refusing.Line(), "messages refused")));
+    EXPECT_EQ(MessageText(open.Received()), "Hello");
+    EXPECT_EQ(refusing.Received(), "");
 }
 
 struct UndeliveredCase {
@@ -225,6 +261,7 @@ TEST_F(SendTest, NothingReachedMeansNothingWrittenAndFailure) {
     };
     for (const UndeliveredCase& c : cases) {
         SCOPED_TRACE(c.label);
+        if (!c.messagesAllowed && getuid() == 0) continue;  // root writes through a refusal
         PtyPair& terminal = NewTerminal();
         terminal.AllowMessages(c.messagesAllowed);
         std::vector<TestLogin> logins = c.logins;
