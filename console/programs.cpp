@@ -116,13 +116,14 @@ const std::string& RunName(const pc::Machine& machine) {
     static std::uint64_t serial = 0;
     static std::string name;
     if (name.empty() || serial != machine.serial()) {
-        std::uint64_t bits = 0;
+        std::uint32_t bits = 0;
         if (getrandom(&bits, sizeof bits, 0) != sizeof bits) {
-            bits = static_cast<std::uint64_t>(getpid()) << 32 ^
-                   static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+            bits = static_cast<std::uint32_t>(getpid()) ^
+                   static_cast<std::uint32_t>(
+                       std::chrono::steady_clock::now().time_since_epoch().count());
         }
-        char text[17];
-        std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(bits));
+        char text[9];
+        std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>(bits));
         name = text;
         serial = machine.serial();
     }

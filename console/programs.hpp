@@ -10,7 +10,7 @@ namespace qw {
 
 // Every program the system runs is told so: its message texts are code page 437.
 inline constexpr const char* kCharsetVariable = "QUILLWIRE_CHARSET";
-// And which run of the program it belongs to (16 hex digits, new for each run), so that the
+// And which run of the program it belongs to (8 hex digits, new for each run), so that the
 // commands can share what belongs to the run and end it with the run.
 inline constexpr const char* kRunVariable = "QUILLWIRE_RUN";
 

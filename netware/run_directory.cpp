@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <iostream>
 #include <memory>
 #include <vector>
 
@@ -41,8 +42,10 @@ std::vector<std::string> Entries(const std::string& directory) {
 }
 
 void EndMaster(const SshSettings& settings, const std::string& socket) {
-    RunSsh({settings.program, "-o", "ControlPath=" + socket, "-O", "exit", "--", "quillwire"}, "",
-           kEndSeconds);
+    const SshRun run = RunSsh(
+        {settings.program, "-o", "ControlPath=" + socket, "-O", "exit", "--", "quillwire"}, "",
+        kEndSeconds);
+    if (run.status != 0) std::cerr << "userlist: " << socket << ": " << run.err << "\n";
 }
 
 }  // namespace

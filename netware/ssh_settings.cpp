@@ -17,8 +17,9 @@
 namespace qw::netware {
 namespace {
 
-// ssh's %C: a hash of 40 hex digits.
-constexpr std::size_t kSocketNameLength = 40;
+// ssh's %C: a hash of 40 hex digits, and while the master sets up, a "." and 16 random
+// characters behind it.
+constexpr std::size_t kSocketNameLength = 40 + 17;
 
 std::string Setting(const char* name) {
     const char* value = std::getenv(name);
@@ -66,11 +67,12 @@ std::string PrivateDirectoryProblem(const std::string& dir) {
     return "";
 }
 
-// The run's name as the program gives it: exactly 16 hex digits, so it can only name a
-// directory inside the control directory.
+// The run's name as the program gives it: exactly 8 hex digits, so it can only name a
+// directory inside the control directory (short, as a socket's path is).
 std::string RunName() {
     const std::string run = Setting(kRunSetting);
-    const bool valid = run.size() == 16 && run.find_first_not_of("0123456789abcdef") == std::string::npos;
+    const bool valid =
+        run.size() == 8 && run.find_first_not_of("0123456789abcdef") == std::string::npos;
     return valid ? run : "";
 }
 
@@ -90,7 +92,7 @@ SshSettings SshSettingsFromEnvironment() {
         settings.controlDirectory = dir;
     }
     if (const std::string run = RunName(); !run.empty() && !settings.controlDirectory.empty()) {
-        const std::string runDir = settings.controlDirectory + "/run-" + run;
+        const std::string runDir = settings.controlDirectory + "/r" + run;
         if (PrivateDirectoryProblem(runDir).empty()) settings.runDirectory = runDir;
     }
     return settings;

@@ -16,7 +16,7 @@ inline constexpr const char* kControlDirSetting = "QUILLWIRE_SSH_CONTROL_DIR";
 inline constexpr const char* kLocalServersSetting = "QUILLWIRE_LOCAL_SERVERS";
 // Set by the program for the list command: the server the user chose.
 inline constexpr const char* kServerSetting = "QUILLWIRE_SERVER";
-// Set by the program for every command of one run: 16 hex digits naming the run, whose
+// Set by the program for every command of one run: 8 hex digits naming the run, whose
 // connections and what it learnt of silent hosts live in a directory of their own.
 inline constexpr const char* kRunSetting = "QUILLWIRE_RUN";
 

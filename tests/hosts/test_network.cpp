@@ -79,6 +79,26 @@ void TestNetwork::StopHost(const std::string& host) const {
     for (int pid = 0; list >> pid;) kill(pid, SIGKILL);
 }
 
+void TestNetwork::FreezeHost(const std::string& host, bool frozen) const {
+    const std::string pids =
+        RunCommand({"env", kPath, "ip", "netns", "pids", Namespace(host)}).output;
+    std::istringstream list(pids);
+    for (int pid = 0; list >> pid;) kill(pid, frozen ? SIGSTOP : SIGCONT);
+}
+
+int TestNetwork::ProcessesNamed(const std::string& host, const std::string& name) const {
+    const std::string pids =
+        RunCommand({"env", kPath, "ip", "netns", "pids", Namespace(host)}).output;
+    std::istringstream list(pids);
+    int count = 0;
+    for (std::string pid; list >> pid;) {
+        std::ifstream comm("/proc/" + pid + "/comm");
+        std::string command;
+        if (std::getline(comm, command) && command == name) ++count;
+    }
+    return count;
+}
+
 ChildResult TestNetwork::RunOnA(const std::vector<std::string>& argv,
                                 const std::map<std::string, std::string>& extra) const {
     std::map<std::string, std::string> environment = ClientEnvironment();

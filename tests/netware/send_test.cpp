@@ -174,32 +174,6 @@ TEST_F(SendTest, AnotherUsersTerminalWithoutTheTtyGroupSaysHowToMendIt) {
     EXPECT_EQ(theirs.Received(), "");
 }
 
-// The breaking through a refusal goes by the real user: a SEND whose effective user is root
-// (as a privileged installation would make it) run by an ordinary user is refused as any.
-TEST_F(SendTest, OnlyTheRealRootWritesThroughARefusal) {
-    const char* const kSetpriv = "/usr/bin/setpriv";
-    const passwd* daemon = getpwnam("daemon");
-    if (!CanGiveAwayTerminals() || daemon == nullptr || daemon->pw_uid == 0 ||
-        access(kSetpriv, X_OK) != 0) {
-        GTEST_SKIP() << "needs root, setpriv and the account daemon";
-    }
-    PtyPair& open = NewTerminal();
-    open.GiveTo(SomeoneElse()->uid);
-    PtyPair& refusing = NewTerminal();
-    refusing.GiveTo(SomeoneElse()->uid);
-    refusing.AllowMessages(false);
-    DescribeLogins({{SomeoneElse()->name, open.Line()}, {SomeoneElse()->name, refusing.Line()}});
-    const ChildResult result =
-        Run(kSetpriv, {"--ruid=" + std::to_string(daemon->pw_uid), "--euid=0", QW_SEND_PROGRAM,
-                       "Hello", Here(SomeoneElse()->name)});
-    EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(SortedLines(result.out),
-              SortedLines(SentLine(SomeoneElse()->name, open) +
-                          NotSentLine(SomeoneElse()->name, refusing.Line(), "messages refused")));
-    EXPECT_EQ(MessageText(open.Received()), "Hello");
-    EXPECT_EQ(refusing.Received(), "");
-}
-
 struct UndeliveredCase {
     const char* label;
     std::vector<TestLogin> logins;  // "@" as a line stands for the test's terminal

@@ -22,7 +22,7 @@ TEST_F(Commands, ListCommandMissingReportsItThenTheShortList) {
     EXPECT_TRUE(WaitForText("DOS reports 'input past end of file'"));
     tmux().SendKeys({"Enter"});
     ASSERT_TRUE(WaitForEnd());
-    EXPECT_EQ(ExitStatus(), 0);
+    EXPECT_EQ(ExitStatus(), 1);  // an error was reported, or nothing sent
     EXPECT_TRUE(TerminalRestored());
 }
 
@@ -34,7 +34,7 @@ TEST_F(Commands, SendCommandMissingReportsItAndTheProgramEnds) {
     tmux().SendKeys({"Escape"});
     EXPECT_TRUE(WaitForText(kBadCommand));
     ASSERT_TRUE(WaitForEnd());
-    EXPECT_EQ(ExitStatus(), 0);
+    EXPECT_EQ(ExitStatus(), 1);  // an error was reported, or nothing sent
     EXPECT_TRUE(TerminalRestored());
 }
 
@@ -98,7 +98,7 @@ TEST_P(ListFlood, ReadsWhatItNeedsAndEnds) {
     EXPECT_TRUE(WaitForText(c.shown, 60));
     tmux().SendKeys({c.endingKey});
     ASSERT_TRUE(WaitForEnd());
-    EXPECT_EQ(ExitStatus(), 0);
+    EXPECT_EQ(ExitStatus(), 1);  // an error was reported, or nothing sent
     EXPECT_TRUE(TerminalRestored());
 }
 

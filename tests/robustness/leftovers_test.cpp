@@ -118,7 +118,7 @@ TEST_F(Leftovers, AListCommandWritingWithoutEndIsStoppedAndReported) {
     EXPECT_EQ(Contents(root / "list.size"), std::to_string(1 << 20) + "\n");
     tmux().SendKeys({"Enter"});
     ASSERT_TRUE(WaitForEnd());
-    EXPECT_EQ(ExitStatus(), 0);
+    EXPECT_EQ(ExitStatus(), 1);  // an error was reported
 }
 
 // A child a command leaves behind holds its output open: the program goes on once the

@@ -2,6 +2,8 @@
 // commands on the PATH, the three settings set, and helpers for the usual key sequences.
 #pragma once
 
+#include "main/exit_report.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -69,6 +71,7 @@ class ProgramTest : public ::testing::Test {
     std::filesystem::path binDir;    // the PATH
     pc::HeadlessOptions options;
     pc::HeadlessHost* host = nullptr;
+    ExitReport exitReport;  // what the last run left for the terminal's own screen
 
   private:
     std::filesystem::path savedCwd_;
