@@ -60,7 +60,12 @@ std::string MessageLine(const Sender& sender, std::string_view clockTime,
     std::string line = "Message from " + PrintableName(sender.user, kFieldCap) + "@" +
                        PrintableName(sender.host, kFieldCap);
     if (!sender.terminal.empty()) line += " on " + PrintableName(sender.terminal, kFieldCap);
-    line += " at " + PrintableName(clockTime, kFieldCap) + ": ";
+    line += " at " + PrintableName(clockTime, kFieldCap);
+    if (!sender.claimedFrom.empty()) {
+        line += " (sent from " + PrintableName(sender.claimedFrom, 2 * kFieldCap) +
+                ", as the sender says)";
+    }
+    line += ": ";
     line += cleanText;
     return "\a\r\n" + BrokenIntoRows(line, columns) + "\r\n";
 }

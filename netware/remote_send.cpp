@@ -35,7 +35,7 @@ std::string WireText(std::u32string_view message) {
 }  // namespace
 
 int SendToRemoteHost(const std::string& server, const std::string& name,
-                     std::u32string_view message) {
+                     std::u32string_view message, const std::string& from) {
     const std::string where =
         PrintableName(name, kShownNameCap) + " on " + PrintableName(server, kShownNameCap);
     if (!IsHostName(server)) {
@@ -50,7 +50,7 @@ int SendToRemoteHost(const std::string& server, const std::string& name,
     }
     const SshRun run =
         RunSsh(SshCommand(settings, server, {"SEND", kServeWord}),
-               EncodeRequest({name, WireText(message)}), settings.connectTimeout + kAnswerSeconds);
+               EncodeRequest({name, WireText(message), from}), settings.connectTimeout + kAnswerSeconds);
     const Reply reply = ReadReply(run.out, kSendFrameVersion);
     for (const std::string& line : reply.lines) std::cout << ScreenLine(line) << "\n";
     if (!reply.answered || run.status == kSshFailed || run.timedOut) {

@@ -59,7 +59,7 @@ class TestNetwork {
 };
 
 // The text of the one message line in received, when it has the header's form for a
-// message from root, logged in by ssh on `host` ("hostb").
+// message from root, logged in by ssh on `host` ("hostb"), sent from root on host a.
 std::optional<std::string> RemoteMessageText(const std::string& received, const std::string& host);
 
 }  // namespace qw::hosts_test
