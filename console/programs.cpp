@@ -5,8 +5,8 @@
 #include <sys/random.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -175,8 +175,8 @@ void RunAtEnd(const std::vector<std::string>& argv, const std::string& program) 
         const UniqueFd nowhere(open("/dev/null", O_WRONLY | O_CLOEXEC));
         pc::ChildProcess::StartFailure failure;
         const pc::ChildProcess::Options options{program, nowhere.Get(), 0};
-        auto child = pc::ChildProcess::Start(argv, ChildEnvironment(pc::TheMachine(), {}),
-                                             options, failure);
+        auto child =
+            pc::ChildProcess::Start(argv, ChildEnvironment(pc::TheMachine(), {}), options, failure);
         if (!child) return;
         if (child->WakeFd() < 0) {  // its end cannot be waited for with a deadline
             std::string dropped;

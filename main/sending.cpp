@@ -19,7 +19,6 @@ namespace {
 constexpr int kMostPicks = 20;
 constexpr double kReadSeconds = 4;
 constexpr double kAfterSendingSeconds = 5;
-constexpr const char* kSendCommand = "SEND";
 
 void ShowInstructions(int pickLimit) {
     PrintColouredAt(2, 30, " Select users who will receive message with ", attr::Info);
@@ -128,9 +127,8 @@ void SendMessages(ProgramState& state, const std::vector<std::string>& recipient
     for (const std::string& recipient : recipients) {
         ClearConsole();
         std::string shown;
-        const int status =
-            RunProgram(SendArguments(state.messageText, state.serverName, recipient),
-                       {.program = program, .shown = &shown});
+        const int status = RunProgram(SendArguments(state.messageText, state.serverName, recipient),
+                                      {.program = program, .shown = &shown});
         state.report.AddCommandOutput(shown);
         allSent = allSent && status == 0;
     }

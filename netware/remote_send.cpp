@@ -43,14 +43,18 @@ int SendToRemoteHost(const std::string& server, const std::string& name,
         return EXIT_FAILURE;
     }
     const SshSettings settings = SshSettingsFromEnvironment();
+    if (!settings.problem.empty()) {
+        std::cout << "Message not sent to " << where << ": " << settings.problem << "\n";
+        return EXIT_FAILURE;
+    }
     if (!settings.notice.empty()) std::cerr << "SEND: " << settings.notice << "\n";
     if (KnownSilent(settings, server)) {
         std::cout << "Message not sent to " << where << ": " << kSilentEarlier << "\n";
         return EXIT_FAILURE;
     }
-    const SshRun run =
-        RunSsh(SshCommand(settings, server, {"SEND", kServeWord}),
-               EncodeRequest({name, WireText(message), from}), settings.connectTimeout + kAnswerSeconds);
+    const SshRun run = RunSsh(SshCommand(settings, server, {"SEND", kServeWord}),
+                              EncodeRequest({name, WireText(message), from}),
+                              settings.connectTimeout + kAnswerSeconds);
     const Reply reply = ReadReply(run.out, kSendFrameVersion);
     for (const std::string& line : reply.lines) std::cout << ScreenLine(line) << "\n";
     if (!reply.answered || run.status == kSshFailed || run.timedOut) {

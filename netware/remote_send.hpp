@@ -23,8 +23,8 @@ int SendToRemoteHost(const std::string& server, const std::string& name,
 
 // Delivers a cleaned message to name on this host, printing the report; an exit status.
 // from is where the request says an answer goes, unchecked.
-using Deliverer = std::function<int(const std::string& name, const CleanText& message,
-                                    const std::string& from)>;
+using Deliverer =
+    std::function<int(const std::string& name, const CleanText& message, const std::string& from)>;
 
 // Reads one request from standard input and hands it to deliver; a malformed request is
 // refused with exit status 2. Everything it says goes to standard output.

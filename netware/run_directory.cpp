@@ -42,9 +42,9 @@ std::vector<std::string> Entries(const std::string& directory) {
 }
 
 void EndMaster(const SshSettings& settings, const std::string& socket) {
-    const SshRun run = RunSsh(
-        {settings.program, "-o", "ControlPath=" + socket, "-O", "exit", "--", "quillwire"}, "",
-        kEndSeconds);
+    const SshRun run =
+        RunSsh({settings.program, "-o", "ControlPath=" + socket, "-O", "exit", "--", "quillwire"},
+               "", kEndSeconds);
     if (run.status != 0) std::cerr << "userlist: " << socket << ": " << run.err << "\n";
 }
 
@@ -68,7 +68,7 @@ void EndRun(const SshSettings& settings) {
         const std::string path = settings.runDirectory + "/" + name;
         struct stat info {};
         if (lstat(path.c_str(), &info) != 0) continue;
-        if (S_ISSOCK(info.st_mode)) EndMaster(settings, path);
+        if (S_ISSOCK(info.st_mode) && !settings.program.empty()) EndMaster(settings, path);
         unlink(path.c_str());
     }
     rmdir(settings.runDirectory.c_str());

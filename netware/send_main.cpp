@@ -249,10 +249,10 @@ int main(int argc, char** argv) {
         }
     }
     if (argc == 2 && std::string_view(argv[1]) == kServeWord) {
-        return ServeRemoteRequest([&](const std::string& name, const CleanText& clean,
-                                      const std::string& from) {
-            return DeliverHere(name, ShortName(HostName()), clean, privilege, from);
-        });
+        return ServeRemoteRequest(
+            [&](const std::string& name, const CleanText& clean, const std::string& from) {
+                return DeliverHere(name, ShortName(HostName()), clean, privilege, from);
+            });
     }
     const std::optional<SendRequest> request =
         ParseSendArguments(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));

@@ -20,8 +20,7 @@ constexpr std::string_view kLoginRefused =
 constexpr std::array<std::pair<std::string_view, std::string_view>, 15> kKnownFailures = {{
     {"REMOTE HOST IDENTIFICATION HAS CHANGED",
      "host key has changed; not trusted (ask the host's administrator why)"},
-    {"host key is known for",
-     "host key unknown (not in known_hosts; see SEND(1))"},
+    {"host key is known for", "host key unknown (not in known_hosts; see SEND(1))"},
     {"Host key verification failed", "host key not trusted (see SEND(1))"},
     {"Could not resolve hostname", "no such server (name not known)"},
     {"Connection timed out", "server not answering (timed out)"},

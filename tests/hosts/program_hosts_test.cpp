@@ -111,9 +111,12 @@ TEST_F(ProgramOnHostA, ListsTheUsersOfHostBAndReachesOne) {
     // Nothing of the run is left: the shared connection ended with the program, on a and,
     // a moment later, its session on b (only b's listening sshd stays).
     EXPECT_EQ(network->ProcessesNamed("a", "ssh"), 0);
-    EXPECT_TRUE(Within(std::chrono::seconds(10), [&] {
-        return network->ConnectionsTo("10.77.0.2") == 0 && network->ProcessesNamed("b", "sshd") == 1;
-    })) << network->ProcessesNamed("b", "sshd") << " sshd on b";
+    EXPECT_TRUE(Within(std::chrono::seconds(10),
+                       [&] {
+                           return network->ConnectionsTo("10.77.0.2") == 0 &&
+                                  network->ProcessesNamed("b", "sshd") == 1;
+                       }))
+        << network->ProcessesNamed("b", "sshd") << " sshd on b";
     EXPECT_EQ(RemoteMessageText(bob.Received(), "hostb"), kHostile);
     EXPECT_EQ(bea.Received(), "");
     for (const char* made : {"pwned", "x"}) {
@@ -174,8 +177,8 @@ TEST_F(ProgramOnHostA, AnUnknownHostKeyIsReportedWithItsReasonAfterTheEnd) {
     EXPECT_EQ(ExitStatus(), 1);
     EXPECT_EQ(TerminalLeftOver(), "");
     ASSERT_TRUE(WaitForTextAt(1, 1, "quillwire: DOS reports 'input past end of file'"));
-    ASSERT_TRUE(
-        WaitForTextAt(2, 1, "userlist: stranger: host key unknown (not in known_hosts; see SEND(1))"));
+    ASSERT_TRUE(WaitForTextAt(
+        2, 1, "userlist: stranger: host key unknown (not in known_hosts; see SEND(1))"));
 }
 
 TEST_F(ProgramOnHostA, CtrlCLeavesWhileTheConnectionIsMade) {

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <map>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -122,8 +122,7 @@ TEST_F(HostsTest, EachFailureIsOneLineAndNoHang) {
         {"silent", "server not answering (timed out)"},
         {"closed", "connection refused"},
         {"nokey", "login refused (ssh found no key it may use without asking; see SEND(1))"},
-        {"stranger",
-         "host key unknown (not in known_hosts; see SEND(1))"},
+        {"stranger", "host key unknown (not in known_hosts; see SEND(1))"},
         {"changed", "host key has changed; not trusted (ask the host's administrator why)"},
         {"hostd", "SEND is not installed there"},
         {"-oProxyCommand=touch", "not a host name"},
@@ -182,7 +181,8 @@ TEST_F(HostsTest, AStoppedServerFailsItsRecipientsOnlyAndPlainly) {
 // opened end, and with them their sessions on the other host; a run of its own is untouched.
 TEST_F(HostsTest, TheEndOfARunEndsItsConnectionsOnly) {
     const auto listing = [&](const std::string& run) {
-        return network->RunOnA({"userlist"}, {{"QUILLWIRE_SERVER", "hostb"}, {"QUILLWIRE_RUN", run}});
+        return network->RunOnA({"userlist"},
+                               {{"QUILLWIRE_SERVER", "hostb"}, {"QUILLWIRE_RUN", run}});
     };
     ASSERT_EQ(listing("0000aaaa").status, 0);
     ASSERT_EQ(listing("0000bbbb").status, 0);
@@ -206,12 +206,11 @@ TEST_F(HostsTest, ASilentHostCostsARunOneTimeoutForTwentyRecipients) {
     for (const bool listedFirst : {true, false}) {
         SCOPED_TRACE(listedFirst ? "over the shared connection of the list" : "no connection yet");
         if (listedFirst) {
-            const ChildResult list =
-                network->RunOnA({"userlist"}, [&] {
-                    auto settings = run;
-                    settings["QUILLWIRE_SERVER"] = "hostb";
-                    return settings;
-                }());
+            const ChildResult list = network->RunOnA({"userlist"}, [&] {
+                auto settings = run;
+                settings["QUILLWIRE_SERVER"] = "hostb";
+                return settings;
+            }());
             ASSERT_EQ(list.status, 0) << list.err;
             ASSERT_EQ(network->ConnectionsTo("10.77.0.2"), 1);
         }
@@ -243,7 +242,8 @@ TEST_F(HostsTest, ASilentHostCostsARunOneTimeoutForTwentyRecipients) {
         }
         // Run by hand, outside the run, SEND tries the host again.
         const ChildResult byHand = network->RunOnA({"SEND", "hello", "hostb/bob"});
-        EXPECT_EQ(byHand.out, "Message not sent to bob on hostb: server not answering (timed out)\n");
+        EXPECT_EQ(byHand.out,
+                  "Message not sent to bob on hostb: server not answering (timed out)\n");
         // The end of the run takes its directory with it.
         EXPECT_EQ(network->RunOnA({"userlist", "--end-run"}, run).status, 0);
         EXPECT_FALSE(fs::exists(runDirectory));

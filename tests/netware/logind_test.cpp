@@ -407,7 +407,8 @@ TEST_F(LogindTest, TheServingSideReadsTheSameSessions) {
               (std::vector<Listed>{{terminal.Line(), Other(0).name, ShownStart(kSessionStart)}}));
 
     const std::string request = Scratch() + "/request";
-    std::ofstream(request, std::ios::binary) << EncodeRequest({Other(0).name, "hi there", "hosta/alice"});
+    std::ofstream(request, std::ios::binary)
+        << EncodeRequest({Other(0).name, "hi there", "hosta/alice"});
     ChildOptions fromSsh;
     fromSsh.standardInput = request;
     const ChildResult served = Run(QW_SEND_PROGRAM, {"--serve"}, fromSsh);

@@ -133,8 +133,7 @@ TEST_F(SendTest, RefusingTerminalIsSkippedAndReportedUnlessRootSends) {
                   SortedLines(SentLine(Me().name, refusing) + SentLine(Me().name, open)));
         EXPECT_EQ(MessageText(refusing.Received()), "Hello");
     } else {
-        const std::string refusedLine =
-            NotSentLine(Me().name, refusing.Line(), "messages refused");
+        const std::string refusedLine = NotSentLine(Me().name, refusing.Line(), "messages refused");
         EXPECT_EQ(SortedLines(result.out), SortedLines(refusedLine + SentLine(Me().name, open)));
         EXPECT_EQ(refusing.Received(), "");
     }

@@ -2,8 +2,6 @@
 // commands on the PATH, the three settings set, and helpers for the usual key sequences.
 #pragma once
 
-#include "main/exit_report.hpp"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "main/exit_report.hpp"
 #include "platform/headless/headless_host.hpp"
 #include "tests/support/named_cases.hpp"
 #include "tests/support/user_listing.hpp"
