@@ -12,6 +12,7 @@ namespace {
 constexpr std::size_t kFieldCap = 32;
 // Narrower terminals get rows this wide: breaking any finer would not help them.
 constexpr int kFewestColumns = 20;
+constexpr std::string_view kUnknownClock = "--:--";
 
 // A character the code page has is one column wide; any other may be two (the terminal's
 // own idea of its width cannot be known), and a row shorter than it might be is harmless.
@@ -48,7 +49,7 @@ std::string ClockTime(std::time_t when) {
     char text[8] = {};
     if (localtime_r(&when, &local) == nullptr ||
         std::strftime(text, sizeof text, "%H:%M", &local) == 0) {
-        return "--:--";
+        return std::string(kUnknownClock);
     }
     return text;
 }
@@ -60,7 +61,9 @@ std::string MessageLine(const Sender& sender, std::string_view clockTime,
     std::string line = "Message from " + PrintableName(sender.user, kFieldCap) + "@" +
                        PrintableName(sender.host, kFieldCap);
     if (!sender.terminal.empty()) line += " on " + PrintableName(sender.terminal, kFieldCap);
-    line += " at " + PrintableName(clockTime, kFieldCap);
+    // A time is always shown, so no two blanks meet before what follows it.
+    const std::string clock = PrintableName(clockTime, kFieldCap);
+    line += " at " + (clock.empty() ? std::string(kUnknownClock) : clock);
     if (!sender.claimedFrom.empty()) {
         line += " (sent from " + PrintableName(sender.claimedFrom, 2 * kFieldCap) +
                 ", as the sender says)";
