@@ -100,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Fail("a blank at an end");
 
     const qw::netware::Sender sender{std::string(Field(rest)), std::string(Field(rest)),
-                                     std::string(Field(rest))};
+                                     std::string(Field(rest)), std::string(Field(rest))};
     const int columns = static_cast<int>(cap);  // any width, 0 (unknown) included
     const std::string line = qw::netware::MessageLine(sender, Field(rest), clean.bytes, columns);
     // The line is the bell and CR LF, then rows of safe text, each further row indented, and

@@ -41,8 +41,10 @@ struct ProgramState {
     std::string helpText;
     // errors and exit
     std::string errorMessage;
-    bool leaving = false;  // on the way out: a further failure ends the program at once
-    ExitReport report;     // shown once the terminal's own screen is back
+    bool leaving = false;        // on the way out: a further failure ends the program at once
+    bool failed = false;         // an error was reported: the exit status says so
+    std::string commandReasons;  // what a failed command said, for the report beside the error
+    ExitReport report;           // shown once the terminal's own screen is back
 };
 
 // The stages of the dialogue; the flow moves between them in a loop, back and forth.

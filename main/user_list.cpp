@@ -1,5 +1,7 @@
 #include "main/user_list.hpp"
 
+#include <utility>
+
 #include "console/dos_services.hpp"
 #include "console/errors.hpp"
 #include "console/programs.hpp"
@@ -51,6 +53,10 @@ UserList ReadUserList(const UniqueFd& file) {
 
 }  // namespace
 
+void EndCommandsRun(const ProgramState& state) {
+    if (!state.listProgram.empty()) RunAtEnd({kListCommand, "--end-run"}, state.listProgram);
+}
+
 void FetchUserList(ProgramState& state) {
     ReplaceChar(state.messageText, " ", "\xFF");
     ShowWaitScreen(state);
@@ -66,13 +72,20 @@ void FetchUserList(ProgramState& state) {
     state.tempFile = temp.name;
     {
         const RemovedOnLeaving removal(temp.name);
-        RunProgram({kListCommand}, {state.listProgram,
-                                    temp.file.Get(),
-                                    kListFileCap,
-                                    {{kServerSetting, state.serverName}}});
+        // What the command says on standard error is its reason for a failure: kept for
+        // the report after the end, beside the error it leads to, not painted over the screen.
+        std::string said;
+        RunProgram({kListCommand}, {.program = state.listProgram,
+                                    .outputFd = temp.file.Get(),
+                                    .fileSizeLimit = kListFileCap,
+                                    .environment = {{kServerSetting, state.serverName}},
+                                    .shown = &said,
+                                    .onScreen = false});
+        state.commandReasons = said;
         if (ReachedCap(temp.file)) RaiseError(err::DiskFull);
         UserList list = ReadUserList(temp.file);
         if (list.errorNumber != 0) RaiseError(list.errorNumber);
+        state.report.AddCommandOutput(std::exchange(state.commandReasons, {}));
         temp.file.Reset();
         state.userNames = std::move(list.names);
         state.userCount = list.userCount;

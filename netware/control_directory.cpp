@@ -17,7 +17,8 @@ namespace qw::netware {
 namespace {
 
 // ssh's %C: a hash of 40 hex digits.
-constexpr std::size_t kSocketNameLength = 40;
+// and while the master sets up, a "." and 16 random characters behind it.
+constexpr std::size_t kSocketNameLength = 40 + 17;
 
 std::string Resolved(const std::string& dir) {
     const std::unique_ptr<char, decltype(&std::free)> path(realpath(dir.c_str(), nullptr),

@@ -7,6 +7,7 @@ namespace qw::netware {
 namespace {
 
 constexpr std::size_t kFieldCap = 32;
+constexpr std::string_view kUnknownClock = "--:--";
 
 // The widest a terminal may draw the character: beyond ASCII, two columns. Most of the code
 // page (box lines, Greek letters, ±, °, most accented letters) is of "ambiguous" width, one
@@ -47,7 +48,7 @@ std::string ClockTime(std::time_t when) {
     char text[8] = {};
     if (localtime_r(&when, &local) == nullptr ||
         std::strftime(text, sizeof text, "%H:%M", &local) == 0) {
-        return "--:--";
+        return std::string(kUnknownClock);
     }
     return text;
 }
@@ -63,7 +64,14 @@ std::string MessageLine(const Sender& sender, std::string_view clockTime,
     std::string line = "Message from " + PrintableName(sender.user, kFieldCap) + "@" +
                        PrintableName(sender.host, kFieldCap);
     if (!sender.terminal.empty()) line += " on " + PrintableName(sender.terminal, kFieldCap);
-    line += " at " + PrintableName(clockTime, kFieldCap) + ": ";
+    // A time is always shown, so no two blanks meet before what follows it.
+    const std::string clock = PrintableName(clockTime, kFieldCap);
+    line += " at " + (clock.empty() ? std::string(kUnknownClock) : clock);
+    if (!sender.claimedFrom.empty()) {
+        line += " (sent from " + PrintableName(sender.claimedFrom, 2 * kFieldCap) +
+                ", as the sender says)";
+    }
+    line += ": ";
     line += cleanText;
     return "\a\r\n" + BrokenIntoRows(line, columns) + "\r\n";
 }

@@ -12,6 +12,9 @@ struct Sender {
     std::string user;
     std::string host;
     std::string terminal;  // "" when not known: the header then names none
+    // For a message from another host: where an answer goes (HOST/LOGIN) as the sending side
+    // says, unchecked, so the header says whose word it is. "" for a message from here.
+    std::string claimedFrom;
 };
 
 // Local time, "HH:MM".
@@ -30,7 +33,8 @@ inline constexpr int kFewestColumns = static_cast<int>(kContinuation.size()) + 3
 // text of it at the start of a row.
 bool WideEnough(int columns);
 
-// BEL, CR LF, "Message from USER@HOST on TERMINAL at HH:MM: " and the cleaned text, CR LF.
+// BEL, CR LF, "Message from USER@HOST on TERMINAL at HH:MM: " and the cleaned text, CR LF;
+// from another host "... at HH:MM (sent from HOST/LOGIN, as the sender says): ".
 // The sender's fields are made printable here; cleanText must already be safe (UTF-8 or
 // ASCII). Where it is wider than the terminal's columns, it is broken into rows of its own,
 // each further row indented and none reaching the last column, however wide the terminal

@@ -8,6 +8,7 @@
 #include "netware/listing_text.hpp"
 #include "netware/remote_frame.hpp"
 #include "netware/remote_reply.hpp"
+#include "netware/run_directory.hpp"
 #include "netware/ssh_failure.hpp"
 #include "netware/ssh_run.hpp"
 #include "netware/ssh_settings.hpp"
@@ -49,10 +50,15 @@ int ListRemoteHost(const std::string& server) {
         return EXIT_FAILURE;
     }
     if (!settings.notice.empty()) std::cerr << "userlist: " << settings.notice << "\n";
+    if (KnownSilent(settings, server)) {
+        std::cerr << "userlist: " << shown << ": " << kSilentEarlier << "\n";
+        return EXIT_FAILURE;
+    }
     const SshRun run = RunSsh(SshCommand(settings, server, {"userlist", kListServeWord}), "",
                               settings.connectTimeout + kAnswerSeconds);
     const Reply reply = ReadReply(run.out, kListFrameVersion);
     if (!reply.answered || run.status != 0 || run.timedOut) {
+        if (!reply.answered && ShowsSilence(run)) MarkSilent(settings, server);
         std::cerr << "userlist: " << shown << ": "
                   << (reply.answered ? "the list from there is not complete"
                                      : DescribeSshFailure(run, "userlist"))

@@ -197,7 +197,7 @@ void ReportNobody(const std::string& name, const std::string& server) {
 
 // Delivers to name on this host; server is how reports name it.
 int DeliverHere(const std::string& name, const std::string& server, const CleanText& clean,
-                GroupPrivilege& privilege) {
+                GroupPrivilege& privilege, const std::string& claimedFrom = "") {
     const LoginRecords records = ReadLoginRecords();
     if (!records.problem.empty()) std::cerr << "SEND: " << records.problem << "\n";
     const std::string ownTerminal = OwnTerminal(records.logins);
@@ -213,7 +213,7 @@ int DeliverHere(const std::string& name, const std::string& server, const CleanT
     }
     std::vector<Opened> opened = OpenTerminals(recipients, privilege);
     if (!privilege.DropForGood()) return EXIT_FAILURE;
-    const Sender sender{SenderName(), ShortName(HostName()), ownTerminal};
+    const Sender sender{SenderName(), ShortName(HostName()), ownTerminal, claimedFrom};
     const std::string clock = ClockTime(std::time(nullptr));
     bool reachedSomeone = false;
     for (Opened& one : opened) {
@@ -232,7 +232,9 @@ int Send(const SendRequest& request, GroupPrivilege& privilege) {
         // group, and it goes before anything of the user's choosing runs.
         const std::optional<std::u32string> characters = MessageCharacters(request.message);
         if (!characters || !privilege.DropForGood()) return EXIT_FAILURE;
-        return SendToRemoteHost(request.server, request.name, *characters);
+        // Where an answer goes: this host by its own name and the real user's login.
+        return SendToRemoteHost(request.server, request.name, *characters,
+                                HostName() + "/" + SenderName());
     }
     const std::optional<CleanText> clean = PreparedMessage(request.message);
     if (!clean) return EXIT_FAILURE;
@@ -256,9 +258,10 @@ int main(int argc, char** argv) {
         }
     }
     if (argc == 2 && std::string_view(argv[1]) == kServeWord) {
-        return ServeRemoteRequest([&](const std::string& name, const CleanText& clean) {
-            return DeliverHere(name, ShortName(HostName()), clean, privilege);
-        });
+        return ServeRemoteRequest(
+            [&](const std::string& name, const CleanText& clean, const std::string& from) {
+                return DeliverHere(name, ShortName(HostName()), clean, privilege, from);
+            });
     }
     const std::optional<SendRequest> request =
         ParseSendArguments(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));

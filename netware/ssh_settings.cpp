@@ -80,6 +80,15 @@ std::string SshProgram(const std::string& home, std::string& problem) {
     return "";
 }
 
+// The run's name as the program gives it: exactly 8 hex digits, so it can only name a
+// directory inside the control directory (short, as a socket's path is).
+std::string RunName() {
+    const std::string run = Setting(kRunSetting);
+    const bool valid =
+        run.size() == 8 && run.find_first_not_of("0123456789abcdef") == std::string::npos;
+    return valid ? run : "";
+}
+
 }  // namespace
 
 SshSettings SshSettingsFromEnvironment() {
@@ -100,7 +109,16 @@ SshSettings SshSettingsFromEnvironment() {
             PrintableName(dir, 128) + ": " + control.problem + "; connections are not shared";
     }
     settings.controlDirectory = control.path;
+    if (const std::string run = RunName(); !run.empty() && !settings.controlDirectory.empty()) {
+        const ControlDirectory runDir =
+            CheckControlDirectory(settings.controlDirectory + "/r" + run);
+        settings.runDirectory = runDir.path;
+    }
     return settings;
+}
+
+std::string SocketDirectory(const SshSettings& settings) {
+    return settings.runDirectory.empty() ? settings.controlDirectory : settings.runDirectory;
 }
 
 bool RemoteHostsEnabled() {
@@ -138,7 +156,9 @@ std::vector<std::string> SshCommand(const SshSettings& settings, const std::stri
     option("BatchMode=yes");
     option("StrictHostKeyChecking=yes");
     option("ConnectTimeout=" + std::to_string(settings.connectTimeout));
-    option("ServerAliveInterval=5");
+    // A connection whose other end has gone silent is given up within about one and a
+    // half connect timeouts, not left to hang a send.
+    option("ServerAliveInterval=" + std::to_string(std::max(1, settings.connectTimeout / 2)));
     option("ServerAliveCountMax=2");
     option("LogLevel=ERROR");
     option("ClearAllForwardings=yes");
@@ -149,7 +169,7 @@ std::vector<std::string> SshCommand(const SshSettings& settings, const std::stri
         option("ControlPath=none");
     } else {
         option("ControlMaster=auto");
-        option("ControlPath=" + settings.controlDirectory + "/%C");
+        option("ControlPath=" + SocketDirectory(settings) + "/%C");
         option("ControlPersist=" + std::to_string(settings.persistSeconds));
     }
     argv.insert(argv.end(), settings.options.begin(), settings.options.end());

@@ -39,7 +39,11 @@ Delivery CheckDevice(const struct stat& info, uid_t recipient) {
         return Outcome(DeliveryOutcome::kNotTerminal);
     }
     if (info.st_uid != recipient) return Outcome(DeliveryOutcome::kNotOwner);
-    if ((info.st_mode & S_IWGRP) == 0) return Outcome(DeliveryOutcome::kRefused);
+    // As write and wall allow: the real root may break through a refusal, for urgent
+    // notices; a privileged SEND run by anyone else may not.
+    if ((info.st_mode & S_IWGRP) == 0 && getuid() != 0) {
+        return Outcome(DeliveryOutcome::kRefused);
+    }
     return Outcome(DeliveryOutcome::kDelivered);
 }
 

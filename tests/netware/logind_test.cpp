@@ -407,13 +407,14 @@ TEST_F(LogindTest, TheServingSideReadsTheSameSessions) {
               (std::vector<Listed>{{terminal.Line(), Other(0).name, ShownStart(kSessionStart)}}));
 
     const std::string request = Scratch() + "/request";
-    std::ofstream(request, std::ios::binary) << EncodeRequest({Other(0).name, "hi there"});
+    std::ofstream(request, std::ios::binary)
+        << EncodeRequest({Other(0).name, "hi there", "hosta/alice"});
     ChildOptions fromSsh;
     fromSsh.standardInput = request;
     const ChildResult served = Run(QW_SEND_PROGRAM, {"--serve"}, fromSsh);
     EXPECT_EQ(served.status, 0) << served.out;
-    EXPECT_EQ(served.out, "quillwire-send 1\n" + SentLine(Other(0), terminal));
-    EXPECT_EQ(MessageText(terminal.Received()), "hi there");
+    EXPECT_EQ(served.out, "quillwire-send 2\n" + SentLine(Other(0), terminal));
+    EXPECT_EQ(MessageText(terminal.Received(), "", "hosta/alice"), "hi there");
 }
 
 // What the records hold beyond the listing's columns: whether logind calls the session

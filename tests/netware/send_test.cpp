@@ -167,17 +167,26 @@ TEST_F(SendTest, EveryoneInAnyCaseReachesAllLoggedIn) {
     }
 }
 
-TEST_F(SendTest, RefusingTerminalIsSkippedAndReported) {
+// A terminal that refuses messages is skipped and reported; only the real root may write to
+// it, as write and wall let root do (the run as an ordinary user below shows the refusal
+// when the suite runs as root).
+TEST_F(SendTest, RefusingTerminalIsSkippedAndReportedUnlessRootSends) {
     PtyPair& refusing = NewTerminal();
     PtyPair& open = NewTerminal();
     refusing.AllowMessages(false);
     DescribeLogins({{Me().name, refusing.Line()}, {Me().name, open.Line()}});
     const ChildResult result = Send({"Hello", Here(Me().name)});
     EXPECT_EQ(result.status, 0);
-    const std::string refusedLine = NotSentLine(Me().name, refusing.Line(), "messages refused");
-    EXPECT_EQ(SortedLines(result.out), SortedLines(refusedLine + SentLine(Me().name, open)));
-    EXPECT_EQ(refusing.Received(), "");
     EXPECT_EQ(MessageText(open.Received()), "Hello");
+    if (getuid() == 0) {
+        EXPECT_EQ(SortedLines(result.out),
+                  SortedLines(SentLine(Me().name, refusing) + SentLine(Me().name, open)));
+        EXPECT_EQ(MessageText(refusing.Received()), "Hello");
+    } else {
+        const std::string refusedLine = NotSentLine(Me().name, refusing.Line(), "messages refused");
+        EXPECT_EQ(SortedLines(result.out), SortedLines(refusedLine + SentLine(Me().name, open)));
+        EXPECT_EQ(refusing.Received(), "");
+    }
 }
 
 // Without the tty group another user's terminal cannot be opened; the line says how to
@@ -275,6 +284,7 @@ TEST_F(SendTest, NothingReachedMeansNothingWrittenAndFailure) {
     };
     for (const UndeliveredCase& c : cases) {
         SCOPED_TRACE(c.label);
+        if (!c.messagesAllowed && getuid() == 0) continue;  // root writes through a refusal
         PtyPair& terminal = NewTerminal();
         terminal.AllowMessages(c.messagesAllowed);
         std::vector<TestLogin> logins = c.logins;

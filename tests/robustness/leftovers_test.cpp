@@ -120,7 +120,7 @@ TEST_F(Leftovers, AListCommandWritingWithoutEndIsStoppedAndReported) {
     EXPECT_EQ(Contents(root / "list.limit"), std::to_string((1 << 20) / 512) + "\n");
     tmux().SendKeys({"Enter"});
     ASSERT_TRUE(WaitForEnd());
-    EXPECT_EQ(ExitStatus(), 0);
+    EXPECT_EQ(ExitStatus(), 1);  // an error was reported
 }
 
 // A child a command leaves behind holds its output open: the program goes on once the

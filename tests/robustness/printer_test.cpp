@@ -38,7 +38,7 @@ class PrinterGoesAway : public TerminalProgramTest {
         EXPECT_TRUE(WaitForText("Hit any key to exit"));
         tmux().SendKeys({"Enter"});
         ASSERT_TRUE(WaitForEnd());
-        EXPECT_EQ(ExitStatus(), 0);
+        EXPECT_EQ(ExitStatus(), 1);  // an error was reported
         EXPECT_TRUE(TerminalRestored());
     }
 };

@@ -46,7 +46,7 @@ TEST_P(Resized, RedrawsWhenItFitsAndGoesOn) {
     EXPECT_TRUE(WaitForText(marker));
 
     ASSERT_TRUE(FinishFrom(stage));
-    EXPECT_EQ(ExitStatus(), 0);
+    EXPECT_EQ(ExitStatus(), stage == Stage::ErrorExit ? 1 : 0);
     EXPECT_TRUE(TerminalRestored());
 }
 

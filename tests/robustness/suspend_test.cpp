@@ -55,7 +55,7 @@ TEST_P(Suspended, CtrlZGivesTheShellItsTerminalAndFgRedraws) {
     EXPECT_EQ(tmux().Format("#{alternate_on}"), "1");
 
     ASSERT_TRUE(FinishFrom(stage));
-    EXPECT_EQ(ExitStatus(), 0);
+    EXPECT_EQ(ExitStatus(), stage == Stage::ErrorExit ? 1 : 0);
     EXPECT_TRUE(TerminalRestored());
 }
 
