@@ -35,7 +35,8 @@ std::string CommandLineOf(int argc, char** argv) {
 
 }  // namespace
 
-int RunOnTerminal(int argc, char** argv, const std::function<int()>& program) {
+int RunOnTerminal(int argc, char** argv, const std::function<int()>& program,
+                  FrameObserver observer) {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         std::fputs("quillwire: needs a terminal\n", stderr);
         return 1;
@@ -49,6 +50,7 @@ int RunOnTerminal(int argc, char** argv, const std::function<int()>& program) {
         return 1;
     }
     TerminalHost& terminal = *host;
+    terminal.ObserveFrames(std::move(observer));
     auto machine = std::make_unique<Machine>(std::move(host));
     machine->dos.environment = EnvironmentOf(environ);
     machine->dos.commandLine = CommandLineOf(argc, argv);
@@ -61,7 +63,7 @@ int RunOnTerminal(int argc, char** argv, const std::function<int()>& program) {
     try {
         status = program();
     } catch (const StopRequested& stop) {
-        status = 128 + stop.signal;
+        status = stop.signal == 0 ? 0 : 128 + stop.signal;
     } catch (...) {
         terminal.Close();
         throw;

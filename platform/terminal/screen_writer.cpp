@@ -153,10 +153,12 @@ void ScreenWriter::GoTo(std::string& out, const Frame& frame, Position to) {
 
 std::string ScreenWriter::Update(const Frame& frame, const std::vector<Damage>& damage) {
     std::string out;
-    bool visible = frame.cursorVisible && frame.cursorRow >= 1 && frame.cursorRow <= kRows &&
-                   frame.cursorColumn >= 1 && frame.cursorColumn <= kColumns;
+    bool visible = frame.cursorVisible && frame.cursorRow >= 1 &&
+                   frame.cursorRow <= std::min(kRows, height_) && frame.cursorColumn >= 1 &&
+                   frame.cursorColumn <= kColumns;
     if (!visible) SetCursorMode(out, 0);  // hidden before drawing, so it does not flicker
-    for (const auto& run : damage) WriteRun(out, frame, run);
+    for (const auto& run : damage)
+        if (run.row <= height_) WriteRun(out, frame, run);
     if (visible) PlaceCursor(out, frame);
     return out;
 }
@@ -277,7 +279,7 @@ Rendition ScreenWriter::CommonBlank(const Frame& frame) const {
     // Counted by background, which is all a blank shows; the clear is made in the blanks'
     // most frequent rendition of that background.
     std::vector<std::pair<Rendition, int>> counts;
-    for (int row = 0; row < kRows; ++row)
+    for (int row = 0; row < std::min(kRows, height_); ++row)
         for (int column = 0; column < kColumns; ++column) {
             Cell cell = CellOf(frame, row, column);
             if (!IsBlank(cell.rendition, cell.glyph, cell.length, cell.lineDrawing)) continue;
@@ -311,7 +313,7 @@ std::string ScreenWriter::Repaint(const Frame& frame) {
     model_.cursor = Position{};
     blank_ = blank;
     std::vector<Damage> all;
-    for (int row = 1; row <= kRows; ++row) all.push_back({row, 1, kColumns});
+    for (int row = 1; row <= std::min(kRows, height_); ++row) all.push_back({row, 1, kColumns});
     out += Update(frame, all);
     blank_.reset();
     return out;
@@ -345,7 +347,11 @@ std::string ScreenWriter::Notice(const std::string& text) {
     std::string out;
     SetCursorMode(out, 0);
     out += Clear();
-    out += text;
+    for (char c : text) {
+        // Output is not post-processed: a new line needs its carriage return.
+        if (c == '\n') out += strings_.cr.empty() ? "\r" : strings_.cr;
+        out += c;
+    }
     model_.cursor.reset();
     return out;
 }

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/terminal/padding.hpp"
+
 namespace qw::pc {
 
 struct TerminalStrings {
@@ -19,12 +21,13 @@ struct TerminalStrings {
     int pairs = 0;
     bool autoMargin = false;       // am: writing the last column wraps
     bool backColourErase = false;  // bce: clearing fills with the current background
+    PaddingRule padding;           // how the delays in the strings were made
 };
 
 // From the terminal description setupterm has loaded.
 TerminalStrings LoadTerminalStrings();
 
-// A capability with its parameters filled in.
+// A capability with its parameters filled in, its delays made as the loaded description's.
 std::string WithParameters(const std::string& capability, int first, int second = 0);
 
 }  // namespace qw::pc
