@@ -244,8 +244,14 @@ int ScreenWriter::WriteBlanks(std::string& out, const Frame& frame, int row, int
     const int spaces =
         static_cast<int>(codes_.Change(model_.rendition, first.rendition).size()) + count;
     const bool erasable = CanErase(background);
-    // Without bce the erase needs no rendition: it fills with the terminal's own background.
-    const int eraseRendition = strings_.backColourErase ? BlankRenditionCost(first.rendition) : 0;
+    // Without bce the erase fills with the terminal's own background, yet some terminals take
+    // reverse video along: then the erase is made in the blank's own rendition.
+    const bool eraseAsIs =
+        strings_.backColourErase || (model_.rendition && !model_.rendition->reverse);
+    const int eraseRendition =
+        strings_.backColourErase ? BlankRenditionCost(first.rendition)
+        : eraseAsIs              ? 0
+                    : static_cast<int>(codes_.Change(model_.rendition, first.rendition).size());
     const bool toRowEnd = last == kColumns && width_ == kColumns;
     const int eraseLine = erasable && toRowEnd && !strings_.el.empty()
                               ? eraseRendition + static_cast<int>(strings_.el.size())
@@ -260,13 +266,17 @@ int ScreenWriter::WriteBlanks(std::string& out, const Frame& frame, int row, int
         eraseChars = eraseRendition + static_cast<int>(eraseCount.size()) + motion;
     }
     auto better = [](int cost, int than) { return cost >= 0 && cost < than; };
+    auto prepareErase = [&] {
+        if ((strings_.backColourErase && !ShowsBlank(background)) || !eraseAsIs)
+            SetRendition(out, first.rendition);
+    };
     if (better(eraseLine, spaces) && (eraseChars < 0 || eraseLine <= eraseChars)) {
-        if (strings_.backColourErase && !ShowsBlank(background)) SetRendition(out, first.rendition);
+        prepareErase();
         out += strings_.el;
         return end;
     }
     if (better(eraseChars, spaces)) {
-        if (strings_.backColourErase && !ShowsBlank(background)) SetRendition(out, first.rendition);
+        prepareErase();
         out += eraseCount;
         return from + count;
     }
