@@ -8,6 +8,12 @@ renditions where the type has them. On a terminal one row shorter than the PC's 
 shown rows must be the frame without one row, and that row must hold only background (or,
 where both edge rows hold more, be an edge row without the cursor).
 
+What pyte does not play, and where it is covered instead: it keeps no blinking (SGR 5 is
+dropped), so blink is checked through tmux's own emulation (the writer's session tests); it
+erases only cells it already holds, so the screen starts with every cell held, as a terminal
+does; and it reads SGR 90-97 as bold plain colours, so those are kept as bright colours here,
+as xterm shows them. Every type is walked in a UTF-8 locale.
+
 Usage: terminal_matrix.py PROGRAM FIXTURE_DIR TERM COLUMNSxROWS...
 """
 
