@@ -53,11 +53,16 @@ std::string ShownName(const std::string& user, std::vector<std::string>& notices
     return shown;
 }
 
+// A login whose time is not known (0) is not taken for the earliest.
+bool Earlier(const LoginRecord& login, const LoginRecord& than) {
+    return login.loginTime > 0 && (than.loginTime == 0 || login.loginTime < than.loginTime);
+}
+
 std::map<std::string, LoginRecord> EarliestLoginPerUser(const std::vector<LoginRecord>& logins) {
     std::map<std::string, LoginRecord> users;
     for (const LoginRecord& login : logins) {
         const auto [place, added] = users.try_emplace(login.user, login);
-        if (!added && login.loginTime < place->second.loginTime) place->second = login;
+        if (!added && Earlier(login, place->second)) place->second = login;
     }
     return users;
 }

@@ -5,18 +5,17 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
-#include <utmpx.h>
 
 #include <algorithm>
 #include <chrono>
 #include <clocale>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "netware/login_records.hpp"
 #include "stand_in_fixture.hpp"
 
 namespace qw::netware::testing {
@@ -238,16 +237,12 @@ TEST_F(StandInTest, ByHandTheMessageArrivesAsTyped) {
     EXPECT_EQ(terminal.Received(), "");
 }
 
+// As the installed SEND reads them: utmp, and logind's sessions where the system keeps them.
 bool SystemRecordsShow(const std::string& user) {
-    setutxent();
-    bool shown = false;
-    while (const utmpx* entry = getutxent()) {
-        shown = shown || (entry->ut_type == USER_PROCESS &&
-                          user == std::string(entry->ut_user,
-                                              strnlen(entry->ut_user, sizeof entry->ut_user)));
-    }
-    endutxent();
-    return shown;
+    unsetenv(kRecordsSetting);  // which the installed SEND ignores
+    const std::vector<LoginRecord> logins = ReadLoginRecords().logins;
+    return std::any_of(logins.begin(), logins.end(),
+                       [&](const LoginRecord& login) { return login.user == user; });
 }
 
 std::string GroupLine(pid_t pid) {
