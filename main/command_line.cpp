@@ -36,8 +36,7 @@ std::optional<int> AnswerInformationRequest(int argc, const char* const* argv, s
         if (argument == "--help" || argument == "-h")
             answer = kHelp;
         else if (argument == "--version" || argument == "-V")
-            answer = "quillwire (Quillwire) " QW_VERSION "
-" QW_LICENCE_NOTICE;
+            answer = "quillwire (Quillwire) " QW_VERSION "\n" QW_LICENCE_NOTICE;
         else
             continue;
         const bool written = std::fwrite(answer.data(), 1, answer.size(), out) == answer.size();

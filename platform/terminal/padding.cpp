@@ -12,8 +12,11 @@ namespace qw::pc {
 
 namespace {
 
+// No description waits longer than a second; beyond that a number is taken as a second.
+constexpr long kLongestTenths = 10000;
+
 struct Delay {
-    double milliseconds = 0;
+    long tenths = 0;  // of a millisecond
     bool mandatory = false;
     std::size_t length = 0;  // of the "$<...>" text; 0: not a delay
 };
@@ -26,13 +29,13 @@ Delay ReadDelay(const std::string& text, std::size_t at) {
     std::size_t i = at + 2;
     bool digits = false;
     while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
-        delay.milliseconds = delay.milliseconds * 10 + (text[i++] - '0');
+        delay.tenths = std::min(delay.tenths * 10 + 10 * (text[i++] - '0'), kLongestTenths);
         digits = true;
     }
     if (i < text.size() && text[i] == '.') {
         ++i;
         if (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
-            delay.milliseconds += (text[i++] - '0') / 10.0;
+            delay.tenths += text[i++] - '0';
             digits = true;
         }
     }
@@ -43,15 +46,15 @@ Delay ReadDelay(const std::string& text, std::size_t at) {
     return delay;
 }
 
-void AppendDelay(std::string& out, double milliseconds, const PaddingRule& rule) {
+void AppendDelay(std::string& out, long tenths, const PaddingRule& rule) {
     if (PausesByTime(rule)) {
         out += kPauseMark;
-        out += std::to_string(static_cast<int>(milliseconds + 0.5));
+        out += std::to_string((tenths + 5) / 10);
         out += ';';
         return;
     }
-    // A character is ten bits on the line (start, eight, stop).
-    const auto count = static_cast<long>(milliseconds * rule.baud / 10000.0 + 0.5);
+    // A character is ten bits on the line (start, eight, stop), rounded to the nearest.
+    const long count = (tenths * rule.baud + 50000) / 100000;
     out.append(static_cast<std::size_t>(count), rule.padChar);
 }
 
@@ -86,7 +89,7 @@ std::string ApplyPadding(const std::string& text, const PaddingRule& rule) {
             out += text[at++];
             continue;
         }
-        if (delay.mandatory || plainDelays) AppendDelay(out, delay.milliseconds, rule);
+        if (delay.mandatory || plainDelays) AppendDelay(out, delay.tenths, rule);
         at += delay.length;
     }
     return out;

@@ -61,6 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
                     std::string("a") + kPauseMark + "100;b"},
         PaddingCase{"MandatoryOnALineOfUnknownSpeed", "a$<2.5*/>b",
                     PaddingRule{true, 0, false, '\0', 0}, std::string("a") + kPauseMark + "3;b"},
+        PaddingCase{"NoLongerThanASecond", "a$<99999999999999999999/>b", kPadWithX,
+                    "a" + std::string(960, 'x') + "b"},
         PaddingCase{"ProportionalAndDecimal", "a$<1.5*>b", kPacedLine, "ab"},
         PaddingCase{"NotADelay", "$<x>$<>$<5 $", kSlowLine, "$<x>$<>$<5 $"},
         PaddingCase{"SeveralDelays", "\x1b[m$<2>\x0f$<3>", kPacedLine, "\x1b[m\x0f"}),
