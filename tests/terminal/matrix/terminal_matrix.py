@@ -224,8 +224,10 @@ class Run:
         self.read_frames()
 
 
-def compare(frame, screen, style, rows):
-    """Mismatches between the frame and the emulated screen, as lines."""
+def compare(frame, screen, style, rows, before=0):
+    """Mismatches between the frame and the emulated screen, as lines, and the row left out.
+    `before` is the row left out of the frame before: it must stay out while it still shows
+    only background, so that the shown rows do not move for nothing."""
     problems = []
     shown = [None] + [[screen.buffer[r][c] for c in range(80)] for r in range(min(rows, 25))]
 
@@ -270,7 +272,7 @@ def compare(frame, screen, style, rows):
         if not candidates:
             problems.append("no row left out gives the shown screen; with row 25 left out: " +
                             rows_match(25))
-            return problems
+            return problems, 0
         edges_used = not frame.background_only(1) and not frame.background_only(25)
 
         def fits(row):
@@ -281,14 +283,18 @@ def compare(frame, screen, style, rows):
         if not fitting:
             problems.append(f"row {candidates[0]} is left out but shows more than background,"
                             " or holds the cursor")
-            return problems
-        left_out = fitting[0]
+            return problems, 0
+        left_out = before if before in fitting else fitting[0]
+        if before and left_out != before and frame.background_only(before) and not (
+                frame.cursor_visible and frame.cursor_row == before):
+            problems.append(f"row {left_out} is left out, not row {before}, which still shows "
+                            "only background: the rows moved for nothing")
     if frame.cursor_visible and not screen.cursor.hidden:
         row = frame.cursor_row - (1 if left_out and frame.cursor_row > left_out else 0)
         if (screen.cursor.y + 1, screen.cursor.x + 1) != (row, frame.cursor_column):
             problems.append(f"cursor at {screen.cursor.y + 1},{screen.cursor.x + 1}, not "
                             f"{row},{frame.cursor_column}")
-    return problems
+    return problems, left_out
 
 
 def check(run, style, columns, rows, label):
@@ -301,11 +307,13 @@ def check(run, style, columns, rows, label):
             screen.buffer[y][x] = screen.default_char
     stream = pyte.ByteStream(screen)
     fed = 0
+    left_out = 0
     failures = []
     for number, frame in enumerate(run.frames):
         stream.feed(bytes(run.output[fed:frame.written]))
         fed = frame.written
-        for problem in compare(frame, screen, style, rows):
+        problems, left_out = compare(frame, screen, style, rows, left_out)
+        for problem in problems:
             failures.append(f"{label}, frame {number + 1}: {problem}")
         if len(failures) > 5:
             break
