@@ -19,6 +19,16 @@ constexpr int kUnderlineShape = 3;
 // Rewriting more cells than this to skip them never beats a motion.
 constexpr int kLongestRewrite = 8;
 
+// What the terminal takes in its line-drawing set for a VT100 letter: the second of the
+// letter's pair in acsc (a PC-style console maps them to its own font's codes); 0 where the
+// set lacks it.
+char LineDrawingCharacter(const std::string& acsc, char letter) {
+    if (letter == 0) return 0;
+    for (std::size_t i = 0; i + 1 < acsc.size(); i += 2)
+        if (acsc[i] == letter) return acsc[i + 1];
+    return 0;
+}
+
 }  // namespace
 
 ScreenWriter::ScreenWriter(const TerminalStrings& strings, WriterOptions options)
@@ -57,9 +67,9 @@ void ScreenWriter::PrepareTables() {
             utf8::Append(bytes, cp437::ToUnicode(byte));
             glyph.length = static_cast<int>(bytes.size());
             std::memcpy(glyph.glyph, bytes.data(), bytes.size());
-        } else if (char letter = cp437::LineDrawingLetter(byte);
-                   letter != 0 && options_.lineDrawing) {
-            glyph.glyph[0] = letter;
+        } else if (char drawn = LineDrawingCharacter(strings_.acsc, cp437::LineDrawingLetter(byte));
+                   drawn != 0 && options_.lineDrawing) {
+            glyph.glyph[0] = drawn;
             glyph.lineDrawing = true;
         } else {
             glyph.glyph[0] = cp437::ToAscii(byte);

@@ -55,6 +55,7 @@ TerminalStrings LoadTerminalStrings() {
     s.smacs = Padded("smacs");
     s.rmacs = Padded("rmacs");
     s.enacs = Padded("enacs");
+    s.acsc = String("acsc");
     s.civis = Padded("civis");
     s.cnorm = Padded("cnorm");
     s.cvvis = Padded("cvvis");

@@ -13,6 +13,8 @@ struct TerminalStrings {
     std::string cup, home, cr, cuf, cuf1, cub, cub1, cud, cud1, cuu, cuu1;
     // Renditions and the line-drawing set.
     std::string sgr0, setaf, setab, bold, blink, smul, rev, smacs, rmacs, enacs;
+    // Pairs of a VT100 line-drawing letter and what this terminal takes for it in that set.
+    std::string acsc;
     // The cursor, the screen and the bell.
     std::string civis, cnorm, cvvis, shapeSet, shapeReset, clear, smcup, rmcup, bel;
     // Erasing to the end of the line and n characters from the cursor, which stays put.

@@ -1,6 +1,7 @@
 // The program as installed, writing beside its output every frame the terminal has been
 // brought to, for the terminal matrix. The file named by QW_FRAME_LOG gets the code page's
-// characters as Unicode first ("cp437" and 256 code points in hex), then one line a frame:
+// characters first: as Unicode ("cp437" and 256 code points in hex), as ASCII ("ascii") and
+// as letters of the line-drawing set ("lines"); then one line a frame:
 // the bytes written to the terminal by then, the cursor's row, column and visibility, then
 // each cell's character and attribute as four hex digits, row by row.
 #include <langinfo.h>
@@ -17,13 +18,26 @@
 
 namespace {
 
-void WriteCodePage(std::FILE* log) {
-    std::fputs("cp437", log);
+// A line of the characters' forms: its name, then each of the 256 characters' in hex.
+void WriteForms(std::FILE* log, const char* name, unsigned (*form)(std::uint8_t)) {
+    std::fputs(name, log);
     for (int code = 0; code < 256; ++code)
-        std::fprintf(
-            log, " %x",
-            static_cast<unsigned>(qw::pc::cp437::ToUnicode(static_cast<std::uint8_t>(code))));
+        std::fprintf(log, " %x", form(static_cast<std::uint8_t>(code)));
     std::fputc('\n', log);
+}
+
+void WriteCodePage(std::FILE* log) {
+    namespace cp437 = qw::pc::cp437;
+    WriteForms(log, "cp437",
+               [](std::uint8_t c) { return static_cast<unsigned>(cp437::ToUnicode(c)); });
+    // Where the locale is not UTF-8: the ASCII stand-ins, and the letters of the terminal's
+    // line-drawing set (0: none).
+    WriteForms(log, "ascii", [](std::uint8_t c) {
+        return unsigned{static_cast<unsigned char>(cp437::ToAscii(c))};
+    });
+    WriteForms(log, "lines", [](std::uint8_t c) {
+        return unsigned{static_cast<unsigned char>(cp437::LineDrawingLetter(c))};
+    });
 }
 
 void WriteFrame(std::FILE* log, const qw::pc::Frame& frame, std::size_t written) {

@@ -12,9 +12,14 @@ What pyte does not play, and where it is covered instead: it keeps no blinking (
 dropped), so blink is checked through tmux's own emulation (the writer's session tests); it
 erases only cells it already holds, so the screen starts with every cell held, as a terminal
 does; and it reads SGR 90-97 as bold plain colours, so those are kept as bright colours here,
-as xterm shows them. Every type is walked in a UTF-8 locale.
+as xterm shows them. Every type is walked in a UTF-8 locale, and once more at 80 x 24 in the
+C locale, where the program draws with the terminal's line-drawing set or ASCII. Not so ansi:
+its line-drawing set is a PC console's own font (SGR 11), in which control codes stand for
+arrows; pyte has no such font and takes those codes as controls, so ansi is walked in UTF-8
+only.
 
-Usage: terminal_matrix.py PROGRAM FIXTURE_DIR TERM COLUMNSxROWS...
+Usage: terminal_matrix.py PROGRAM FIXTURE_DIR TERM COLUMNSxROWS[:LOCALE]...
+(the locale is C.UTF-8 unless given)
 """
 
 import curses
@@ -107,6 +112,12 @@ class Style:
         self.colour = colours >= 8 and pairs > 0 and bool(curses.tigetstr("setaf")) and bool(
             curses.tigetstr("setab"))
         self.bright = self.colour and colours >= 16 and pairs > 16 * 8
+        acsc = curses.tigetstr("acsc") or b""
+        self.line_drawing = dict(zip(acsc[0::2], acsc[1::2]))
+        # A VT100-style set is chosen by SO or by designating it; elsewhere the byte is the
+        # terminal's own character.
+        smacs = curses.tigetstr("smacs") or b""
+        self.graphics_set = b"\x0e" in smacs or b"\x1b(0" in smacs or b"\x1b)0" in smacs
 
     def expected(self, attr):
         """(foreground, background, bold, blink, underline, reverse, hidden)."""
@@ -140,6 +151,7 @@ class Run:
     """One start of the program in a pseudo-terminal: its output and its frame log."""
 
     def __init__(self, program, environment, columns, rows, directory):
+        self.utf8 = environment["LANG"].endswith("UTF-8")
         self.log_path = os.path.join(directory, "frames")
         environment = dict(environment, QW_FRAME_LOG=self.log_path)
         self.pid, self.master = pty.fork()
@@ -155,6 +167,7 @@ class Run:
         self.output = bytearray()
         self.frames = []
         self.codepage = None
+        self.forms = {}
         self.pending = b""
         self.log = None
         self.status = None
@@ -183,8 +196,10 @@ class Run:
         *lines, self.pending = self.pending.split(b"\n")
         for line in lines:
             text = line.decode()
-            if text.startswith("cp437"):
-                self.codepage = [int(x, 16) for x in text.split()[1:]]
+            name = text.split(" ", 1)[0]
+            if name in ("cp437", "ascii", "lines"):
+                self.forms[name] = [int(x, 16) for x in text.split()[1:]]
+                self.codepage = self.forms["cp437"] if name == "cp437" else self.codepage
             else:
                 self.frames.append(Frame(text, self.codepage))
 
@@ -224,18 +239,29 @@ class Run:
         self.read_frames()
 
 
-def compare(frame, screen, style, rows, before=0):
+def compare(frame, screen, style, rows, before=0, forms=None):
     """Mismatches between the frame and the emulated screen, as lines, and the row left out.
     `before` is the row left out of the frame before: it must stay out while it still shows
     only background, so that the shown rows do not move for nothing."""
     problems = []
+
+    def shown_character(ch):
+        """In UTF-8 the code page's character; else its letter of the line-drawing set as
+        the terminal draws it, or its ASCII stand-in."""
+        if forms is None:
+            return chr(frame.codepage[ch])
+        drawn = style.line_drawing.get(forms["lines"][ch])
+        if drawn is None:
+            return chr(forms["ascii"][ch])
+        return pyte.charsets.VT100_MAP[drawn] if style.graphics_set else chr(drawn)
+
     shown = [None] + [[screen.buffer[r][c] for c in range(80)] for r in range(min(rows, 25))]
 
     def cell_problem(row, terminal_row, column):
         ch, attr = frame.cells[row][column]
         got = shown[terminal_row][column - 1]
         fg, bg, bold, blink, underline, reverse, hidden = style.expected(attr)
-        want = " " if hidden else chr(frame.codepage[ch])
+        want = " " if hidden else shown_character(ch)
         if got.data != want:
             return f"{want!r} shown as {got.data!r}"
         blank = want == " " and not reverse and not underline and not bold and not blink
@@ -306,13 +332,18 @@ def check(run, style, columns, rows, label):
         for x in range(columns):
             screen.buffer[y][x] = screen.default_char
     stream = pyte.ByteStream(screen)
+    if not run.utf8:
+        # A terminal in an 8-bit set: pyte's UTF-8 mode would ignore the designation of the
+        # line-drawing set, as the Linux console does in UTF-8.
+        stream.select_other_charset("@")
     fed = 0
     left_out = 0
     failures = []
     for number, frame in enumerate(run.frames):
         stream.feed(bytes(run.output[fed:frame.written]))
         fed = frame.written
-        problems, left_out = compare(frame, screen, style, rows, left_out)
+        problems, left_out = compare(frame, screen, style, rows, left_out,
+                                     None if run.utf8 else run.forms)
         for problem in problems:
             failures.append(f"{label}, frame {number + 1}: {problem}")
         if len(failures) > 5:
@@ -392,18 +423,18 @@ def check_type(program, fixtures, term, sizes, directory):
     listing_path = os.path.join(directory, "listing")
     with open(listing_path, "w") as out:
         out.write(listing(30))
-    base = {"PATH": fixtures + ":/usr/bin:/bin", "TERM": term, "LANG": "C.UTF-8", "TZ": "UTC",
+    base = {"PATH": fixtures + ":/usr/bin:/bin", "TERM": term, "TZ": "UTC",
             "QW_TEST_USERLIST": listing_path}
     runs = []
-    for columns, rows in sizes:
+    for columns, rows, locale in sizes:
         for name, settings, steps in walks(keys):
-            place = os.path.join(directory, f"{columns}x{rows}-{name.replace(' ', '-')}")
+            place = os.path.join(directory, f"{columns}x{rows}-{locale}-{name.replace(' ', '-')}")
             os.mkdir(place)
-            environment = dict(base, QW_TEST_SEND_LOG=os.path.join(place, "send.log"),
+            environment = dict(base, LANG=locale, QW_TEST_SEND_LOG=os.path.join(place, "send.log"),
                                QUILLWIRE_PRINTER=os.path.join(place, "tape"))
             environment.update({k: os.path.join(place, v) if k == "S_FILEDIR" else v
                                 for k, v in settings.items()})
-            label = f"{term} {columns}x{rows} {name}"
+            label = f"{term} {columns}x{rows} {locale} {name}"
             runs.append((label, columns, rows, steps, Run(program, environment, columns, rows, place)))
     results = {}
 
@@ -425,7 +456,11 @@ def check_type(program, fixtures, term, sizes, directory):
 
 def main():
     program, fixtures, term = sys.argv[1:4]
-    sizes = [tuple(int(n) for n in size.split("x")) for size in sys.argv[4:]]
+    sizes = []
+    for size in sys.argv[4:]:
+        geometry, _, locale = size.partition(":")
+        columns, rows = (int(n) for n in geometry.split("x"))
+        sizes.append((columns, rows, locale or "C.UTF-8"))
     directory = tempfile.mkdtemp(prefix="qw-matrix-")
     try:
         failures = check_type(program, fixtures, term, sizes, directory)
