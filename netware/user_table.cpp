@@ -4,6 +4,7 @@
 #include <map>
 
 #include "netware/host_names.hpp"
+#include "netware/listing_text.hpp"
 #include "netware/terminal_text.hpp"
 
 namespace qw::netware {
@@ -32,13 +33,11 @@ std::string Heading(const std::string& hostName) {
            kLineEnd;
 }
 
-// Bytes that would break the fixed columns or the lines (blanks, controls) become "?";
-// other bytes pass, so the name the program cuts out is the name SEND is given back.
+// What would break the fixed columns or the lines (blanks, controls) or drive the terminal
+// becomes "?"; other characters pass, so the name the program cuts out is the name SEND is
+// given back.
 std::string ShownName(const std::string& user, std::vector<std::string>& notices) {
-    std::string shown = user;
-    for (char& byte : shown) {
-        if (static_cast<unsigned char>(byte) <= ' ' || byte == 0x7F) byte = '?';
-    }
+    std::string shown = ListingText(user, false);
     const std::string quoted = PrintableName(user, kNoticeNameCap);
     if (shown != user) {
         notices.push_back("userlist: login name " + quoted +

@@ -36,7 +36,7 @@ std::string CommandLineOf(int argc, char** argv) {
 }  // namespace
 
 int RunOnTerminal(int argc, char** argv, const std::function<int()>& program,
-                  FrameObserver observer) {
+                  std::unique_ptr<PrinterPort> printer, FrameObserver observer) {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         std::fputs("quillwire: needs a terminal\n", stderr);
         return 1;
@@ -51,7 +51,7 @@ int RunOnTerminal(int argc, char** argv, const std::function<int()>& program,
     }
     TerminalHost& terminal = *host;
     terminal.ObserveFrames(std::move(observer));
-    auto machine = std::make_unique<Machine>(std::move(host));
+    auto machine = std::make_unique<Machine>(std::move(host), std::move(printer));
     machine->dos.environment = EnvironmentOf(environ);
     machine->dos.commandLine = CommandLineOf(argc, argv);
     machine->adapterCode = terminal.AdapterCode();

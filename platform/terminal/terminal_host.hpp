@@ -43,7 +43,6 @@ class TerminalHost : public Host {
     void Beep(const Frame& frame) override;
     void PlayTune(const Frame& frame, const std::string& notation,
                   const std::vector<ToneStep>& steps) override;
-    PrinterPort& Printer() override;
 
   private:
     TerminalHost(std::unique_ptr<TerminalScreen> screen, KeyDecoder decoder);
@@ -60,7 +59,6 @@ class TerminalHost : public Host {
     DisplayBuffer display_;  // what the terminal shows: the frame through the row map
     RowMap rows_;
     std::unique_ptr<ConsoleTones> tones_;
-    std::unique_ptr<PrinterPort> printer_;
     Frame shown_{};  // the frame last shown, to show again after a resize or a stop
     FrameObserver observer_;
     bool closed_ = false;
@@ -68,9 +66,10 @@ class TerminalHost : public Host {
 
 // Runs program on the terminal: refuses without one (a line on stderr, status 1), installs
 // the process's machine on a terminal host with the DOS environment and command line taken
-// from the process, and gives the terminal back however program ends. A stop signal ends
-// with status 128 + the signal's number.
+// from the process and the printer given (none: the program prints nothing), and gives the
+// terminal back however program ends. A stop signal ends with status 128 + the signal's
+// number. The observer, if any, is told of every frame shown.
 int RunOnTerminal(int argc, char** argv, const std::function<int()>& program,
-                  FrameObserver observer = {});
+                  std::unique_ptr<PrinterPort> printer = nullptr, FrameObserver observer = {});
 
 }  // namespace qw::pc

@@ -17,6 +17,8 @@
 
 #include "netware/login_records.hpp"
 #include "stand_in_fixture.hpp"
+#include "tests/support/eventually.hpp"
+#include "tests/support/process_state.hpp"
 
 namespace qw::netware::testing {
 namespace {
@@ -253,16 +255,6 @@ std::string GroupLine(pid_t pid) {
     return "";
 }
 
-// A process that ends meanwhile fails the read with ESRCH: getline then gives "", where a
-// stream iterator would throw.
-char ProcessState(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string all;
-    std::getline(stat, all);
-    const std::size_t paren = all.rfind(')');
-    return paren != std::string::npos && paren + 2 < all.size() ? all[paren + 2] : '?';
-}
-
 bool HoldsOpen(pid_t pid, const std::string& path) {
     // Stepped with an error code: the process may end while its descriptors are listed.
     std::error_code error;
@@ -300,11 +292,8 @@ TEST_F(StandInTest, TheTtyGroupIsGoneOnceTheTerminalsAreOpen) {
     options.environment = {"QUILLWIRE_CHARSET=CP437"};
     options.controllingTerminal = terminal.Path();
     const pid_t pid = Start(installed, {"Hi", Here(Me().name)}, options);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!(HoldsOpen(pid, terminal.Path()) && ProcessState(pid) == 'S') &&
-           std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    qw::test::Eventually(
+        [&] { return HoldsOpen(pid, terminal.Path()) && qw::test::ProcessState(pid) == 'S'; });
     const std::string groups = GroupLine(pid);
     const ChildResult result = Finish(pid);
     terminal.StopOutput(false);

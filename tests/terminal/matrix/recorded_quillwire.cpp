@@ -14,6 +14,7 @@
 #include "main/quillwire.hpp"
 #include "platform/cp437/cp437.hpp"
 #include "platform/machine/display.hpp"
+#include "platform/printer/printer.hpp"
 #include "platform/terminal/terminal_host.hpp"
 
 namespace {
@@ -72,8 +73,10 @@ int main(int argc, char** argv) {
         lastWritten = written;
     };
     qw::ExitReport report;
+    const char* printerSetting = std::getenv(qw::pc::kPrinterSetting);
     const int status = qw::pc::RunOnTerminal(
-        argc, argv, [&report] { return qw::QuillwireMain(report); }, observe);
+        argc, argv, [&report] { return qw::QuillwireMain(report); },
+        qw::pc::OpenPrinter(printerSetting ? printerSetting : ""), observe);
     if (!report.Empty()) {
         const std::string text =
             report.ForTerminal(std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0);
