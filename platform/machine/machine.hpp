@@ -122,7 +122,8 @@ class MouseDriver {
 struct Frame;
 
 // Thrown out of a host wait when the process was told to stop (SIGTERM, SIGHUP, SIGINT):
-// the program then leaves by the ordinary way, which restores the terminal.
+// the program then leaves by the ordinary way, which restores the terminal. Signal 0: the
+// user left where the program could not show itself (a terminal too small).
 struct StopRequested {
     int signal = 0;
 };

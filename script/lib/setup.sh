@@ -8,9 +8,10 @@ qw_build_packages=(g++ cmake ninja-build pkg-config libncurses-dev libgpm-dev li
 qw_gtest_packages=(googletest libgtest-dev libgmock-dev)
 # What the tests add: GoogleTest, tmux for the real-terminal tests, clang and its runtime
 # for fuzzing, OpenSSH and iproute2 for the tests with other hosts, locales for the sources
-# the character-set tests compile their locales from.
+# the character-set tests compile their locales from, and the terminal emulator and terminal
+# descriptions of the terminal matrix.
 qw_test_packages=("${qw_gtest_packages[@]}" tmux clang libclang-rt-14-dev openssh-server
-    openssh-client iproute2 locales)
+    openssh-client iproute2 locales python3-pyte ncurses-term)
 # What script/package adds: the Debian packaging tools (dpkg-buildpackage wants
 # build-essential too), lintian, and mandoc to check the manual pages.
 qw_package_packages=(build-essential dpkg-dev debhelper lintian mandoc)

@@ -8,7 +8,7 @@ namespace qw::test {
 
 namespace {
 
-constexpr const char* kTooSmallNotice = "Quillwire needs a terminal of at least 80 x 25";
+constexpr const char* kTooSmallNotice = "Quillwire needs a terminal of at least 80 x 24";
 
 struct ResizeCase {
     std::string name;

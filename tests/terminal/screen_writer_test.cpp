@@ -282,5 +282,31 @@ TEST(ScreenWriterCursor, ShownAtTheFrameCursorWithItsShapeOnce) {
     EXPECT_EQ(writer.Update(frame, {}), strings.civis);
 }
 
+// Outside UTF-8 a box corner goes in the line-drawing set as the description's acsc pairs
+// say: the VT100 letter itself on a vt100, the console's own code on a PC-style one (ansi),
+// and as ASCII where the set lacks it.
+TEST(ScreenWriterLineDrawing, SendsWhatTheAcscPairsName) {
+    struct Case {
+        const char* term;
+        std::string corner;  // what stands for the upper left corner, 0xDA
+    };
+    for (const Case& c : {Case{"vt100", "l"}, Case{"ansi", "\xDA"}}) {
+        SCOPED_TRACE(c.term);
+        int error = 0;
+        ASSERT_EQ(setupterm(c.term, STDOUT_FILENO, &error), OK);
+        TerminalStrings strings = LoadTerminalStrings();
+        ScreenWriter writer(strings, WriterOptions{false, true, false, false});
+        Frame frame = Blank();
+        Put(frame, 2, 2, 0xDA);
+        writer.Clear();
+        const std::string bytes = writer.Update(frame, {{2, 2, 2}});
+        EXPECT_NE(bytes.find(strings.smacs + c.corner), std::string::npos) << bytes;
+        strings.acsc = "qqxx";  // no corner in the set
+        ScreenWriter plain(strings, WriterOptions{false, true, false, false});
+        plain.Clear();
+        EXPECT_EQ(plain.Update(frame, {{2, 2, 2}}).find(strings.smacs), std::string::npos);
+    }
+}
+
 }  // namespace
 }  // namespace qw::pc
