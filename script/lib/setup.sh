@@ -93,3 +93,9 @@ qw_build() {
     qw_configure "$@"
     cmake --build "$1" -j "$(nproc)"
 }
+
+# How many tests ctest runs at once: most of them wait (on a terminal, a child, a host), so
+# four a core keep the cores busy; QW_TEST_JOBS sets it.
+qw_test_jobs() {
+    echo "${QW_TEST_JOBS:-$((4 * $(nproc)))}"
+}
