@@ -31,16 +31,20 @@ ci_cache_hits() {
 }
 
 # ci_beside NAME LOG COMMAND...: starts the command beside the stages to come, in a process
-# group of its own, its output in LOG; ended with the run if the run ends first.
+# group of its own, its output in LOG; ended with the run if the run ends first. It stays in
+# the run's session: where the kernel shares the processor out by session first, a session
+# of its own would have its half whatever its priority.
 declare -A ci_beside_pids=() ci_beside_logs=()
 ci_beside() {
     local name="$1" log="$2"
     shift 2
     echo "== $name: started beside the stages to come (output in $log)"
-    setsid -w bash -c 'start=$SECONDS; status=0; "$@" || status=$?
-                    echo "$((SECONDS - start))" >"$0.seconds"; exit "$status"' "$log" "$@" \
+    set -m
+    bash -c 'start=$SECONDS; status=0; "$@" || status=$?
+             echo "$((SECONDS - start))" >"$0.seconds"; exit "$status"' "$log" "$@" \
         >"$log" 2>&1 </dev/null &
     ci_beside_pids[$name]=$!
+    set +m
     ci_beside_logs[$name]="$log"
     trap ci_end_beside EXIT
 }
