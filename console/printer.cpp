@@ -24,13 +24,13 @@ int PrinterReady(int printer) {
     pc::Machine& machine = pc::TheMachine();
     // The caller polls the printer without pausing: its idle waits must end on a tick.
     machine.MarkTimedPending();
-    pc::PrinterPort& port = machine.host().Printer();
+    pc::PrinterPort& port = machine.Printer();
     if (!Passes(port.Send(kBlank))) return 0;
     return Passes(port.Send(kBackspace)) ? -1 : 0;
 }
 
 void PrinterPrint(const std::string& text) {
-    const int fault = pc::TheMachine().host().Printer().Write(text);
+    const int fault = pc::TheMachine().Printer().Write(text);
     if (fault != 0) throw RuntimeError(fault);
 }
 

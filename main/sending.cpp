@@ -19,7 +19,6 @@ namespace {
 constexpr int kMostPicks = 20;
 constexpr double kReadSeconds = 4;
 constexpr double kAfterSendingSeconds = 5;
-constexpr const char* kSendCommand = "SEND";
 
 void ShowInstructions(int pickLimit) {
     PrintColouredAt(2, 30, " Select users who will receive message with ", attr::Info);

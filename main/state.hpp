@@ -10,6 +10,10 @@
 
 namespace qw {
 
+// The network's send command: found on the PATH by the list stage, before the directory
+// changes (sendProgram), and run by the sending stage.
+constexpr const char* kSendCommand = "SEND";
+
 struct ProgramState {
     // start-up
     ColourScheme scheme;

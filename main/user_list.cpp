@@ -1,7 +1,5 @@
 #include "main/user_list.hpp"
 
-#include <sys/stat.h>
-
 #include "console/dos_services.hpp"
 #include "console/errors.hpp"
 #include "console/programs.hpp"
@@ -17,7 +15,6 @@ namespace {
 constexpr const char* kListCommand = "userlist";
 // Tells the list command which server was chosen; its command line stays bare.
 constexpr const char* kServerSetting = "QUILLWIRE_SERVER";
-constexpr const char* kSendCommand = "SEND";
 // A list of the most users the table holds is a few kilobytes; a command that writes on
 // and on is stopped here, before it fills the disk.
 constexpr long long kListFileCap = 1 << 20;
@@ -27,7 +24,7 @@ constexpr long long kListFileCap = 1 << 20;
 class RemovedOnLeaving {
   public:
     explicit RemovedOnLeaving(std::string name) : name_(std::move(name)) {}
-    ~RemovedOnLeaving() { RemoveFile(name_); }
+    ~RemovedOnLeaving() { DeleteFile(name_); }
     RemovedOnLeaving(const RemovedOnLeaving&) = delete;
     RemovedOnLeaving& operator=(const RemovedOnLeaving&) = delete;
 
@@ -36,8 +33,7 @@ class RemovedOnLeaving {
 };
 
 bool ReachedCap(const UniqueFd& file) {
-    struct stat info {};
-    return fstat(file.Get(), &info) == 0 && info.st_size >= kListFileCap;
+    return FileSize(file) >= kListFileCap;
 }
 
 void ShowWaitScreen(const ProgramState& state) {

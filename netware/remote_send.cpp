@@ -42,6 +42,10 @@ int SendToRemoteHost(const std::string& server, const std::string& name,
         return EXIT_FAILURE;
     }
     const SshSettings settings = SshSettingsFromEnvironment();
+    if (!settings.problem.empty()) {
+        std::cout << "Message not sent to " << where << ": " << settings.problem << "\n";
+        return EXIT_FAILURE;
+    }
     if (!settings.notice.empty()) std::cerr << "SEND: " << settings.notice << "\n";
     const SshRun run =
         RunSsh(SshCommand(settings, server, {"SEND", kServeWord}),

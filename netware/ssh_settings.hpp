@@ -18,15 +18,17 @@ inline constexpr const char* kLocalServersSetting = "QUILLWIRE_LOCAL_SERVERS";
 inline constexpr const char* kServerSetting = "QUILLWIRE_SERVER";
 
 struct SshSettings {
-    std::string program = "ssh";
+    std::string program;  // an absolute path, "" when there is none
     std::vector<std::string> options;
     int connectTimeout = 5;
     int persistSeconds = 60;
     std::string controlDirectory;  // "" when connections are not shared
     std::string notice;            // why they are not, for standard error
+    std::string problem;           // when not "": ssh is not run, and this line says why
 };
 
-// From the environment. The control directory is made (mode 0700) when missing and used
+// From the environment. The ssh program is looked up in the PATH's absolute directories
+// only. The control directory is made (mode 0700) when missing and used
 // only when it is a directory of the user's that nobody else can enter.
 SshSettings SshSettingsFromEnvironment();
 

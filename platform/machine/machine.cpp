@@ -164,7 +164,8 @@ bool MouseDriver::RestoreState(const std::string& state) {
 
 // ---- the machine -------------------------------------------------------------------------
 
-Machine::Machine(std::unique_ptr<Host> host) : host_(std::move(host)) {
+Machine::Machine(std::unique_ptr<Host> host, std::unique_ptr<PrinterPort> printer)
+    : host_(std::move(host)), printer_(std::move(printer)) {
     static std::uint64_t lastSerial = 0;
     serial_ = ++lastSerial;
     SetMonochromeController(false);
@@ -242,6 +243,11 @@ void Machine::PlayTune(const std::string& notation) {
     host_->PlayTune(DisplayBuffer::Compose(*this), notation, ParseTune(notation));
 }
 
+PrinterPort& Machine::Printer() {
+    if (!printer_) throw std::logic_error("the machine was built without a printer");
+    return *printer_;
+}
+
 void Machine::Take(const InputEvent& event) {
     if (const auto* key = std::get_if<Keystroke>(&event)) {
         PushKey(*key);
@@ -253,10 +259,6 @@ void Machine::Take(const InputEvent& event) {
     } else {
         refused_ = true;
     }
-}
-
-void Machine::RunScripted(const std::function<void(Machine&)>& action) {
-    if (action) action(*this);
 }
 
 namespace {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/machine/input.hpp"
+#include "platform/machine/refusal_tune.hpp"
 
 namespace qw::pc {
 
@@ -37,10 +38,6 @@ struct ToneStep {
 // Turns the music notation (L, O, A-G with # + -, N, P, tempo 120, notes sounding 7/8 of
 // their length) into steps. Unknown characters are skipped; it never fails.
 std::vector<ToneStep> ParseTune(const std::string& tune);
-
-// The refusal: E then C, sixteenths, octave 3. Sounded for a character no field takes and for
-// a paste that does not fit.
-constexpr const char* kRefusalTune = "L16O3EC";
 
 // Text video memory: kPageCount pages of kPageBytes, cells of (character, attribute).
 // Every access is bounds-checked: a store outside the model is dropped, a load gives 0.
@@ -136,8 +133,9 @@ class PrinterPort {
     virtual int Write(const std::string& bytes) = 0;
 };
 
-// What a host provides: showing frames, waiting for input, time, sound and the printer. A
-// host is shown frames and hands over input; it never sees the machine itself.
+// What a host provides: showing frames, waiting for input, time and sound. A host is shown
+// frames and hands over input; it never sees the machine itself. The printer is no part of
+// it: the machine is given its printer where it is built.
 class Host {
   public:
     virtual ~Host() = default;
@@ -158,7 +156,6 @@ class Host {
     // Returns once the whole tune has sounded. The notation is given for hosts that record it.
     virtual void PlayTune(const Frame& frame, const std::string& notation,
                           const std::vector<ToneStep>& steps) = 0;
-    virtual PrinterPort& Printer() = 0;
 };
 
 // DOS: the process environment and command line, as the program sees them.
@@ -170,8 +167,11 @@ struct DosState {
 
 class Machine final : private InputSink {
   public:
-    explicit Machine(std::unique_ptr<Host> host);
+    // A machine built without a printer has none on its port (a test's, say): using the
+    // port then is a fault of the set-up.
+    explicit Machine(std::unique_ptr<Host> host, std::unique_ptr<PrinterPort> printer = nullptr);
     Host& host() { return *host_; }
+    PrinterPort& Printer();
     // Unique per machine in the process: state kept for "this run" (the detected adapter,
     // the mouse reset) starts afresh when a new machine is installed.
     std::uint64_t serial() const { return serial_; }
@@ -216,9 +216,9 @@ class Machine final : private InputSink {
 
   private:
     void Wait(double timeoutSeconds, int wakeFd);
-    void RunScripted(const std::function<void(Machine&)>& action) override;
 
     std::unique_ptr<Host> host_;
+    std::unique_ptr<PrinterPort> printer_;
     std::uint64_t serial_ = 0;
     bool timedPending_ = false;
     bool refused_ = false;  // input came that no key gives, during this wait

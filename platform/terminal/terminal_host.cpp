@@ -7,11 +7,8 @@
 #include <cerrno>
 #include <cmath>
 #include <csignal>
-#include <cstdlib>
 #include <ctime>
-#include <stdexcept>
 
-#include "platform/printer/printer.hpp"
 #include "platform/terminal/console_tones.hpp"
 #include "platform/terminal/gpm_mouse.hpp"
 #include "platform/terminal/terminal_screen.hpp"
@@ -201,15 +198,6 @@ void TerminalHost::PlayTune(const Frame& frame, const std::string&,
                             const std::vector<ToneStep>& steps) {
     Show(frame);
     tones_->Play(steps);
-}
-
-PrinterPort& TerminalHost::Printer() {
-    if (!printer_) {
-        const char* setting = std::getenv(kPrinterSetting);
-        printer_ = OpenPrinter(setting ? setting : "");
-        if (!printer_) throw std::runtime_error("no printer could be set up");
-    }
-    return *printer_;
 }
 
 }  // namespace qw::pc

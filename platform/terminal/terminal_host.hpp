@@ -37,7 +37,6 @@ class TerminalHost : public Host {
     void Beep(const Frame& frame) override;
     void PlayTune(const Frame& frame, const std::string& notation,
                   const std::vector<ToneStep>& steps) override;
-    PrinterPort& Printer() override;
 
   private:
     TerminalHost(std::unique_ptr<TerminalScreen> screen, KeyDecoder decoder);
@@ -52,15 +51,16 @@ class TerminalHost : public Host {
     KeyDecoder decoder_;
     DisplayBuffer display_;
     std::unique_ptr<ConsoleTones> tones_;
-    std::unique_ptr<PrinterPort> printer_;
     Frame shown_{};  // the frame last shown, to show again after a resize or a stop
     bool closed_ = false;
 };
 
 // Runs program on the terminal: refuses without one (a line on stderr, status 1), installs
 // the process's machine on a terminal host with the DOS environment and command line taken
-// from the process, and gives the terminal back however program ends. A stop signal ends
-// with status 128 + the signal's number.
-int RunOnTerminal(int argc, char** argv, const std::function<int()>& program);
+// from the process and the printer given (none: the program prints nothing), and gives the
+// terminal back however program ends. A stop signal ends with status 128 + the signal's
+// number.
+int RunOnTerminal(int argc, char** argv, const std::function<int()>& program,
+                  std::unique_ptr<PrinterPort> printer = nullptr);
 
 }  // namespace qw::pc

@@ -5,19 +5,20 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
-#include <utmpx.h>
 
 #include <algorithm>
 #include <chrono>
 #include <clocale>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "netware/login_records.hpp"
 #include "stand_in_fixture.hpp"
+#include "tests/support/eventually.hpp"
+#include "tests/support/process_state.hpp"
 
 namespace qw::netware::testing {
 namespace {
@@ -238,16 +239,12 @@ TEST_F(StandInTest, ByHandTheMessageArrivesAsTyped) {
     EXPECT_EQ(terminal.Received(), "");
 }
 
+// As the installed SEND reads them: utmp, and logind's sessions where the system keeps them.
 bool SystemRecordsShow(const std::string& user) {
-    setutxent();
-    bool shown = false;
-    while (const utmpx* entry = getutxent()) {
-        shown = shown || (entry->ut_type == USER_PROCESS &&
-                          user == std::string(entry->ut_user,
-                                              strnlen(entry->ut_user, sizeof entry->ut_user)));
-    }
-    endutxent();
-    return shown;
+    unsetenv(kRecordsSetting);  // which the installed SEND ignores
+    const std::vector<LoginRecord> logins = ReadLoginRecords().logins;
+    return std::any_of(logins.begin(), logins.end(),
+                       [&](const LoginRecord& login) { return login.user == user; });
 }
 
 std::string GroupLine(pid_t pid) {
@@ -256,16 +253,6 @@ std::string GroupLine(pid_t pid) {
         if (line.starts_with("Gid:")) return line;
     }
     return "";
-}
-
-// A process that ends meanwhile fails the read with ESRCH: getline then gives "", where a
-// stream iterator would throw.
-char ProcessState(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string all;
-    std::getline(stat, all);
-    const std::size_t paren = all.rfind(')');
-    return paren != std::string::npos && paren + 2 < all.size() ? all[paren + 2] : '?';
 }
 
 bool HoldsOpen(pid_t pid, const std::string& path) {
@@ -305,11 +292,8 @@ TEST_F(StandInTest, TheTtyGroupIsGoneOnceTheTerminalsAreOpen) {
     options.environment = {"QUILLWIRE_CHARSET=CP437"};
     options.controllingTerminal = terminal.Path();
     const pid_t pid = Start(installed, {"Hi", Here(Me().name)}, options);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!(HoldsOpen(pid, terminal.Path()) && ProcessState(pid) == 'S') &&
-           std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    qw::test::Eventually(
+        [&] { return HoldsOpen(pid, terminal.Path()) && qw::test::ProcessState(pid) == 'S'; });
     const std::string groups = GroupLine(pid);
     const ChildResult result = Finish(pid);
     terminal.StopOutput(false);

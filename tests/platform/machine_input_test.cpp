@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,7 +32,6 @@ class BatchHost : public Host {
                   const std::vector<ToneStep>&) override {
         tunes.push_back(notation);
     }
-    PrinterPort& Printer() override { throw std::logic_error("no printer"); }
 };
 
 class MachineInputTest : public ::testing::Test {

@@ -56,8 +56,7 @@ class InputSession : public ProgramSession {
         return static_cast<int>(std::count(output.begin(), output.end(), '\a'));
     }
     bool WaitForBells(int count) {
-        const bool rang =
-            qw::testing::TmuxSession::WaitUntil([&] { return Bells() >= count; }, kDeadlineSeconds);
+        const bool rang = qw::test::Eventually([&] { return Bells() >= count; }, kDeadlineSeconds);
         if (!rang) ADD_FAILURE() << "bells: " << Bells() << ", wanted " << count;
         return rang;
     }
@@ -67,7 +66,7 @@ class InputSession : public ProgramSession {
         EXPECT_EQ(TextAt(Screen(), row, 1, 80), std::string(80, ' ')) << Dump(Screen());
     }
     bool WaitForNoQuestion(int row) {
-        return qw::testing::TmuxSession::WaitUntil(
+        return qw::test::Eventually(
             [&] { return TextAt(Screen(), row, 1, 80) == std::string(80, ' '); }, kDeadlineSeconds);
     }
 };
@@ -225,7 +224,7 @@ TEST_P(TypedCharacters, AreTakenIntoTheCodePageOrRefusedWithTheBell) {
             message += typed.taken;
             // The cursor moves on once the character is in.
             const int column = kFieldColumn + static_cast<int>(message.size());
-            ASSERT_TRUE(qw::testing::TmuxSession::WaitUntil(
+            ASSERT_TRUE(qw::test::Eventually(
                 [&] { return tmux().Format("#{cursor_x}") == std::to_string(column - 1); },
                 kDeadlineSeconds))
                 << typed.bytes;

@@ -13,7 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using qw::testing::ShellQuote;
-using qw::testing::TmuxSession;
 
 constexpr int kMostEntries = 12;
 constexpr double kEntrySeconds = 5;
@@ -32,7 +31,7 @@ class PrinterGoesAway : public TerminalProgramTest {
         for (int entry = 0; entry < kMostEntries && !reported; ++entry) {
             tmux().SendLiteral("123");
             tmux().SendKeys({"Enter"});
-            reported = TmuxSession::WaitUntil(
+            reported = qw::test::Eventually(
                 [&] { return ScreenDump().find(report) != std::string::npos; }, kEntrySeconds);
         }
         ASSERT_TRUE(reported) << "no \"" << report << "\"; the screen:\n" << ScreenDump();

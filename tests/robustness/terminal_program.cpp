@@ -94,7 +94,7 @@ void TerminalProgramTest::RemoveCommand(const std::string& name) {
 
 void TerminalProgramTest::ClearPane() {
     tmux().SendKeys({"-R"});
-    TmuxSession::WaitUntil(
+    qw::test::Eventually(
         [&] { return ScreenDump().find_first_not_of(" \n") == std::string::npos; });
 }
 
@@ -174,15 +174,15 @@ void TerminalProgramTest::LaunchFromShell() {
 }
 
 bool TerminalProgramTest::WaitForText(const std::string& text, double seconds) {
-    const bool shown = TmuxSession::WaitUntil(
-        [&] { return ScreenDump().find(text) != std::string::npos; }, seconds);
+    const bool shown =
+        qw::test::Eventually([&] { return ScreenDump().find(text) != std::string::npos; }, seconds);
     if (!shown) ADD_FAILURE() << "\"" << text << "\" did not show; the screen:\n" << ScreenDump();
     return shown;
 }
 
 void TerminalProgramTest::EndPauseOnceShown(const std::string& text) {
     bool shown = false;
-    TmuxSession::WaitUntil([&] {
+    qw::test::Eventually([&] {
         shown = ScreenDump().find(text) != std::string::npos;
         return shown || !ReadFile(root / "after").empty();
     });
@@ -197,7 +197,7 @@ void TerminalProgramTest::SendToTheFirstUser() {
 
 bool TerminalProgramTest::WaitForEnd(double seconds) {
     const bool ended =
-        TmuxSession::WaitUntil([&] { return !ReadFile(root / "after").empty(); }, seconds);
+        qw::test::Eventually([&] { return !ReadFile(root / "after").empty(); }, seconds);
     if (!ended) {
         const int pid = ProgramPid();
         ADD_FAILURE() << "the program did not end"
@@ -247,7 +247,7 @@ bool TerminalProgramTest::Reach(Stage stage) {
     switch (stage) {
         case Stage::UserList:
             return WaitForText(StageMarker(stage)) &&
-                   TmuxSession::WaitUntil([&] { return CommandPid("userlist") != 0; });
+                   qw::test::Eventually([&] { return CommandPid("userlist") != 0; });
         case Stage::ErrorExit:
             return WaitForText(StageMarker(stage));
         default:
@@ -260,7 +260,7 @@ bool TerminalProgramTest::Reach(Stage stage) {
     if (!WaitForText("Sending message")) return false;
     EndPauseOnceShown("Sending message");
     return WaitForText(StageMarker(stage)) &&
-           TmuxSession::WaitUntil([&] { return CommandPid("SEND") != 0; });
+           qw::test::Eventually([&] { return CommandPid("SEND") != 0; });
 }
 
 bool TerminalProgramTest::FinishFrom(Stage stage) {
@@ -276,7 +276,7 @@ bool TerminalProgramTest::FinishFrom(Stage stage) {
         case Stage::Calculator:
         case Stage::Calendar:
             tmux().SendKeys({"Escape"});
-            if (!TmuxSession::WaitUntil(
+            if (!qw::test::Eventually(
                     [&] { return ScreenDump().find(StageMarker(stage)) == std::string::npos; })) {
                 ADD_FAILURE() << StageName(stage) << " did not close:\n" << ScreenDump();
                 return false;
@@ -335,7 +335,7 @@ int TerminalProgramTest::CommandPid(const std::string& name) {
 }
 
 bool TerminalProgramTest::ProcessGone(int pid, double seconds) {
-    return TmuxSession::WaitUntil([pid] { return !processes::Running(pid); }, seconds);
+    return qw::test::Eventually([pid] { return !processes::Running(pid); }, seconds);
 }
 
 bool TerminalProgramTest::PrivateMountsWork() {

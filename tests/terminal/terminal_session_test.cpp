@@ -8,8 +8,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/support/eventually.hpp"
 #include "tests/support/keystroke_printer.hpp"
 #include "tests/support/named_cases.hpp"
+#include "tests/support/process_state.hpp"
 #include "tests/support/tmux_session.hpp"
 
 namespace qw::testing {
@@ -69,12 +71,12 @@ class TerminalSession : public ::testing::Test {
     // The demo's process: the shell's child.
     int DemoPid() {
         int pid = 0;
-        TmuxSession::WaitUntil([&] { return (pid = ChildOf(session_->PanePid())) != 0; });
+        qw::test::Eventually([&] { return (pid = ChildOf(session_->PanePid())) != 0; });
         return pid;
     }
 
     bool WaitForStatus() {
-        return TmuxSession::WaitUntil([&] { return !ReadFile(dir_ / "after").empty(); });
+        return qw::test::Eventually([&] { return !ReadFile(dir_ / "after").empty(); });
     }
 
     TmuxSession& tmux() { return *session_; }
@@ -256,12 +258,6 @@ INSTANTIATE_TEST_SUITE_P(Endings, TerminalRestored,
                                            Ending{"Crash", -1, 128 + SIGSEGV}),
                          qw::test::CaseName{});
 
-char ProcessState(int pid) {
-    std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
-    auto close = stat.rfind(')');
-    return close == std::string::npos || close + 2 >= stat.size() ? '?' : stat[close + 2];
-}
-
 // Stopping needs job control, so the demo runs from an interactive shell as a user's would.
 TEST_F(TerminalSession, CtrlZLeavesTheScreenAndFgRedraws) {
     session_ = std::make_unique<TmuxSession>("exec bash --norc --noprofile -i");
@@ -271,8 +267,8 @@ TEST_F(TerminalSession, CtrlZLeavesTheScreenAndFgRedraws) {
     int pid = DemoPid();
     ASSERT_NE(pid, 0);
     tmux().SendKeys({"C-z"});
-    EXPECT_TRUE(TmuxSession::WaitUntil([&] { return ProcessState(pid) == 'T'; }));
-    EXPECT_TRUE(TmuxSession::WaitUntil(
+    EXPECT_TRUE(qw::test::Eventually([&] { return qw::test::ProcessState(pid) == 'T'; }));
+    EXPECT_TRUE(qw::test::Eventually(
         [&] { return tmux().Format("#{alternate_on}#{mouse_sgr_flag}") == "00"; }));
     tmux().SendLiteral("fg");
     tmux().SendKeys({"Enter"});
