@@ -19,6 +19,13 @@ qw_package_check_packages=(debootstrap)
 
 qw_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 
+# A compiler cache based at / would take the system's headers as paths relative to each build
+# directory, so checkouts at different depths (/root/project, /home/user/project) never share
+# it; based at the checkout, its own paths are relative and the system's stay as they are.
+if [[ ${CCACHE_BASEDIR:-} == / ]]; then
+    export CCACHE_BASEDIR="$qw_root"
+fi
+
 qw_missing_packages() {
     local pkg
     for pkg in "$@"; do
