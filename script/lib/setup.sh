@@ -20,6 +20,13 @@ qw_package_check_packages=(debootstrap)
 
 qw_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 
+# A compiler cache based at / would take the system's headers as paths relative to each build
+# directory, so checkouts at different depths (/root/project, /home/user/project) never share
+# it; based at the checkout, its own paths are relative and the system's stay as they are.
+if [[ ${CCACHE_BASEDIR:-} == / ]]; then
+    export CCACHE_BASEDIR="$qw_root"
+fi
+
 qw_missing_packages() {
     local pkg
     for pkg in "$@"; do
@@ -94,4 +101,10 @@ qw_configure() {
 qw_build() {
     qw_configure "$@"
     cmake --build "$1" -j "$(nproc)"
+}
+
+# How many tests ctest runs at once: most of them wait (on a terminal, a child, a host), so
+# four a core keep the cores busy; QW_TEST_JOBS sets it.
+qw_test_jobs() {
+    echo "${QW_TEST_JOBS:-$((4 * $(nproc)))}"
 }

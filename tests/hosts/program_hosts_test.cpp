@@ -105,7 +105,9 @@ TEST_F(ProgramOnHostA, ListsTheUsersOfHostBAndReachesOne) {
     // shared connection it opened is still there for the sends.
     EXPECT_EQ(network->ConnectionsTo("10.77.0.2"), 1);
     tmux().SendKeys({"Down", "Space", "Escape"});
+    EndPauseOnceShown("Sending message");
     ASSERT_TRUE(WaitForTextAt(1, 1, "Message sent to bob on " + bob.Line()));
+    EndPauseOnceShown("Message sent to bob on " + bob.Line());
     ASSERT_TRUE(WaitForEnd(2 * kDeadlineSeconds));
     EXPECT_EQ(ExitStatus(), 0);
     // Nothing of the run is left: the shared connection ended with the program, on a and,
@@ -134,7 +136,9 @@ TEST_F(ProgramOnHostA, EveryoneOnHostB) {
     StartAndSendTo("hostb", "Fire drill at ten");
     WaitForList();
     tmux().SendKeys({"Down", "Down", "Space", "Escape"});
+    EndPauseOnceShown("Sending message");
     ASSERT_TRUE(WaitForTextAt(2, 1, "Message sent to bob on " + bob.Line()));
+    EndPauseOnceShown("Message sent to bob on " + bob.Line());
     ASSERT_TRUE(WaitForEnd(2 * kDeadlineSeconds));
     EXPECT_EQ(RemoteMessageText(bob.Received(), "hostb"), "Fire drill at ten");
     EXPECT_EQ(RemoteMessageText(bea.Received(), "hostb"), "Fire drill at ten");
@@ -151,8 +155,10 @@ TEST_F(ProgramOnHostA, HostBStoppedMidRunFailsItsRecipientsWhileCStillGetsIt) {
     WaitForList();
     network->StopHost("b");
     tmux().SendKeys({"Space", "Down", "Space", "Escape"});
+    EndPauseOnceShown("Sending message");
     // Each SEND's report shows on a cleared screen: bob's, the last, stays.
     ASSERT_TRUE(WaitForTextAt(1, 1, "Message not sent to bob on hostb: connection refused"));
+    EndPauseOnceShown("Message not sent to bob on hostb: connection refused");
     ASSERT_TRUE(WaitForEnd(2 * kDeadlineSeconds));
     EXPECT_EQ(ExitStatus(), 1);  // nothing was sent
     EXPECT_EQ(bob.Received(), "");
@@ -161,7 +167,9 @@ TEST_F(ProgramOnHostA, HostBStoppedMidRunFailsItsRecipientsWhileCStillGetsIt) {
     StartAndSendTo("hostc", "Still here");
     WaitForList();
     tmux().SendKeys({"Space", "Escape"});
+    EndPauseOnceShown("Sending message");
     ASSERT_TRUE(WaitForTextAt(1, 1, "Message sent to carol on " + carol.Line()));
+    EndPauseOnceShown("Message sent to carol on " + carol.Line());
     ASSERT_TRUE(WaitForEnd(2 * kDeadlineSeconds));
     EXPECT_EQ(RemoteMessageText(carol.Received(), "hostc"), "Still here");
 }

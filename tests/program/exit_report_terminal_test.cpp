@@ -69,6 +69,8 @@ TEST_F(ExitReportSession, WhatEachSendPrinted) {
     tmux().SendBytes(DoubleClick(7, 5));
     ASSERT_TRUE(WaitForTextAt(7, 3, "CAROL        \u2502\u221A"));
     tmux().SendKeys({"Escape"});
+    EndPauseOnceShown("Sending message");
+    EndPauseOnceShown("Message sent to FS1/CAROL.");
     ExpectReportAfterExit({"Message sent to FS1/ALICE.", "Message sent to FS1/CAROL."});
 }
 
@@ -88,6 +90,7 @@ TEST_F(ExitReportSession, NoUsersSelected) {
     ASSERT_TRUE(WaitForTextAt(2, 30, " Select users who will receive message with "));
     tmux().SendKeys({"Escape"});
     ASSERT_TRUE(WaitForTextAt(20, 5, " No users selected ... exiting "));
+    EndPauseOnceShown("No users selected");
     ExpectReportAfterExit({"quillwire: No users selected"});
     EXPECT_EQ(ReadFile(root / "send.log"), "") << "nothing was sent";
 }

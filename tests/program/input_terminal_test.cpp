@@ -261,6 +261,8 @@ TEST_P(TypedCharacters, AreTakenIntoTheCodePageOrRefusedWithTheBell) {
     ASSERT_TRUE(WaitForTextAt(5, 3, "ALICE"));
     tmux().SendKeys({"Enter"});
     tmux().SendKeys({"Escape"});
+    EndPauseOnceShown("Sending message");
+    EndPauseOnceShown("Message sent to");
     ASSERT_TRUE(WaitForEnd(2 * kDeadlineSeconds));
     EXPECT_EQ(Bells(), bells);
     std::string sent = message;

@@ -69,7 +69,9 @@ TEST_F(ProgramSession, HostileMessageToARecipientChosenWithTheMouse) {
         shownMessage.replace(at, 1, "\u00A0");
     ASSERT_TRUE(WaitForTextAt(6, 20, "Current message reads  :"));
     ASSERT_TRUE(WaitForTextAt(8, 20, shownMessage));
+    EndPauseOnceShown("Sending message");
     ASSERT_TRUE(WaitForTextAt(1, 1, "Message sent to FS1/BOB."));
+    EndPauseOnceShown("Message sent to FS1/BOB.");
     ASSERT_TRUE(WaitForEnd(2 * kDeadlineSeconds));
     EXPECT_EQ(ExitStatus(), 0);
     EXPECT_EQ(TerminalLeftOver(), "");

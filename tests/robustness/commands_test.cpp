@@ -30,9 +30,9 @@ TEST_F(Commands, SendCommandMissingReportsItAndTheProgramEnds) {
     RemoveCommand("SEND");
     Launch();
     ASSERT_TRUE(Reach(Stage::Selection));
-    tmux().SendKeys({"Space"});
-    tmux().SendKeys({"Escape"});
+    SendToTheFirstUser();
     EXPECT_TRUE(WaitForText(kBadCommand));
+    EndPauseOnceShown(kBadCommand);
     ASSERT_TRUE(WaitForEnd());
     EXPECT_EQ(ExitStatus(), 1);  // an error was reported, or nothing sent
     EXPECT_TRUE(TerminalRestored());
@@ -125,9 +125,9 @@ TEST_F(Commands, SendCommandWritingMegabytesIsShownAndTheProgramEnds) {
                  "yes 'Message sent, and again, as a stuck command might' | head -c 2000000");
     Launch();
     ASSERT_TRUE(Reach(Stage::Selection));
-    tmux().SendKeys({"Space"});
-    tmux().SendKeys({"Escape"});
+    SendToTheFirstUser();
     EXPECT_TRUE(WaitForText("as a stuck command might", 90));
+    EndPauseOnceShown("as a stuck command might");
     ASSERT_TRUE(WaitForEnd(90));
     EXPECT_EQ(ExitStatus(), 0);
     EXPECT_TRUE(TerminalRestored());

@@ -72,6 +72,7 @@ TEST_F(FileDirectory, NoWritePermissionGetsTheGeneralReport) {
     EXPECT_TRUE(WaitForText("The error code is 70"));
     tmux().SendKeys({"Enter"});
     EXPECT_TRUE(WaitForText("Returning to system"));
+    EndPauseOnceShown("Returning to system");
     ASSERT_TRUE(WaitForEnd());
     EXPECT_EQ(ExitStatus(), 1);  // an error was reported
     EXPECT_TRUE(TerminalRestored());

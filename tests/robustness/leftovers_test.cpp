@@ -50,6 +50,7 @@ TEST_P(TemporaryFileGone, AfterTheProgramEnds) {
     if (ending == Ending::Normal) {
         ASSERT_TRUE(Reach(Stage::Selection));
         tmux().SendKeys({"Escape"});
+        EndPauseOnceShown("No users selected");
     } else if (ending == Ending::ErrorReport) {
         ASSERT_TRUE(Reach(Stage::ErrorExit));
         EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});  // already while it reports
@@ -133,9 +134,9 @@ TEST_F(Leftovers, ACommandsChildIsEndedWithIt) {
     const int listChild = PidIn(root / "userlist.child");
     ASSERT_NE(listChild, 0);
     EXPECT_TRUE(ProcessGone(listChild)) << "the list command's child is still running";
-    tmux().SendKeys({"Space"});
-    tmux().SendKeys({"Escape"});
+    SendToTheFirstUser();
     EXPECT_TRUE(WaitForText("Message sent to"));
+    EndPauseOnceShown("Message sent to");
     ASSERT_TRUE(WaitForEnd());
     EXPECT_EQ(ExitStatus(), 0);
     const int sendChild = PidIn(root / "SEND.child");
@@ -171,9 +172,9 @@ TEST_F(Leftovers, CommandsPlantedInTheFileDirectoryNeverRun) {
         Launch();
         ASSERT_TRUE(Reach(Stage::Selection));
         EXPECT_TRUE(WaitForText("ALICE"));
-        tmux().SendKeys({"Space"});
-        tmux().SendKeys({"Escape"});
+        SendToTheFirstUser();
         EXPECT_TRUE(WaitForText("Message sent to"));
+        EndPauseOnceShown("Message sent to");
         ASSERT_TRUE(WaitForEnd());
         EXPECT_FALSE(fs::exists(root / "planted")) << "a planted command ran";
         EXPECT_EQ(ScreenDump().find("PLANTED"), std::string::npos);

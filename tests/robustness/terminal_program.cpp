@@ -31,6 +31,11 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
 
 const std::string kListing = test::Listing({"ALICE", "BOB", "CAROL"});
 
+// What stands on the screen in the program's timed pauses before it ends.
+constexpr const char* kReturning = "Returning to system";
+constexpr const char* kNoneSelected = "No users selected";
+constexpr const char* kSent = "Message sent to";
+
 }  // namespace
 
 void TerminalProgramTest::SetUp() {
@@ -175,6 +180,21 @@ bool TerminalProgramTest::WaitForText(const std::string& text, double seconds) {
     return shown;
 }
 
+void TerminalProgramTest::EndPauseOnceShown(const std::string& text) {
+    bool shown = false;
+    qw::test::Eventually([&] {
+        shown = ScreenDump().find(text) != std::string::npos;
+        return shown || !ReadFile(root / "after").empty();
+    });
+    if (shown) tmux().SendKeys({"Space"});
+}
+
+void TerminalProgramTest::SendToTheFirstUser() {
+    tmux().SendKeys({"Space"});
+    tmux().SendKeys({"Escape"});
+    EndPauseOnceShown("Sending message");
+}
+
 bool TerminalProgramTest::WaitForEnd(double seconds) {
     const bool ended =
         qw::test::Eventually([&] { return !ReadFile(root / "after").empty(); }, seconds);
@@ -237,7 +257,9 @@ bool TerminalProgramTest::Reach(Stage stage) {
     if (stage == Stage::Selection) return true;
     tmux().SendKeys({"Space"});
     tmux().SendKeys({"Escape"});
-    return WaitForText("Sending message") && WaitForText(StageMarker(stage)) &&
+    if (!WaitForText("Sending message")) return false;
+    EndPauseOnceShown("Sending message");
+    return WaitForText(StageMarker(stage)) &&
            qw::test::Eventually([&] { return CommandPid("SEND") != 0; });
 }
 
@@ -248,6 +270,7 @@ bool TerminalProgramTest::FinishFrom(Stage stage) {
             tmux().SendKeys({"Enter"});
             if (!WaitForText(StageMarker(Stage::ServerForm))) return false;
             tmux().SendKeys({"F10"});
+            EndPauseOnceShown(kReturning);
             break;
         case Stage::Help:
         case Stage::Calculator:
@@ -259,20 +282,25 @@ bool TerminalProgramTest::FinishFrom(Stage stage) {
                 return false;
             }
             tmux().SendKeys({"F10"});
+            EndPauseOnceShown(kReturning);
             break;
         case Stage::ServerForm:
         case Stage::MessageForm:
             tmux().SendKeys({"F10"});
+            EndPauseOnceShown(kReturning);
             break;
         case Stage::UserList:
             if (!WaitForText(StageMarker(Stage::Selection))) return false;
             tmux().SendKeys({"Escape"});
+            EndPauseOnceShown(kNoneSelected);
             break;
         case Stage::Selection:
             tmux().SendKeys({"Escape"});
+            EndPauseOnceShown(kNoneSelected);
             break;
         case Stage::Sending:
-            break;  // it ends once the message is sent
+            EndPauseOnceShown(kSent);  // it ends once the message is sent
+            break;
         case Stage::ErrorExit:
             tmux().SendKeys({"Enter"});
             break;

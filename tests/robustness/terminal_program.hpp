@@ -48,6 +48,12 @@ class TerminalProgramTest : public ::testing::Test {
     bool FinishFrom(Stage stage);
 
     bool WaitForText(const std::string& text, double seconds = qw::testing::kPatienceSeconds);
+    // The program's timed pauses end on a key, as they do for a user: once `text` shows, a
+    // key ends the pause it stands in, so a test does not wait them out. Nothing is typed
+    // when the program ends first.
+    void EndPauseOnceShown(const std::string& text);
+    // From the selection: picks the first user and sends, past the pause before sending.
+    void SendToTheFirstUser();
     // Blanks what the terminal shows without the program knowing: what shows after this,
     // the program has drawn afresh.
     void ClearPane();

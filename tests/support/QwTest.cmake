@@ -23,6 +23,11 @@ function(qw_add_test name)
   endif()
   target_link_libraries(${name} PRIVATE ${QW_TEST_LIBS} qw_test_common GTest::gtest_main)
   set(properties LABELS "${QW_TEST_LABELS}")
+  # Tests in real terminals and on other hosts take seconds each: a run without earlier
+  # timings starts them first, so the quick ones fill in around them.
+  if(QW_TEST_LABELS MATCHES "terminal|hosts")
+    list(APPEND properties COST 10)
+  endif()
   if(QW_TEST_TIMEOUT)
     list(APPEND properties TIMEOUT ${QW_TEST_TIMEOUT})
   endif()

@@ -115,6 +115,15 @@ bool ProgramSession::WaitForEnd(double seconds) {
     return ended;
 }
 
+void ProgramSession::EndPauseOnceShown(const std::string& text) {
+    bool shown = false;
+    qw::test::Eventually([&] {
+        shown = Dump(Screen()).find(text) != std::string::npos;
+        return shown || !ReadFile(root / "after").empty();
+    });
+    if (shown) tmux().SendKeys({"Space"});
+}
+
 int ProgramSession::ExitStatus() {
     const std::string status = ReadFile(root / "status");
     return status.empty() ? -1 : std::atoi(status.c_str());

@@ -34,6 +34,10 @@ class ProgramSession : public ::testing::Test {
     // Waits until the character at (row, column) is no longer `ch` (a window has closed).
     bool WaitForCellChange(int row, int column, char32_t ch);
     bool WaitForEnd(double seconds = kDeadlineSeconds);
+    // The program's timed pauses end on a key, as they do for a user: once `text` shows, a
+    // key ends the pause it stands in, so a test does not wait them out. Nothing is typed
+    // when the program ends first.
+    void EndPauseOnceShown(const std::string& text);
 
     int ExitStatus();  // as the shell saw it; -1 before the end
     std::string Stderr();
