@@ -18,6 +18,7 @@
 #include <tuple>
 #include <vector>
 
+#include "netware/account_ids.hpp"
 #include "netware/group_privilege.hpp"
 #include "netware/host_names.hpp"
 #include "netware/login_records.hpp"
@@ -30,6 +31,7 @@
 #include "netware/ssh_settings.hpp"
 #include "netware/standard_streams.hpp"
 #include "netware/terminal_delivery.hpp"
+#include "netware/terminal_device.hpp"
 #include "netware/terminal_text.hpp"
 
 namespace qw::netware {
@@ -45,12 +47,6 @@ std::string Shown(const std::string& name) {
 std::string SenderName() {
     const passwd* account = getpwuid(getuid());
     return account != nullptr ? account->pw_name : std::to_string(getuid());
-}
-
-std::optional<uid_t> AccountId(const std::string& user) {
-    const passwd* account = getpwnam(user.c_str());
-    if (account == nullptr) return std::nullopt;
-    return account->pw_uid;
 }
 
 // The logins the message is for, each terminal of each user once, in a steady order.
@@ -99,27 +95,39 @@ std::string Where(const LoginRecord& login) {
     return Shown(login.user) + " on " + Shown(login.line);
 }
 
-Opened OpenFor(const LoginRecord& login, const GroupPrivilege& privilege) {
+Opened OpenFor(const LoginRecord& login, std::optional<uid_t> recipient, bool groupHeld,
+               DeviceDirectories& directories) {
     Opened opened{login, {DeliveryOutcome::kFailed, EPERM}, UniqueFd(), false};
-    const std::optional<uid_t> recipient = AccountId(login.user);
     if (!recipient) {
         opened.noAccount = true;
         return opened;
     }
-    if (privilege.Raise()) opened.delivery = OpenTerminal(login.line, *recipient, opened.terminal);
-    if (!privilege.Lower()) std::exit(EXIT_FAILURE);
+    if (groupHeld) {
+        opened.delivery = OpenTerminal(login.line, *recipient, opened.terminal, directories);
+    }
     opened.needsTtyGroup = NeedsTtyGroup(opened.delivery, *recipient);
     return opened;
 }
 
-// Every recipient's terminal opened, each device once however the records name it (the
-// group privilege is needed for this only).
+std::vector<std::string> UserNames(const std::vector<LoginRecord>& logins) {
+    std::vector<std::string> names;
+    names.reserve(logins.size());
+    for (const LoginRecord& login : logins) names.push_back(login.user);
+    return names;
+}
+
+// Every recipient's terminal opened, each device once however the records name it. The
+// accounts are looked up first, so the group privilege is held for the opening alone.
 std::vector<Opened> OpenTerminals(const std::vector<LoginRecord>& recipients,
                                   const GroupPrivilege& privilege) {
+    const AccountIds accounts = LookUpAccounts(UserNames(recipients));
+    DeviceDirectories directories;
     std::vector<Opened> opened;
+    opened.reserve(recipients.size());
     std::set<dev_t> devices;
+    const bool groupHeld = privilege.Raise();
     for (const LoginRecord& login : recipients) {
-        Opened one = OpenFor(login, privilege);
+        Opened one = OpenFor(login, accounts.at(login.user), groupHeld, directories);
         struct stat info {};
         if (one.terminal.Valid() && fstat(one.terminal.Get(), &info) == 0 &&
             !devices.insert(info.st_rdev).second) {
@@ -127,6 +135,7 @@ std::vector<Opened> OpenTerminals(const std::vector<LoginRecord>& recipients,
         }
         opened.push_back(std::move(one));
     }
+    if (!privilege.Lower()) std::exit(EXIT_FAILURE);
     return opened;
 }
 

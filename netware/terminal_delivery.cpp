@@ -96,13 +96,18 @@ Delivery OpenChecked(int directory, const char* name, uid_t recipient, UniqueFd&
 }  // namespace
 
 Delivery OpenTerminal(std::string_view line, uid_t recipient, UniqueFd& terminal) {
+    DeviceDirectories directories;
+    return OpenTerminal(line, recipient, terminal, directories);
+}
+
+Delivery OpenTerminal(std::string_view line, uid_t recipient, UniqueFd& terminal,
+                      DeviceDirectories& directories) {
     terminal.Reset();
     const auto components = DeviceComponents(line);
     if (!components) return Outcome(DeliveryOutcome::kBadLine);
-    const UniqueFd directory = OpenDeviceDirectory(*components);
-    if (!directory.Valid()) return FromErrno();
-    const Delivery opened =
-        OpenChecked(directory.Get(), components->back().c_str(), recipient, terminal);
+    const int directory = directories.Holding(*components);
+    if (directory < 0) return FromErrno();
+    const Delivery opened = OpenChecked(directory, components->back().c_str(), recipient, terminal);
     if (opened.outcome != DeliveryOutcome::kDelivered) terminal.Reset();
     return opened;
 }

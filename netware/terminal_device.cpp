@@ -45,6 +45,14 @@ UniqueFd OpenDeviceDirectory(const std::vector<std::string>& components) {
     return directory;
 }
 
+int DeviceDirectories::Holding(const std::vector<std::string>& components) {
+    std::vector<std::string> path(components.begin(), components.end() - 1);
+    if (const auto known = opened_.find(path); known != opened_.end()) return known->second.Get();
+    UniqueFd directory = OpenDeviceDirectory(components);
+    if (!directory.Valid()) return -1;
+    return opened_.emplace(std::move(path), std::move(directory)).first->second.Get();
+}
+
 std::optional<struct stat> TerminalDeviceStatus(std::string_view line) {
     const auto components = DeviceComponents(line);
     if (!components) return std::nullopt;

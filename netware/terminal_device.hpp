@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,17 @@ std::optional<std::vector<std::string>> DeviceComponents(std::string_view line);
 // The directory that holds the last component, each step refusing symbolic links; an
 // invalid descriptor (errno set) when that fails.
 UniqueFd OpenDeviceDirectory(const std::vector<std::string>& components);
+
+// The directories terminals are reached through, each opened (the same careful way) once for
+// all the terminals in it: thousands of terminals need not walk from /dev every time.
+class DeviceDirectories {
+  public:
+    // The directory holding the last component; -1 (errno set) when it cannot be opened.
+    int Holding(const std::vector<std::string>& components);
+
+  private:
+    std::map<std::vector<std::string>, UniqueFd> opened_;
+};
 
 // The character device the line names, looked at without opening it.
 std::optional<struct stat> TerminalDeviceStatus(std::string_view line);
