@@ -29,6 +29,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/syscall_count.hpp"
@@ -107,7 +108,9 @@ void WriteRecords(const std::vector<Terminal>& terminals, int count) {
         std::snprintf(r.ut_user, sizeof r.ut_user, "%s", UserName(i).c_str());
         std::snprintf(r.ut_line, sizeof r.ut_line, "%s",
                       terminals[static_cast<std::size_t>(i)].line.c_str());
-        std::snprintf(r.ut_id, sizeof r.ut_id, "%x", i);
+        char id[8];
+        std::snprintf(id, sizeof id, "%04x", static_cast<unsigned>(i) & 0xFFFFu);
+        std::memcpy(r.ut_id, id, sizeof r.ut_id);
         r.ut_tv.tv_sec = 1700000000 + i;
     }
     const int fd = open("/run/utmp", O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -208,7 +211,7 @@ double Median(std::vector<double> values) {
 }
 
 // System calls of one run under strace -f -c.
-std::optional<long> CountCalls(const std::vector<std::string>& argv) {
+std::optional<long> CountCalls(const std::vector<std::string>& argv, bool show) {
     const std::string output = std::string(kScratch) + "/strace.txt";
     std::vector<std::string> traced = {"/usr/bin/strace", "-f", "-c", "-o", output, "--"};
     traced.insert(traced.end(), argv.begin(), argv.end());
@@ -217,6 +220,7 @@ std::optional<long> CountCalls(const std::vector<std::string>& argv) {
     waitpid(Spawn(traced), &status, 0);
     std::ifstream in(output);
     const std::string summary((std::istreambuf_iterator<char>(in)), {});
+    if (show) std::fputs(summary.c_str(), stdout);
     return qw::bench::SummaryTotalCalls(summary);
 }
 
@@ -233,10 +237,20 @@ std::string ShortHostName() {
     return host.substr(0, host.find('.'));
 }
 
-struct Subjects {
-    std::vector<std::string> send;
-    std::vector<std::string> wall;
+struct Subject {
+    std::string label;
+    std::vector<std::string> argv;
 };
+
+// A copy of SEND installed setgid tty, as a package installs it: it opens every terminal
+// while it holds the group and writes only once it has given the group up.
+std::string SetgidCopy(const std::string& send) {
+    const std::string copy = std::string(kScratch) + "/SEND";
+    std::ifstream in(send, std::ios::binary);
+    std::ofstream(copy, std::ios::binary) << in.rdbuf();
+    if (chown(copy.c_str(), 0, 5) != 0 || chmod(copy.c_str(), 02755) != 0) Fail(copy);
+    return copy;
+}
 
 const char* Verdict(bool pass) {
     return pass ? "PASS" : "FAIL";
@@ -246,6 +260,7 @@ const char* Verdict(bool pass) {
 
 int main(int argc, char** argv) {
     int rounds = 7;
+    bool showCalls = false;
     std::string sendPath;
     std::string wallPath = "/usr/bin/wall";
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -253,6 +268,7 @@ int main(int argc, char** argv) {
         if (option == "--rounds") rounds = std::max(1, std::atoi(argv[i + 1]));
         if (option == "--send") sendPath = argv[i + 1];
         if (option == "--wall") wallPath = argv[i + 1];
+        if (option == "--show-calls") showCalls = std::string_view(argv[i + 1]) == "yes";
     }
     if (geteuid() != 0) {
         std::puts("send_everyone_bench: needs root (a mount namespace of its own); left out");
@@ -272,49 +288,55 @@ int main(int argc, char** argv) {
         terminals.push_back(OpenTerminal(kFirstUid + static_cast<uid_t>(i)));
 
     const std::string message = std::string("Fire drill at ten ") + kMarker;
-    const Subjects subjects{{sendPath, message, ShortHostName() + "/EVERYONE"},
-                            {wallPath, message}};
+    const std::string everyone = ShortHostName() + "/EVERYONE";
+    const std::vector<Subject> subjects = {
+        {"wall", {wallPath, message}},
+        {"SEND", {sendPath, message, everyone}},
+        {"SEND setgid", {SetgidCopy(sendPath), message, everyone}}};
     std::printf(
-        "SEND to EVERYONE against wall, same records and terminals, %d rounds "
-        "alternating; load average %.2f at the start\n",
+        "SEND to EVERYONE against wall, same records and terminals, %d rounds, the "
+        "order turning each round; load average %.2f at the start\n",
         rounds, LoadAverage());
-    std::printf("%-9s %10s %10s %7s %12s %12s %7s %9s %9s\n", "terminals", "SEND ms", "wall ms",
-                "ratio", "SEND 1st ms", "wall 1st ms", "ratio", "SEND us/t", "wall us/t");
-    std::map<int, double> sendPerTerminal;
+    std::printf("%-9s %-12s %9s %7s %12s %7s %8s\n", "terminals", "subject", "total ms", "ratio",
+                "1st term ms", "ratio", "us/term");
+    std::map<std::string, std::map<int, double>> perTerminal;
     for (const int count : {100, 1000, 2000}) {
         WriteRecords(terminals, count);
-        std::vector<double> sendTotal, wallTotal, sendFirst, wallFirst;
+        std::vector<std::vector<double>> totals(subjects.size()), firsts(subjects.size());
         for (int round = 0; round < rounds; ++round) {
-            const bool sendFirstInRound = round % 2 == 0;
-            for (int turn = 0; turn < 2; ++turn) {
-                const bool isSend = (turn == 0) == sendFirstInRound;
-                const RunTimes t =
-                    TimeOnce(isSend ? subjects.send : subjects.wall, terminals, count);
-                (isSend ? sendTotal : wallTotal).push_back(t.totalMs);
-                (isSend ? sendFirst : wallFirst).push_back(t.firstMs);
+            for (std::size_t turn = 0; turn < subjects.size(); ++turn) {
+                const std::size_t k = (turn + static_cast<std::size_t>(round)) % subjects.size();
+                const RunTimes t = TimeOnce(subjects[k].argv, terminals, count);
+                totals[k].push_back(t.totalMs);
+                firsts[k].push_back(t.firstMs);
             }
         }
-        const double s = Median(sendTotal), w = Median(wallTotal);
-        const double sf = Median(sendFirst), wf = Median(wallFirst);
-        sendPerTerminal[count] = s * 1000 / count;
-        std::printf("%-9d %10.1f %10.1f %6.2fx %12.1f %12.1f %6.2fx %9.1f %9.1f\n", count, s, w,
-                    s / w, sf, wf, sf / wf, s * 1000 / count, w * 1000 / count);
-        if (count >= 1000) {
-            const bool timePass = s <= w, firstPass = sf <= 2 * wf;
+        const double wallTotal = Median(totals[0]), wallFirst = Median(firsts[0]);
+        for (std::size_t k = 0; k < subjects.size(); ++k) {
+            const double total = Median(totals[k]), first = Median(firsts[k]);
+            perTerminal[subjects[k].label][count] = total * 1000 / count;
+            std::printf("%-9d %-12s %9.1f %6.2fx %12.1f %6.2fx %8.1f\n", count,
+                        subjects[k].label.c_str(), total, total / wallTotal, first,
+                        first / wallFirst, total * 1000 / count);
+            if (k == 0 || count < 1000) continue;
             std::printf(
-                "  %d terminals: SEND within 1.0x wall's time: %s; first terminal "
-                "within 2x wall's first: %s\n",
-                count, Verdict(timePass), Verdict(firstPass));
+                "  %s at %d: time within 1.0x wall's: %s; first terminal within 2x "
+                "wall's first: %s\n",
+                subjects[k].label.c_str(), count, Verdict(total <= wallTotal),
+                Verdict(first <= 2 * wallFirst));
         }
     }
-    const double growth = sendPerTerminal[2000] / sendPerTerminal[1000];
-    std::printf("  linear: time per terminal at 2000 / at 1000 = %.2f (<= 1.25): %s\n", growth,
-                Verdict(growth <= 1.25));
+    for (std::size_t k = 1; k < subjects.size(); ++k) {
+        const auto& figures = perTerminal[subjects[k].label];
+        const double growth = figures.at(2000) / figures.at(1000);
+        std::printf("  %s linear: time per terminal at 2000 / at 1000 = %.2f (<= 1.25): %s\n",
+                    subjects[k].label.c_str(), growth, Verdict(growth <= 1.25));
+    }
     std::printf("  every terminal got exactly one copy in every run: PASS\n");
 
     WriteRecords(terminals, 1000);
-    const std::optional<long> sendCalls = CountCalls(subjects.send);
-    const std::optional<long> wallCalls = CountCalls(subjects.wall);
+    const std::optional<long> sendCalls = CountCalls(subjects[1].argv, showCalls);
+    const std::optional<long> wallCalls = CountCalls(subjects[0].argv, showCalls);
     for (int i = 0; i < 1000; ++i) Drain(terminals[static_cast<std::size_t>(i)].master);
     if (sendCalls && wallCalls) {
         std::printf(

@@ -95,20 +95,6 @@ std::string Where(const LoginRecord& login) {
     return Shown(login.user) + " on " + Shown(login.line);
 }
 
-Opened OpenFor(const LoginRecord& login, std::optional<uid_t> recipient, bool groupHeld,
-               DeviceDirectories& directories) {
-    Opened opened{login, {DeliveryOutcome::kFailed, EPERM}, UniqueFd(), false};
-    if (!recipient) {
-        opened.noAccount = true;
-        return opened;
-    }
-    if (groupHeld) {
-        opened.delivery = OpenTerminal(login.line, *recipient, opened.terminal, directories);
-    }
-    opened.needsTtyGroup = NeedsTtyGroup(opened.delivery, *recipient);
-    return opened;
-}
-
 std::vector<std::string> UserNames(const std::vector<LoginRecord>& logins) {
     std::vector<std::string> names;
     names.reserve(logins.size());
@@ -116,28 +102,52 @@ std::vector<std::string> UserNames(const std::vector<LoginRecord>& logins) {
     return names;
 }
 
-// Every recipient's terminal opened, each device once however the records name it. The
-// accounts are looked up first, so the group privilege is held for the opening alone.
-std::vector<Opened> OpenTerminals(const std::vector<LoginRecord>& recipients,
-                                  const GroupPrivilege& privilege) {
-    const AccountIds accounts = LookUpAccounts(UserNames(recipients));
-    DeviceDirectories directories;
-    std::vector<Opened> opened;
-    opened.reserve(recipients.size());
-    std::set<dev_t> devices;
-    const bool groupHeld = privilege.Raise();
-    for (const LoginRecord& login : recipients) {
-        Opened one = OpenFor(login, accounts.at(login.user), groupHeld, directories);
-        struct stat info {};
-        if (one.terminal.Valid() && fstat(one.terminal.Get(), &info) == 0 &&
-            !devices.insert(info.st_rdev).second) {
-            continue;  // this device once more, by another name
+// Opens the recipients' terminals one by one, each device once however the records name
+// it. The accounts are looked up before, so the group privilege is needed for the opening
+// alone.
+class TerminalOpener {
+  public:
+    explicit TerminalOpener(const std::vector<LoginRecord>& recipients)
+        : accounts_(LookUpAccounts(UserNames(recipients))) {}
+
+    // Nothing when the device was opened already under another name. Without groupHeld
+    // (the group could not be raised) a terminal is not opened at all.
+    std::optional<Opened> Open(const LoginRecord& login, bool groupHeld) {
+        Opened opened{login, {DeliveryOutcome::kFailed, EPERM}, UniqueFd(), false};
+        const std::optional<uid_t> recipient = accounts_.at(login.user);
+        if (!recipient) {
+            opened.noAccount = true;
+            return opened;
         }
-        opened.push_back(std::move(one));
+        dev_t device = 0;
+        if (groupHeld) {
+            opened.delivery =
+                OpenTerminal(login.line, *recipient, opened.terminal, directories_, device);
+        }
+        if (opened.terminal.Valid() && !devices_.insert(device).second) return std::nullopt;
+        opened.needsTtyGroup = NeedsTtyGroup(opened.delivery, *recipient);
+        return opened;
     }
-    if (!privilege.Lower()) std::exit(EXIT_FAILURE);
-    return opened;
-}
+
+    // Every terminal, with the group raised once for them all and lowered after.
+    std::vector<Opened> OpenAll(const std::vector<LoginRecord>& recipients,
+                                const GroupPrivilege& privilege) {
+        std::vector<Opened> opened;
+        opened.reserve(recipients.size());
+        const bool groupHeld = privilege.Raise();
+        for (const LoginRecord& login : recipients) {
+            if (std::optional<Opened> one = Open(login, groupHeld))
+                opened.push_back(std::move(*one));
+        }
+        if (!privilege.Lower()) std::exit(EXIT_FAILURE);
+        return opened;
+    }
+
+  private:
+    AccountIds accounts_;
+    DeviceDirectories directories_;
+    std::set<dev_t> devices_;
+};
 
 std::string Describe(const Opened& opened) {
     if (opened.noAccount) return "no such account";
@@ -195,6 +205,43 @@ void ReportNobody(const std::string& name, const std::string& server) {
     }
 }
 
+struct Message {
+    Sender sender;
+    std::string clock;
+    std::string text;
+};
+
+// Installed setgid: every terminal is opened while the group is held, and nothing is
+// written until it is given up for good. True when someone got the message.
+bool OpenAllThenWrite(const std::vector<LoginRecord>& recipients, const Message& message,
+                      GroupPrivilege& privilege) {
+    TerminalOpener opener(recipients);
+    std::vector<Opened> opened = opener.OpenAll(recipients, privilege);
+    if (!privilege.DropForGood()) std::exit(EXIT_FAILURE);
+    bool reachedSomeone = false;
+    for (Opened& one : opened) {
+        reachedSomeone =
+            WriteAndReport(one, message.sender, message.clock, message.text) || reachedSomeone;
+    }
+    return reachedSomeone;
+}
+
+// No group to hold: each terminal is written as soon as it is open, so the first gets the
+// message without waiting for the last to be opened.
+bool WriteEachAsOpened(const std::vector<LoginRecord>& recipients, const Message& message,
+                       GroupPrivilege& privilege) {
+    if (!privilege.DropForGood()) std::exit(EXIT_FAILURE);
+    TerminalOpener opener(recipients);
+    bool reachedSomeone = false;
+    for (const LoginRecord& login : recipients) {
+        if (std::optional<Opened> one = opener.Open(login, true)) {
+            reachedSomeone =
+                WriteAndReport(*one, message.sender, message.clock, message.text) || reachedSomeone;
+        }
+    }
+    return reachedSomeone;
+}
+
 // Delivers to name on this host; server is how reports name it.
 int DeliverHere(const std::string& name, const std::string& server, const CleanText& clean,
                 GroupPrivilege& privilege) {
@@ -211,15 +258,12 @@ int DeliverHere(const std::string& name, const std::string& server, const CleanT
         std::cerr << "SEND: your terminal " << Shown(ownTerminal)
                   << " refuses messages, so no reply can reach you\n";
     }
-    std::vector<Opened> opened = OpenTerminals(recipients, privilege);
-    if (!privilege.DropForGood()) return EXIT_FAILURE;
     const Sender sender{SenderName(), ShortName(HostName()), ownTerminal};
-    const std::string clock = ClockTime(std::time(nullptr));
-    bool reachedSomeone = false;
-    for (Opened& one : opened) {
-        reachedSomeone = WriteAndReport(one, sender, clock, clean.bytes) || reachedSomeone;
-    }
-    return reachedSomeone ? EXIT_SUCCESS : EXIT_FAILURE;
+    const Message message{sender, ClockTime(std::time(nullptr)), clean.bytes};
+    return (privilege.Held() ? OpenAllThenWrite(recipients, message, privilege)
+                             : WriteEachAsOpened(recipients, message, privilege))
+               ? EXIT_SUCCESS
+               : EXIT_FAILURE;
 }
 
 int Send(const SendRequest& request, GroupPrivilege& privilege) {
