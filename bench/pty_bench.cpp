@@ -19,11 +19,13 @@ namespace fs = std::filesystem;
 using qw::bench::Settings;
 
 void Usage() {
-    std::cerr << "usage: pty_bench [--quillwire PATH] [--driver PATH] [--fixtures DIR]\n"
-                 "                 [--idle-seconds N] [--downs N] [--marks N] [--starts N]\n"
-                 "                 [--quiet-ms N] [--rounds N] [--syscall-presses N]\n"
-                 "Programs default to quillwire and picklist_driver beside this one; a path\n"
-                 "given as \"\" leaves that program out.\n";
+    std::cerr
+        << "usage: pty_bench [--quillwire PATH] [--driver PATH] [--userlist PATH]\n"
+           "                 [--fixtures DIR]\n"
+           "                 [--idle-seconds N] [--downs N] [--marks N] [--starts N]\n"
+           "                 [--quiet-ms N] [--rounds N] [--syscall-presses N]\n"
+           "Programs default to quillwire, picklist_driver and userlist beside this one; a path\n"
+           "given as \"\" leaves that program out.\n";
 }
 
 std::string Sibling(const char* name) {
@@ -40,6 +42,7 @@ bool ParseArguments(int argc, char** argv, Settings& settings) {
     const std::map<std::string_view, Setter> options{
         {"--quillwire", [&](auto& v) { settings.quillwire = v; }},
         {"--driver", [&](auto& v) { settings.listDriver = v; }},
+        {"--userlist", [&](auto& v) { settings.userlist = v; }},
         {"--fixtures", [&](auto& v) { settings.fixtures = v; }},
         {"--idle-seconds", [&](auto& v) { settings.idle = seconds(v); }},
         {"--downs", [&](auto& v) { settings.downs = std::stoi(v); }},
@@ -81,6 +84,7 @@ int main(int argc, char** argv) {
     Settings settings;
     settings.quillwire = Sibling("quillwire");
     settings.listDriver = Sibling("picklist_driver");
+    settings.userlist = Sibling("userlist");
     settings.fixtures = QW_BENCH_FIXTURES;
     if (!ParseArguments(argc, argv, settings)) {
         Usage();

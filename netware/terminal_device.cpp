@@ -54,12 +54,18 @@ int DeviceDirectories::Holding(const std::vector<std::string>& components) {
 }
 
 std::optional<struct stat> TerminalDeviceStatus(std::string_view line) {
+    DeviceDirectories directories;
+    return TerminalDeviceStatus(line, directories);
+}
+
+std::optional<struct stat> TerminalDeviceStatus(std::string_view line,
+                                                DeviceDirectories& directories) {
     const auto components = DeviceComponents(line);
     if (!components) return std::nullopt;
-    const UniqueFd directory = OpenDeviceDirectory(*components);
+    const int directory = directories.Holding(*components);
     struct stat info {};
-    if (!directory.Valid() ||
-        fstatat(directory.Get(), components->back().c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+    if (directory < 0 ||
+        fstatat(directory, components->back().c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
         !S_ISCHR(info.st_mode)) {
         return std::nullopt;
     }
@@ -67,7 +73,12 @@ std::optional<struct stat> TerminalDeviceStatus(std::string_view line) {
 }
 
 std::optional<dev_t> TerminalDeviceNumber(std::string_view line) {
-    const std::optional<struct stat> info = TerminalDeviceStatus(line);
+    DeviceDirectories directories;
+    return TerminalDeviceNumber(line, directories);
+}
+
+std::optional<dev_t> TerminalDeviceNumber(std::string_view line, DeviceDirectories& directories) {
+    const std::optional<struct stat> info = TerminalDeviceStatus(line, directories);
     if (!info) return std::nullopt;
     return info->st_rdev;
 }

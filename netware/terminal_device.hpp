@@ -37,6 +37,9 @@ class DeviceDirectories {
 
 // The character device the line names, looked at without opening it.
 std::optional<struct stat> TerminalDeviceStatus(std::string_view line);
+std::optional<struct stat> TerminalDeviceStatus(std::string_view line,
+                                                DeviceDirectories& directories);
 std::optional<dev_t> TerminalDeviceNumber(std::string_view line);
+std::optional<dev_t> TerminalDeviceNumber(std::string_view line, DeviceDirectories& directories);
 
 }  // namespace qw::netware
