@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "quillwire_version.hpp"
+
 namespace qw {
 
 namespace {
@@ -34,7 +36,7 @@ std::optional<int> AnswerInformationRequest(int argc, const char* const* argv, s
         if (argument == "--help")
             answer = kHelp;
         else if (argument == "--version")
-            answer = "quillwire (Quillwire) " QW_VERSION "\n";
+            answer = "quillwire (Quillwire) " QW_VERSION "\n" QW_LICENCE_NOTICE;
         else
             continue;
         const bool written = std::fwrite(answer.data(), 1, answer.size(), out) == answer.size();

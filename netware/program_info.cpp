@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "quillwire_version.hpp"
+
 namespace qw::netware {
 
 std::optional<Information> InformationRequested(const std::string& argument) {
@@ -15,7 +17,7 @@ int AnswerInformation(Information request, const char* program, const char* help
     if (request == Information::kHelp) {
         std::cout << help;
     } else {
-        std::cout << program << " (Quillwire) " QW_VERSION "\n";
+        std::cout << program << " (Quillwire) " QW_VERSION "\n" QW_LICENCE_NOTICE;
     }
     std::cout.flush();
     return std::cout ? EXIT_SUCCESS : EXIT_FAILURE;

@@ -10,9 +10,9 @@ qw_gtest_packages=(googletest libgtest-dev libgmock-dev)
 # the character-set tests compile their locales from.
 qw_test_packages=("${qw_gtest_packages[@]}" tmux clang libclang-rt-14-dev openssh-server
     openssh-client iproute2 locales)
-# What script/package adds: the Debian packaging tools, lintian, and mandoc to check the
-# manual pages.
-qw_package_packages=(dpkg-dev debhelper lintian mandoc)
+# What script/package adds: the Debian packaging tools (dpkg-buildpackage wants
+# build-essential too), lintian, and mandoc to check the manual pages.
+qw_package_packages=(build-essential dpkg-dev debhelper lintian mandoc)
 # What tests/package/check-package adds: debootstrap, for the minimal system it installs into.
 qw_package_check_packages=(debootstrap)
 

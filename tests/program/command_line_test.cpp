@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "quillwire_version.hpp"
 #include "tests/support/tmux_session.hpp"
 
 namespace qw::program_test {
@@ -31,7 +32,7 @@ std::string HelpEnd(const std::string& name) {
     return "\nFor more details see " + name + "(1).\n";
 }
 std::string Version(const std::string& name) {
-    return name + " (Quillwire) " QW_VERSION "\n";
+    return name + " (Quillwire) " QW_VERSION "\n" QW_LICENCE_NOTICE;
 }
 
 std::string ThisHost() {
