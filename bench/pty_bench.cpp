@@ -36,6 +36,8 @@ std::string Sibling(const char* name) {
     return access(path.c_str(), X_OK) == 0 ? path.string() : "";
 }
 
+bool growthOnly = false;  // --growth-only yes: the growth table alone
+
 bool ParseArguments(int argc, char** argv, Settings& settings) {
     using Setter = std::function<void(const std::string&)>;
     auto seconds = [](const std::string& v) { return qw::bench::Millis(std::stoi(v) * 1000); };
@@ -50,6 +52,7 @@ bool ParseArguments(int argc, char** argv, Settings& settings) {
         {"--starts", [&](auto& v) { settings.starts = std::stoi(v); }},
         {"--rounds", [&](auto& v) { settings.rounds = std::stoi(v); }},
         {"--syscall-presses", [&](auto& v) { settings.syscallPresses = std::stoi(v); }},
+        {"--growth-only", [&](auto& v) { growthOnly = v == "yes"; }},
         {"--quiet-ms", [&](auto& v) { settings.quiet = qw::bench::Millis(std::stoi(v)); }},
     };
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -94,6 +97,10 @@ int main(int argc, char** argv) {
     PrintConditions(settings);
 
     // Taken in turn in one run, so the ratios compare like with like on a shared machine.
+    if (growthOnly) {
+        qw::bench::PrintTable(std::cout, {}, {}, qw::bench::MeasureGrowth(settings));
+        return 0;
+    }
     auto subjects = qw::bench::Subjects(settings);
     qw::bench::MeasureRounds(subjects, settings);
     qw::bench::MeasureStartups(subjects, settings);

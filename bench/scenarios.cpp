@@ -367,9 +367,16 @@ std::vector<std::string> RealListEnvironment(const Settings& settings, const Scr
         .write(reinterpret_cast<const char*>(records.data()),
                static_cast<std::streamsize>(records.size() * sizeof(utmpx)));
     auto env = QuillwireEnvironment(settings, dir, entries, true);
-    for (auto& setting : env)
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    const std::string hostName = host;
+    for (auto& setting : env) {
+        // The real list serves this host; another server name would be a remote one.
+        if (setting.starts_with("S_SERVER="))
+            setting = "S_SERVER=" + hostName.substr(0, hostName.find('.'));
         if (setting.starts_with("PATH="))
             setting = "PATH=" + commands.string() + ":" + setting.substr(5);
+    }
     env.push_back("QUILLWIRE_UTMP=" + file.string());
     return env;
 }
