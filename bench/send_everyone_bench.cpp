@@ -170,8 +170,14 @@ RunTimes TimeOnce(const std::vector<std::string>& argv, const std::vector<Termin
         epoll_event event{EPOLLIN, {.u32 = static_cast<unsigned>(i)}};
         epoll_ctl(epoll, EPOLL_CTL_ADD, terminals[static_cast<std::size_t>(i)].master, &event);
     }
+    // The command starts with the usual soft limit of descriptors; the bench's own is higher.
+    rlimit own{};
+    getrlimit(RLIMIT_NOFILE, &own);
+    const rlimit usual{1024, own.rlim_max};
+    setrlimit(RLIMIT_NOFILE, &usual);
     const Clock::time_point start = Clock::now();
     const pid_t pid = Spawn(argv);
+    setrlimit(RLIMIT_NOFILE, &own);
     const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
     epoll_event exitEvent{EPOLLIN, {.u32 = static_cast<unsigned>(count)}};
     epoll_ctl(epoll, EPOLL_CTL_ADD, pidfd, &exitEvent);

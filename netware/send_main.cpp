@@ -1,6 +1,7 @@
 // SEND MESSAGE SERVER/NAME: puts MESSAGE on every terminal of NAME on this host, or of
 // everyone logged in for EVERYONE, and says for each terminal whether it got there.
 #include <pwd.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -205,6 +206,19 @@ void ReportNobody(const std::string& name, const std::string& server) {
     }
 }
 
+// Every terminal is open at once here; the usual soft limit of 1024 descriptors would leave
+// the terminals past it unreached, so it goes up to the hard limit when there are that many.
+void AllowDescriptorsFor(std::size_t terminals) {
+    constexpr rlim_t kSpare = 64;  // standard streams, the directories, the C library's own
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+        limit.rlim_cur >= terminals + kSpare) {
+        return;
+    }
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
+}
+
 struct Message {
     Sender sender;
     std::string clock;
@@ -215,6 +229,7 @@ struct Message {
 // written until it is given up for good. True when someone got the message.
 bool OpenAllThenWrite(const std::vector<LoginRecord>& recipients, const Message& message,
                       GroupPrivilege& privilege) {
+    AllowDescriptorsFor(recipients.size());
     TerminalOpener opener(recipients);
     std::vector<Opened> opened = opener.OpenAll(recipients, privilege);
     if (!privilege.DropForGood()) std::exit(EXIT_FAILURE);
