@@ -44,7 +44,7 @@ class RecordsFileTest : public ::testing::Test {
         return ReadLoginRecords();
     }
     fs::path Write(const std::vector<utmpx>& entries, std::size_t tornBytes = 0) {
-        const fs::path path = dir_ / "utmp";
+        fs::path path = dir_ / "utmp";
         std::string bytes(reinterpret_cast<const char*>(entries.data()),
                           entries.size() * sizeof(utmpx));
         bytes.append(tornBytes, 'x');
