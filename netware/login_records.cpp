@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
+#include <vector>
 
 #include "platform/unique_fd/unique_fd.hpp"
 
@@ -33,33 +33,38 @@ std::string RecordsFile(std::string& problem) {
     return path;
 }
 
-// The whole file in one read under one shared lock, as the C library would read it record
-// by record (taking and giving back the lock, with a timer, for every one: eight system
-// calls a record, 80 000 for ten thousand logins).
-std::optional<std::string> ReadLocked(const std::string& path) {
+// The file read in large pieces under one shared lock, as the C library would read it
+// record by record (taking and giving back the lock, with a timer, for every one: eight
+// system calls a record, 80 000 for ten thousand logins). Whole records only: a torn tail is
+// no login. False (errno set) when the file cannot be opened.
+bool ReadLocked(const std::string& path, std::vector<LoginRecord>& logins) {
     const UniqueFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (!file.Valid()) return std::nullopt;
+    if (!file.Valid()) return false;
+    struct stat info {};
+    // Only a plain file holds records; what it held when the lock was taken is read.
+    if (fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return true;
     struct flock lock {};
     lock.l_type = F_RDLCK;
     lock.l_whence = SEEK_SET;
-    int locked = 0;
-    do {
-        locked = fcntl(file.Get(), F_SETLKW, &lock);
-    } while (locked != 0 && errno == EINTR);
-    struct stat info {};
-    std::string bytes;
-    // Only a plain file holds records; what it held when the lock was taken is read.
-    if (fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return bytes;
-    bytes.resize(static_cast<std::size_t>(info.st_size));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t got = read(file.Get(), bytes.data() + done, bytes.size() - done);
+    while (fcntl(file.Get(), F_SETLKW, &lock) != 0 && errno == EINTR) {
+    }
+    constexpr std::size_t kPiece = 256;  // records per read
+    std::vector<utmpx> piece(kPiece);
+    auto* bytes = reinterpret_cast<char*>(piece.data());
+    std::size_t held = 0;  // bytes in the piece
+    for (;;) {
+        const ssize_t got = read(file.Get(), bytes + held, kPiece * sizeof(utmpx) - held);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break;
-        done += static_cast<std::size_t>(got);
+        held += static_cast<std::size_t>(got);
+        const std::size_t whole = held / sizeof(utmpx);
+        for (std::size_t i = 0; i < whole; ++i) {
+            if (IsUserLogin(piece[i])) logins.push_back(RecordFromEntry(piece[i]));
+        }
+        held -= whole * sizeof(utmpx);
+        std::memmove(bytes, bytes + whole * sizeof(utmpx), held);
     }
-    bytes.resize(done);
-    return bytes;  // the lock goes with the descriptor
+    return true;  // the lock goes with the descriptor
 }
 
 }  // namespace
@@ -79,18 +84,9 @@ LoginRecord RecordFromEntry(const utmpx& entry) {
 LoginRecords ReadLoginRecords() {
     LoginRecords records;
     const std::string path = RecordsFile(records.problem);
-    if (path.empty()) return records;
-    const std::optional<std::string> bytes = ReadLocked(path);
-    if (!bytes) {
-        // The system's records missing or closed means nobody can be seen logged in.
-        if (path != _PATH_UTMPX) records.problem = path + ": " + std::strerror(errno);
-        return records;
-    }
-    // Whole records only, as the C library reads them; a torn tail is no login.
-    for (std::size_t at = 0; at + sizeof(utmpx) <= bytes->size(); at += sizeof(utmpx)) {
-        utmpx entry{};
-        std::memcpy(&entry, bytes->data() + at, sizeof entry);
-        if (IsUserLogin(entry)) records.logins.push_back(RecordFromEntry(entry));
+    // The system's records missing or closed means nobody can be seen logged in.
+    if (!path.empty() && !ReadLocked(path, records.logins) && path != _PATH_UTMPX) {
+        records.problem = path + ": " + std::strerror(errno);
     }
     return records;
 }
