@@ -1,6 +1,7 @@
 // Sending to users of another host over OpenSSH: the program's remote part (one userlist
 // run, then one SEND per recipient, all over the connection the list opened) for 1 and for
-// 20 recipients, against 20 runs of `ssh HOST write USER TTY`, each a connection of its own.
+// 20 recipients, against 20 runs of `ssh HOST write USER TTY`, each a connection of its own,
+// and against one `ssh HOST sh -s` running the 20 writes.
 // Real sshd on namespaced test hosts (tests/hosts/test_hosts.sh); needs root.
 //
 //   remote_send_bench [--rounds N]
