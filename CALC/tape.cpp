@@ -9,26 +9,19 @@ constexpr const char* kLineEnd = "\r\n";
 
 void PrinterTape::PrintFrom(int column, const std::string& text, bool endLine) {
     std::string bytes;
-    int position = position_;
+    int position = PrinterColumn();
     if (position > column) {
         bytes += kLineEnd;
         position = 1;
     }
     bytes.append(static_cast<std::size_t>(column - position), ' ');
     bytes += text;
-    position = column + static_cast<int>(text.size());
-    if (endLine) {
-        bytes += kLineEnd;
-        position = 1;
-    }
+    if (endLine) bytes += kLineEnd;
     PrinterPrint(bytes);
-    position_ = position;
 }
 
 void PrinterTape::FinishLine() {
-    if (position_ == 1) return;
-    PrinterPrint(kLineEnd);
-    position_ = 1;
+    if (PrinterColumn() > 1) PrinterPrint(kLineEnd);
 }
 
 }  // namespace qw

@@ -1,5 +1,7 @@
 // The calculator's printer tape: text placed by print column, lines ended with CR LF as a
 // PC printer needs them (the file and spooling printers turn them into plain line feeds).
+// The print position is the printer's, so a line one calculator left open is continued
+// from where it stands.
 #pragma once
 
 #include <string>
@@ -13,9 +15,6 @@ class PrinterTape {
     void PrintFrom(int column, const std::string& text, bool endLine);
     // Ends a line that an operator left open.
     void FinishLine();
-
-  private:
-    int position_ = 1;  // the print column the next character goes to
 };
 
 }  // namespace qw

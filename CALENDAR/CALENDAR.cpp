@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "console/per_run.hpp"
 #include "console/screen.hpp"
 #include "console/windows.hpp"
 
@@ -30,8 +31,7 @@ struct SavedWindow {
 };
 
 SavedWindow& Saved() {
-    static SavedWindow window;
-    return window;
+    return PerRun<SavedWindow>();
 }
 
 struct MonthOfYear {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "console/per_run.hpp"
 #include "console/screen.hpp"
 #include "console/windows.hpp"
 
@@ -28,8 +29,7 @@ struct ShownBox {
 };
 
 ShownBox& Box() {
-    static ShownBox box;
-    return box;
+    return PerRun<ShownBox>();
 }
 
 struct Screen {

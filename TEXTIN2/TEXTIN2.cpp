@@ -14,9 +14,6 @@ constexpr int kTab = 9;
 constexpr int kEnter = 13;
 constexpr int kEsc = 27;
 
-constexpr int kExitBack = 1;
-constexpr int kExitEscape = 2;
-
 enum class Outcome { Continue, Finish };
 
 // The working state of one edit. Positions are 1-based cells of the field; work always
@@ -68,7 +65,7 @@ class FieldEditor {
     // Start with a text that fits: show it padded to the field, in overtype, from cell 1.
     void Restart(const std::string& initial) {
         work_ = initial;
-        exitKey_ = 0;
+        exitKey_ = exitkey::Accept;
         position_ = 1;
         length_ = static_cast<int>(work_.size());
         work_.resize(static_cast<std::size_t>(fieldLength_), ' ');
@@ -145,7 +142,7 @@ class FieldEditor {
         switch (scanCode) {
             case scan::ShiftTab:
             case scan::Up:
-                return Leave(kExitBack);
+                return Leave(exitkey::Back);
             case scan::Down:
                 return Outcome::Finish;
             case scan::AltC:
@@ -160,7 +157,7 @@ class FieldEditor {
                 MoveTo(1);
                 break;
             case scan::Left:
-                if (position_ == 1) return Leave(kExitBack);
+                if (position_ == 1) return Leave(exitkey::Back);
                 MoveTo(position_ - 1);
                 break;
             case scan::Right:
@@ -202,7 +199,7 @@ class FieldEditor {
             case kEnter:
                 return Outcome::Finish;
             case kEsc:
-                return Leave(kExitEscape);
+                return Leave(exitkey::Esc);
             default:
                 return Outcome::Continue;
         }
@@ -292,7 +289,7 @@ class FieldEditor {
     std::string work_;
     int position_ = 1;
     int length_ = 0;
-    int exitKey_ = 0;
+    int exitKey_ = exitkey::Accept;
     bool insertMode_ = false;
     bool heldOpen_ = false;  // a paste filled the field: the cursor past it does not end the edit
     bool colourController_ = true;
@@ -302,7 +299,7 @@ class FieldEditor {
 
 void TEXTIN2(std::string& text, int fieldLength, int digitsOnly, int upperCase, int& exitKey,
              int attribute) {
-    exitKey = 0;
+    exitKey = exitkey::Accept;
     if (static_cast<int>(text.size()) > fieldLength) return;  // no edit at all
     FieldEditor editor(text, fieldLength, digitsOnly != 0, upperCase != 0, attribute);
     editor.Begin();

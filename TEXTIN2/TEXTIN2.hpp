@@ -5,9 +5,16 @@
 
 namespace qw {
 
-// Edits text in a field of fieldLength cells at the cursor. exitKey: 0 accept, 1 back,
-// 2 Esc, or the scan code of the function key that ended the edit (59-68, 84-113). The
-// edited text is written back on every exit.
+// How an edit ended, as exitKey tells it; a function key gives its scan code instead
+// (59-68, 84-113).
+namespace exitkey {
+constexpr int Accept = 0;
+constexpr int Back = 1;
+constexpr int Esc = 2;
+}  // namespace exitkey
+
+// Edits text in a field of fieldLength cells at the cursor; exitKey says how the edit ended
+// (exitkey::). The edited text is written back on every exit.
 void TEXTIN2(std::string& text, int fieldLength, int digitsOnly, int upperCase, int& exitKey,
              int attribute);
 

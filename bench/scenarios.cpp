@@ -16,7 +16,11 @@
 #include "bench/terminfo.hpp"
 
 namespace qw::bench {
+
 namespace {
+
+// The fewest rows the program runs in.
+constexpr int kFewestRows = 24;
 
 namespace fs = std::filesystem;
 
@@ -408,6 +412,22 @@ std::vector<GrowthRow> MeasureGrowth(const Settings& settings) {
                 Summarise(PressRepeatedly(session, settings.keys.down, settings.downs, settings));
             row.peakRssKb = SampleProcess(session.Pid()).peakRssKb;
         }
+        rows.push_back(row);
+    }
+    // One row short of the PC's screen: the terminal shows it without a row of background,
+    // and a move should cost what it costs on 25 rows.
+    if (!settings.quillwire.empty()) {
+        Settings shorter = settings;
+        shorter.geometry.rows = kFewestRows;
+        const int entries = settings.entries;
+        GrowthRow row{"Quillwire, 80 x 24 terminal", entries, {}, ""};
+        ScratchDir dir;
+        PtySession session = StartQuillwire(shorter, dir, entries);
+        Response frame;
+        row.failure = OpenListInProgram(session, shorter, frame);
+        if (row.failure.empty())
+            row.down =
+                Summarise(PressRepeatedly(session, shorter.keys.down, shorter.downs, shorter));
         rows.push_back(row);
     }
     for (int entries : settings.listDriver.empty() ? std::vector<int>{} : settings.driverEntries) {

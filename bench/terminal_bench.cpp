@@ -19,6 +19,7 @@
 #include "bench/scene.hpp"
 #include "console/screen.hpp"
 #include "platform/machine/display.hpp"
+#include "platform/terminal/row_map.hpp"
 #include "platform/terminal/terminal_screen.hpp"
 
 namespace {
@@ -43,6 +44,12 @@ class PtyCounter {
         if (reader_.joinable()) reader_.join();
     }
     bool Ok() const { return master_ >= 0; }
+    void SetRows(int rows) {
+        winsize size{};
+        size.ws_row = static_cast<unsigned short>(rows);
+        size.ws_col = qw::pc::kColumns;
+        ioctl(master_, TIOCSWINSZ, &size);
+    }
     // Bytes received once the terminal has had time to pass on everything written.
     long Settled() {
         long seen = -1;
@@ -71,9 +78,19 @@ class PtyCounter {
 
 PtyCounter* counter = nullptr;
 TerminalScreen* screen = nullptr;
+qw::pc::RowMap rows;
+
+// The terminal made `height` rows high (the benchmark's argument), as the host shows it.
+void TakeHeight(benchmark::State& state) {
+    counter->SetRows(static_cast<int>(state.range(0)));
+    screen->Resize();
+    rows = qw::pc::RowMap{};
+}
 
 void Send(DisplayBuffer& buffer) {
-    auto frame = DisplayBuffer::Compose(qw::pc::TheMachine());
+    const auto shown = DisplayBuffer::Compose(qw::pc::TheMachine());
+    rows.Follow(shown, screen->Rows());
+    const auto frame = rows.Shown(shown);
     screen->Render(frame, buffer.Diff(frame));
     buffer.Commit(frame);
 }
@@ -85,6 +102,7 @@ void ReportBytes(benchmark::State& state, long before) {
 
 // A Down arrow on the list: the highlight bar moves one row.
 void BM_TerminalHighlightMove(benchmark::State& state) {
+    TakeHeight(state);
     qw::bench::InstallScene();
     DisplayBuffer buffer;
     Send(buffer);
@@ -99,10 +117,11 @@ void BM_TerminalHighlightMove(benchmark::State& state) {
     }
     ReportBytes(state, before);
 }
-BENCHMARK(BM_TerminalHighlightMove);
+BENCHMARK(BM_TerminalHighlightMove)->ArgName("rows")->Arg(25)->Arg(24);
 
 // The whole screen sent again, as after a resize or a command that wrote to the terminal.
 void BM_TerminalFullRedraw(benchmark::State& state) {
+    TakeHeight(state);
     qw::bench::InstallScene();
     DisplayBuffer buffer;
     Send(buffer);
@@ -114,7 +133,7 @@ void BM_TerminalFullRedraw(benchmark::State& state) {
     }
     ReportBytes(state, before);
 }
-BENCHMARK(BM_TerminalFullRedraw);
+BENCHMARK(BM_TerminalFullRedraw)->ArgName("rows")->Arg(25)->Arg(24);
 
 }  // namespace
 

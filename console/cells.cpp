@@ -4,22 +4,24 @@
 #include <algorithm>
 
 #include "console/keyboard_mouse.hpp"
+#include "console/per_run.hpp"
 #include "console/screen.hpp"
+
+namespace qw {
+
+std::uint64_t RunSerial() {
+    return pc::TheMachine().serial();
+}
+
+}  // namespace qw
 
 namespace qw::console {
 
 RunState& Run() {
-    static std::uint64_t serial = 0;
-    static RunState state;
-    const std::uint64_t current = pc::TheMachine().serial();
-    if (serial != current) {
-        serial = current;
-        state = RunState{};
-    }
-    return state;
+    return PerRun<RunState>();
 }
 
-pc::Machine& Screen() {
+pc::Machine& DetectedMachine() {
     DetectAdapter();
     return pc::TheMachine();
 }

@@ -17,7 +17,7 @@ struct RunState {
 RunState& Run();
 
 // The machine, with detection done first as every output routine requires.
-pc::Machine& Screen();
+pc::Machine& DetectedMachine();
 
 bool IsKeep(int attribute);  // only the low byte counts: 255 and -1 keep
 int PageOf(int page);        // -1 becomes the active page; -1 returned for no such page

@@ -2,6 +2,7 @@
 // environment and small utilities.
 #include "console/dos_services.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "console/errors.hpp"
 #include "console/keyboard_mouse.hpp"
 #include "platform/machine/machine.hpp"
 
@@ -26,6 +28,12 @@ bool AcceptableName(const std::string& name) {
 
 char LowerLetter(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Creating a file fails with these only when a directory on its path is missing.
+int CreationErrorNumber(int errnoValue) {
+    if (errnoValue == ENOENT || errnoValue == ENOTDIR) return err::PathNotFound;
+    return ErrorNumberFromErrno(errnoValue);
 }
 
 std::string TwoDigits(long long value) {
@@ -55,6 +63,31 @@ void DeleteFile(const std::string& name) {
     const bool readOnly = (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
     if (readOnly || access(name.c_str(), W_OK) != 0) return;
     if (unlink(name.c_str()) != 0) return;  // nothing changed: nothing to report
+}
+
+std::optional<UniqueFd> CreateNewFile(const std::string& name) {
+    const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) return UniqueFd(fd);
+    if (errno == EEXIST) return std::nullopt;
+    RaiseError(CreationErrorNumber(errno));
+}
+
+void ReadFromStart(const UniqueFd& file, const std::function<bool(std::string_view)>& consume) {
+    if (lseek(file.Get(), 0, SEEK_SET) < 0) RaiseError(ErrorNumberFromErrno(errno));
+    char buffer[8192];
+    for (;;) {
+        const ssize_t count = read(file.Get(), buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) RaiseError(ErrorNumberFromErrno(errno));
+        if (count == 0) return;
+        if (!consume(std::string_view(buffer, static_cast<std::size_t>(count)))) return;
+    }
+}
+
+std::int64_t FileSize(const UniqueFd& file) {
+    struct stat info {};
+    if (fstat(file.Get(), &info) != 0) return -1;
+    return info.st_size;
 }
 
 int DosVersion() {

@@ -40,6 +40,10 @@ struct RuntimeError : std::runtime_error {
 struct ProgramExit {
     int status = 0;
 };
+// Every chosen recipient was sent to, or the user left before sending.
+inline constexpr int kExitDone = 0;
+// A send failed, or an error was reported.
+inline constexpr int kExitFailed = 1;
 
 [[noreturn]] void RaiseError(int number);
 // The error number for an errno value of a failed system call.

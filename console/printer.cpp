@@ -1,5 +1,6 @@
 #include "console/printer.hpp"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "console/errors.hpp"
@@ -24,14 +25,28 @@ int PrinterReady(int printer) {
     pc::Machine& machine = pc::TheMachine();
     // The caller polls the printer without pausing: its idle waits must end on a tick.
     machine.MarkTimedPending();
-    pc::PrinterPort& port = machine.host().Printer();
+    pc::PrinterPort& port = machine.Printer();
     if (!Passes(port.Send(kBlank))) return 0;
     return Passes(port.Send(kBackspace)) ? -1 : 0;
 }
 
 void PrinterPrint(const std::string& text) {
-    const int fault = pc::TheMachine().host().Printer().Write(text);
+    pc::Machine& machine = pc::TheMachine();
+    const int fault = machine.Printer().Write(text);
     if (fault != 0) throw RuntimeError(fault);
+    for (const char byte : text) {
+        if (byte == '\r') {
+            machine.printColumn = 1;
+        } else if (byte == '\b') {
+            machine.printColumn = std::max(1, machine.printColumn - 1);
+        } else if (byte != '\n') {
+            ++machine.printColumn;
+        }
+    }
+}
+
+int PrinterColumn() {
+    return pc::TheMachine().printColumn;
 }
 
 }  // namespace qw

@@ -9,5 +9,9 @@ namespace qw {
 int PrinterReady(int printer);
 // Prints text on the first printer; a fault raises the matching run-time error.
 void PrinterPrint(const std::string& text);
+// The print column (from 1) the printer's next character goes to, for the whole run: back
+// to 1 after a carriage return, one back for a backspace, one on for any other character
+// but a line feed.
+int PrinterColumn();
 
 }  // namespace qw

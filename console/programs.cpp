@@ -1,7 +1,15 @@
 #include "console/programs.hpp"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/random.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <map>
 #include <string_view>
 
@@ -68,34 +76,34 @@ void ShowOutput(std::string_view bytes) {
 // its group could hold the pipe open for ever.
 constexpr double kDrainSeconds = 2;
 
-void ShowWhatCame(pc::ChildProcess& child, bool& outputOpen, std::string* shown) {
+void ShowWhatCame(pc::ChildProcess& child, bool& outputOpen, const ProgramRun& run) {
     std::string chunk;
     outputOpen = child.ReadOutput(chunk);
-    if (!chunk.empty()) ShowOutput(chunk);
-    KeepShown(shown, chunk);
+    if (!chunk.empty() && run.onScreen) ShowOutput(chunk);
+    KeepShown(run.shown, chunk);
 }
 
 // Shows the program's output as it comes until the program ends; the machine waits on the
 // pipe and the program's end meanwhile, so nothing spins and typed keys are still taken in.
 // A child it left running is ended with its group, so its output ends too.
-int ShowOutputUntilEnd(pc::ChildProcess& child, pc::Machine& machine, std::string* shown) {
+int ShowOutputUntilEnd(pc::ChildProcess& child, pc::Machine& machine, const ProgramRun& run) {
     bool outputOpen = true;
     if (child.WakeFd() < 0) {  // the end cannot be waited for: the output's end stands for it
         while (outputOpen) {
-            ShowWhatCame(child, outputOpen, shown);
+            ShowWhatCame(child, outputOpen, run);
             if (outputOpen) machine.IdleWatching(child.OutputFd(), -1);
         }
         return child.Reap();
     }
     while (!child.HasEnded()) {
-        if (outputOpen) ShowWhatCame(child, outputOpen, shown);
+        if (outputOpen) ShowWhatCame(child, outputOpen, run);
         if (!child.HasEnded()) machine.IdleWatching(child.WakeFd(), -1);
     }
     child.EndGroup();
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::duration<double>(kDrainSeconds);
     while (outputOpen) {
-        ShowWhatCame(child, outputOpen, shown);
+        ShowWhatCame(child, outputOpen, run);
         const std::chrono::duration<double> left = deadline - std::chrono::steady_clock::now();
         if (!outputOpen || left.count() <= 0) break;
         machine.IdleWatching(child.OutputFd(), left.count());
@@ -103,10 +111,30 @@ int ShowOutputUntilEnd(pc::ChildProcess& child, pc::Machine& machine, std::strin
     return child.Reap();
 }
 
+// Drawn once per machine: a run is one machine's life.
+const std::string& RunName(const pc::Machine& machine) {
+    static std::uint64_t serial = 0;
+    static std::string name;
+    if (name.empty() || serial != machine.serial()) {
+        std::uint32_t bits = 0;
+        if (getrandom(&bits, sizeof bits, 0) != sizeof bits) {
+            bits = static_cast<std::uint32_t>(getpid()) ^
+                   static_cast<std::uint32_t>(
+                       std::chrono::steady_clock::now().time_since_epoch().count());
+        }
+        char text[9];
+        std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>(bits));
+        name = text;
+        serial = machine.serial();
+    }
+    return name;
+}
+
 std::map<std::string, std::string> ChildEnvironment(const pc::Machine& machine,
                                                     const ProgramRun& run) {
     std::map<std::string, std::string> environment = machine.dos.environment;
     environment[kCharsetVariable] = "CP437";
+    environment[kRunVariable] = RunName(machine);
     for (const auto& [name, value] : run.environment) environment[name] = value;
     return environment;
 }
@@ -135,9 +163,46 @@ int RunProgram(const std::vector<std::string>& argv, const ProgramRun& run) {
         KeepShown(run.shown, std::string(kMissing) + "\n");
         return -1;
     }
-    int status = ShowOutputUntilEnd(*child, machine, run.shown);
+    int status = ShowOutputUntilEnd(*child, machine, run);
     machine.Flush();
     return status;
+}
+
+void RunAtEnd(const std::vector<std::string>& argv, const std::string& program) {
+    constexpr int kEndSeconds = 10;
+    try {
+        if (program.empty()) return;
+        const UniqueFd nowhere(open("/dev/null", O_WRONLY | O_CLOEXEC));
+        pc::ChildProcess::StartFailure failure;
+        const pc::ChildProcess::Options options{program, nowhere.Get(), 0};
+        auto child =
+            pc::ChildProcess::Start(argv, ChildEnvironment(pc::TheMachine(), {}), options, failure);
+        if (!child) return;
+        if (child->WakeFd() < 0) {  // its end cannot be waited for with a deadline
+            std::string dropped;
+            while (child->ReadOutput(dropped)) {
+                dropped.clear();
+                pollfd waiting{child->OutputFd(), POLLIN, 0};
+                poll(&waiting, 1, -1);
+            }
+            child->Reap();
+            return;
+        }
+        // Its own standard error is drained and dropped as it goes.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kEndSeconds);
+        std::string dropped;
+        bool outputOpen = true;
+        while (!child->HasEnded() && std::chrono::steady_clock::now() < deadline) {
+            if (outputOpen) outputOpen = child->ReadOutput(dropped);
+            dropped.clear();
+            pollfd waiting{child->WakeFd(), POLLIN, 0};
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            poll(&waiting, 1, static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
+        }
+        // What is still running past the deadline goes with the child (its destructor).
+    } catch (...) {
+    }
 }
 
 }  // namespace qw

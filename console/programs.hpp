@@ -10,6 +10,9 @@ namespace qw {
 
 // Every program the system runs is told so: its message texts are code page 437.
 inline constexpr const char* kCharsetVariable = "QUILLWIRE_CHARSET";
+// And which run of the program it belongs to (8 hex digits, new for each run), so that the
+// commands can share what belongs to the run and end it with the run.
+inline constexpr const char* kRunVariable = "QUILLWIRE_RUN";
 
 // The program file name stands for on the PATH of the program's environment, as an
 // absolute path (an empty or relative entry counts from the current directory): looked up
@@ -25,6 +28,9 @@ struct ProgramRun {
     // When given, what the screen showed of the program is appended here (of more than
     // 128 KiB, only the last 64 KiB or more).
     std::string* shown = nullptr;
+    // False: what the program writes to the screen is only kept in shown, not painted over
+    // the program's own screen.
+    bool onScreen = true;
 };
 
 // Runs the program with argv, in a process group of its own. Unless run.outputFd >= 0 its
@@ -34,5 +40,9 @@ struct ProgramRun {
 // command or file name" is then shown); a lack of system resources (descriptors,
 // processes) raises the matching run-time error instead.
 int RunProgram(const std::vector<std::string>& argv, const ProgramRun& run = {});
+
+// Runs the program once the run is over (also while a stop unwinds): nothing is shown, its
+// output is dropped, and it is waited for at most a few seconds. Never throws.
+void RunAtEnd(const std::vector<std::string>& argv, const std::string& program);
 
 }  // namespace qw

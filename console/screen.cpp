@@ -8,8 +8,8 @@
 
 namespace qw {
 
+using console::DetectedMachine;
 using console::PageOf;
-using console::Screen;
 
 // ---- functions -------------------------------------------------------------------------
 
@@ -37,11 +37,11 @@ int PeekByte(int segment, int offset) {
 // ---- the screen as the BIOS reports it ------------------------------------------------
 
 bool MonochromeController() {
-    return Screen().bios.MonochromeController();
+    return DetectedMachine().bios.MonochromeController();
 }
 
 void GetVideoState(int& mode, int& page, int& pageBytes, int& rowCount, int& columnCount) {
-    const pc::Machine& machine = Screen();
+    const pc::Machine& machine = DetectedMachine();
     mode = machine.video.mode;
     page = machine.video.activePage;
     pageBytes = machine.bios.Peek(pc::BiosDataArea::kPageSize) |
@@ -53,7 +53,7 @@ void GetVideoState(int& mode, int& page, int& pageBytes, int& rowCount, int& col
 }
 
 void ReadScreenText(int row, int column, std::string& buffer) {
-    const pc::VideoMemory& video = Screen().video;
+    const pc::VideoMemory& video = DetectedMachine().video;
     const int start = video.CellOffset(0, row, column);
     const long long memoryEnd = pc::kPageBytes * pc::kPageCount;
     for (std::size_t i = 0; i < buffer.size(); ++i) {
@@ -66,25 +66,25 @@ void ReadScreenText(int row, int column, std::string& buffer) {
 // ---- string output ----------------------------------------------------------------------
 
 void PrintColoured(const std::string& text, int attribute) {
-    Screen();
+    DetectAdapter();
     const console::PointerHidden hidden;
     const int page = PageOf(ActivePage);
     console::WriteRun(console::CursorOffset(page, page), text, attribute);
 }
 
 void PrintColouredOnPage(const std::string& text, int attribute, int page) {
-    Screen();
+    DetectAdapter();
     const int target = PageOf(page);
     console::WriteRun(console::CursorOffset(target, target), text, attribute);
 }
 
 void PrintColouredPageZero(const std::string& text, int attribute) {
-    Screen();
+    DetectAdapter();
     console::WriteRun(console::CursorOffset(PageOf(ActivePage), 0), text, attribute);
 }
 
 void PrintAt(const std::string& text, int row, int column, int attribute) {
-    console::WriteRun(Screen().video.CellOffset(0, row, column), text, attribute);
+    console::WriteRun(DetectedMachine().video.CellOffset(0, row, column), text, attribute);
 }
 
 // ---- rectangles -------------------------------------------------------------------------
@@ -107,18 +107,18 @@ void StoreAttributes(int top, int left, int bottom, int right, int attribute, in
 }  // namespace
 
 void ColourRegion(int top, int left, int bottom, int right, int attribute) {
-    Screen();
+    DetectAdapter();
     const console::PointerHidden hidden;
     StoreAttributes(top, left, bottom, right, attribute, PageOf(ActivePage));
 }
 
 void ColourRegionOnPage(int top, int left, int bottom, int right, int attribute, int page) {
-    Screen();
+    DetectAdapter();
     StoreAttributes(top, left, bottom, right, attribute, PageOf(page));
 }
 
 void ClearRegion(int top, int left, int bottom, int right, int attribute, int page) {
-    Screen();
+    DetectAdapter();
     const int target = PageOf(page);
     const console::Rect rect = console::ClipToScreen(top, left, bottom, right);
     if (target < 0 || rect.Empty()) return;
@@ -236,7 +236,7 @@ void ConsoleCharacter(char c) {
 }  // namespace
 
 void ClearConsole() {
-    Screen();
+    DetectAdapter();
     const int page = PageOf(ActivePage);
     for (int row = 1; row <= console::Rows(); ++row) {
         for (int column = 1; column <= console::Columns(); ++column) {
@@ -247,12 +247,12 @@ void ClearConsole() {
 }
 
 void ConsolePrint(const std::string& text) {
-    Screen();
+    DetectAdapter();
     for (char c : text) ConsoleCharacter(c);
 }
 
 void ConsoleNewLine() {
-    Screen();
+    DetectAdapter();
     NextLine();
 }
 

@@ -12,7 +12,8 @@ constexpr int ActivePage = -1;
 constexpr int ConsoleColour = 7;  // light grey on black, never changed
 
 // ---- functions -------------------------------------------------------------------------
-int DetectAdapter();  // the AdapterCode 1-11, tested once per run
+// The AdapterCode 1-11, tested once per run; every output routine asks for it first.
+int DetectAdapter();
 int MakeAttribute(int foreground, int background);
 int PeekByte(int segment, int offset);
 // The machine's controller is the monochrome one (the BIOS data area says so).

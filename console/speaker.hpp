@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/machine/machine.hpp"
+#include "platform/machine/refusal_tune.hpp"
 
 namespace qw {
 

@@ -77,7 +77,7 @@ void RestoreCells(int page, int top, int left, int bottom, int right, const Cell
 }  // namespace
 
 void DrawBox(int top, int left, int bottom, int right, int style, int attribute, int page) {
-    console::Screen();
+    DetectAdapter();
     const int target = console::PageOf(page);
     if (target < 0) return;
     const FrameCharacters frame = FrameFor(style);
@@ -92,29 +92,29 @@ void DrawBox(int top, int left, int bottom, int right, int style, int attribute,
 }
 
 void SaveRegion(int top, int left, int bottom, int right, CellBuffer& buffer) {
-    console::Screen();
+    DetectAdapter();
     const console::PointerHidden hidden;
     SaveCells(console::PageOf(ActivePage), top, left, bottom, right, buffer);
 }
 
 void RestoreRegion(int top, int left, int bottom, int right, const CellBuffer& buffer) {
-    console::Screen();
+    DetectAdapter();
     const console::PointerHidden hidden;
     RestoreCells(console::PageOf(ActivePage), top, left, bottom, right, buffer);
 }
 
 void SaveRegionPageZero(int top, int left, int bottom, int right, CellBuffer& buffer) {
-    console::Screen();
+    DetectAdapter();
     SaveCells(0, top, left, bottom, right, buffer);
 }
 
 void RestoreRegionPageZero(int top, int left, int bottom, int right, const CellBuffer& buffer) {
-    console::Screen();
+    DetectAdapter();
     RestoreCells(0, top, left, bottom, right, buffer);
 }
 
 void ScrollRegionUp(int top, int left, int bottom, int right, int lines, int page) {
-    console::Screen();
+    DetectAdapter();
     const int target = console::PageOf(page);
     const console::Rect rect = console::ClipToScreen(top, left, bottom, right);
     if (target < 0 || rect.Empty() || lines <= 0) return;
@@ -135,7 +135,7 @@ void ScrollRegionUp(int top, int left, int bottom, int right, int lines, int pag
 
 void PrintArrayWindow(std::span<const std::string> items, int rowCount, int firstChar, int width,
                       int attribute, int page) {
-    console::Screen();
+    DetectAdapter();
     const int target = console::PageOf(page);
     if (target < 0 || width <= 0) return;
     width = std::min(width, pc::kPageBytes * pc::kPageCount / 2);  // more never fits in memory

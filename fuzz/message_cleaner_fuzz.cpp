@@ -55,13 +55,13 @@ bool NextCharacter(std::string_view text, std::size_t& at, char32_t& c) {
 }
 
 // Safe text for a terminal: valid UTF-8 of printable characters only (ASCII when asked),
-// with no byte an 8-bit terminal takes for a C1 control and no run of blanks.
+// with no byte an 8-bit terminal takes for a C1 control unless its line reads UTF-8.
 std::size_t CheckSafe(std::string_view text, TerminalCharset charset) {
     for (const char byte : text) {
         const auto value = static_cast<unsigned char>(byte);
-        if (value >= 0x80 && value <= 0x9F) Fail("a byte from 0x80 to 0x9F");
+        if (charset != TerminalCharset::kWholeUtf8 && value >= 0x80 && value <= 0x9F)
+            Fail("a byte from 0x80 to 0x9F");
     }
-    if (text.find("  ") != std::string_view::npos) Fail("a run of blanks");
     std::size_t characters = 0;
     for (std::size_t at = 0; at < text.size(); ++characters) {
         char32_t c = 0;
@@ -91,11 +91,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view message = Field(rest);
 
     const auto clean = qw::netware::CleanMessage(message, charset, cap);
-    if (CheckSafe(clean.bytes, charset) != clean.characters) Fail("a wrong character count");
+    CheckSafe(clean.bytes, charset);
+    const std::string whole = qw::netware::TerminalBytes(clean.text, TerminalCharset::kWholeUtf8);
+    if (CheckSafe(whole, TerminalCharset::kWholeUtf8) != clean.characters)
+        Fail("a wrong character count");
     if (clean.characters > cap) Fail("longer than the cap");
+    if (!clean.text.empty() && (clean.text.front() == U' ' || clean.text.back() == U' '))
+        Fail("a blank at an end");
 
     const qw::netware::Sender sender{std::string(Field(rest)), std::string(Field(rest)),
-                                     std::string(Field(rest))};
+                                     std::string(Field(rest)), std::string(Field(rest))};
     const int columns = static_cast<int>(cap);  // any width, 0 (unknown) included
     const std::string line = qw::netware::MessageLine(sender, Field(rest), clean.bytes, columns);
     // The line is the bell and CR LF, then rows of safe text, each further row indented, and
@@ -105,11 +110,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!line.starts_with(kHead) || !line.ends_with(kTail)) Fail("a line not framed as one");
     std::string_view body =
         std::string_view(line).substr(kHead.size(), line.size() - kHead.size() - kTail.size());
-    if (!body.starts_with("Message from ")) Fail("no header first");
-    for (;;) {
+    // However wide a terminal draws what is beyond ASCII (two columns at most), no row
+    // reaches its last column.
+    const int usable = (columns > 0 ? columns : qw::netware::kAssumedColumns) - 1;
+    const bool wideEnough = qw::netware::WideEnough(columns);
+    std::string joined;  // the rows without their indents: the header comes first
+    for (bool first = true;; first = false) {
         const std::size_t end = body.find("\r\n");
-        CheckSafe(body.substr(0, end), charset);
-        if (end == std::string_view::npos) return 0;
+        const std::string_view row = body.substr(0, end);
+        CheckSafe(row, charset);
+        joined += row;
+        int drawn = first ? 0 : static_cast<int>(qw::netware::kContinuation.size());
+        for (const char byte : row) {
+            const auto value = static_cast<unsigned char>(byte);
+            if ((value & 0xC0) != 0x80) drawn += value < 0x80 ? 1 : 2;
+        }
+        if (wideEnough && drawn > usable) Fail("a row the terminal would wrap");
+        if (end == std::string_view::npos) {
+            if (!joined.starts_with("Message from ")) Fail("no header first");
+            return 0;
+        }
         body.remove_prefix(end + 2);
         if (!body.starts_with(qw::netware::kContinuation)) Fail("a further row not indented");
         body.remove_prefix(qw::netware::kContinuation.size());

@@ -63,7 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto characters = qw::netware::DecodeMessage(decoded.request->message, "UTF-8");
     if (!characters) Fail("UTF-8 taken but not readable");
     const auto clean = qw::netware::CleanCharacters(*characters, charset);
-    if (CheckSafe(clean.bytes, charset) != clean.characters) Fail("a wrong character count");
+    CheckSafe(clean.bytes, charset);
+    const std::string whole = qw::netware::TerminalBytes(clean.text, TerminalCharset::kWholeUtf8);
+    if (CheckSafe(whole, TerminalCharset::kWholeUtf8) != clean.characters)
+        Fail("a wrong character count");
     if (clean.characters > qw::netware::kMessageCap) Fail("longer than the cap");
     return 0;
 }

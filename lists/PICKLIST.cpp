@@ -1,5 +1,6 @@
 #include "lists/PICKLIST.hpp"
 
+#include "console/per_run.hpp"
 #include "console/screen.hpp"
 #include "lists/VERTMENU.hpp"
 #include "lists/pick_entries.hpp"
@@ -8,10 +9,14 @@ namespace qw {
 
 namespace {
 
-// The highlighted entry outlives one call: the next list opens where the last one was left.
+// The highlighted entry outlives one call: the next list of the run opens where the last one
+// was left.
+struct Remembered {
+    int current = 0;
+};
+
 int& RememberedCurrent() {
-    static int current = 0;
-    return current;
+    return PerRun<Remembered>().current;
 }
 
 bool MarksTheEntry(const std::string& key) {
@@ -31,7 +36,7 @@ void PICKLIST(std::vector<std::string>& items, std::vector<int>& picks, int& cou
     int& current = RememberedCurrent();
     int lastRow = 0;
     std::string key;
-    int mode = 1;
+    int mode = menumode::Open;
     for (;;) {
         VERTMENU(items, current, list.width, lastRow, key, mode, scheme);
         if (key == "\x1b") break;
@@ -40,11 +45,11 @@ void PICKLIST(std::vector<std::string>& items, std::vector<int>& picks, int& cou
             if (current >= 1 && current <= list.entries) {
                 lists::ToggleMark(items[static_cast<std::size_t>(current)], count, limit);
             }
-            mode = 2;  // redraw the texts on the next call, in the same window
+            mode = menumode::Redraw;  // the texts again on the next call, in the same window
             HideCursor();
         }
     }
-    mode = 5;
+    mode = menumode::Close;
     VERTMENU(items, current, list.width, lastRow, key, mode, scheme);
     lists::CollectPicks(items, list.entries, picks, count);
 }

@@ -1,6 +1,7 @@
 #include "lists/VERTMENU.hpp"
 
 #include "console/keyboard_mouse.hpp"
+#include "console/per_run.hpp"
 #include "console/screen.hpp"
 #include "lists/menu_input.hpp"
 
@@ -8,10 +9,9 @@ namespace qw {
 
 namespace {
 
-// One window at a time, kept from opening to closing across polled calls.
+// One window at a time, kept from opening to closing across polled calls of one run.
 lists::MenuWindow& TheWindow() {
-    static lists::MenuWindow window;
-    return window;
+    return PerRun<lists::MenuWindow>();
 }
 
 void PollOnce(lists::MenuWindow& window, lists::MenuCall& call) {
@@ -36,20 +36,21 @@ void VERTMENU(std::vector<std::string>& items, int& current, int width, int& las
               std::string& key, int& mode, const ColourScheme& scheme) {
     lists::MenuWindow& window = TheWindow();
     lists::MenuCall call{items, current, key};
-    if (mode == 5) {
+    if (mode == menumode::Close) {
         window.Close();
         return;
     }
-    const bool modal = mode == 0;
-    const bool opens = modal || mode == 1 || mode == 4 || !window.IsOpen();
+    const bool modal = mode == menumode::Modal;
+    const bool opens =
+        modal || mode == menumode::Open || mode == menumode::Ended || !window.IsOpen();
     if (opens) {
         if (!window.Open(call, width, lastRow, scheme)) {
             // Nothing to choose from: the list is left as if cancelled.
             key = lists::kEscKey;
-            if (!modal) mode = 4;
+            if (!modal) mode = menumode::Ended;
             return;
         }
-    } else if (mode == 2) {
+    } else if (mode == menumode::Redraw) {
         window.Redraw(call, true);
         window.Highlight(call);
     }
@@ -59,13 +60,13 @@ void VERTMENU(std::vector<std::string>& items, int& current, int width, int& las
             if (modal) {
                 window.Close();
             } else {
-                mode = 4;
+                mode = menumode::Ended;
             }
             ShowCursor();
             return;
         }
     } while (modal);
-    mode = 3;
+    mode = menumode::Poll;
 }
 
 }  // namespace qw

@@ -15,12 +15,12 @@ constexpr std::string_view kHelp =
     "\n"
     "Send a one-line message to users logged in on the network: choose the file server,\n"
     "type the message, then mark the recipients (or EVERYONE) in a list. Runs full-screen\n"
-    "in a terminal of at least 80 x 25.\n"
+    "in a terminal of at least 80 x 24.\n"
     "\n"
     "Options:\n"
     " /B             use the monochrome colour scheme (in either case, anywhere)\n"
-    " --help         display this help and exit\n"
-    " --version      output version information and exit\n"
+    " -h, --help     display this help and exit\n"
+    " -V, --version  output version information and exit\n"
     "\n"
     "Keys: F1 help, F3 calculator, F5 calendar, F10 leave.\n"
     "Settings: S_SERVER, S_USER, S_FILEDIR, NO_COLOR, QUILLWIRE_PRINTER.\n"
@@ -33,9 +33,9 @@ std::optional<int> AnswerInformationRequest(int argc, const char* const* argv, s
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
         std::string_view answer;
-        if (argument == "--help")
+        if (argument == "--help" || argument == "-h")
             answer = kHelp;
-        else if (argument == "--version")
+        else if (argument == "--version" || argument == "-V")
             answer = "quillwire (Quillwire) " QW_VERSION "\n" QW_LICENCE_NOTICE;
         else
             continue;

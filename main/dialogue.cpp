@@ -18,12 +18,6 @@ namespace {
 constexpr int kServerFieldLength = 15;
 constexpr int kMessageFieldMax = 45;
 
-namespace exitkey {
-constexpr int Accept = 0;
-constexpr int Back = 1;
-constexpr int Esc = 2;
-}  // namespace exitkey
-
 // The steps inside one form: the prompt, the input box, the check of the result.
 enum class Step { Prompt, Box, Check };
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 
 #include "console/dos_services.hpp"
 #include "console/errors.hpp"
@@ -67,16 +68,19 @@ std::optional<ErrorReport> KnownError(int number) {
 
 void HandleError(ProgramState& state, int number) {
     state.leaving = true;
+    state.failed = true;
     ClearMessageRows();
-    if (auto known = KnownError(number)) {
+    const std::optional<ErrorReport> known = KnownError(number);
+    if (known) {
         for (int i = 0; i < known->beeps; ++i) Beep();
         state.errorMessage = known->message;
         state.report.AddNotice(known->message);
     } else {
         state.report.AddNotice("An untrapped error has occured. The error code is " +
                                std::to_string(number));
-        ShowGeneralReport(number);
     }
+    state.report.AddCommandOutput(std::exchange(state.commandReasons, {}));
+    if (!known) ShowGeneralReport(number);
     ReturnToSystem(state);
 }
 
@@ -95,7 +99,7 @@ void ReturnToSystem(ProgramState& state) {
         ReadKey();
     }
     ClearConsole();
-    throw ProgramExit{0};
+    throw ProgramExit{state.failed ? kExitFailed : kExitDone};
 }
 
 }  // namespace qw

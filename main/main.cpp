@@ -4,18 +4,22 @@
 #include <langinfo.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "main/command_line.hpp"
 #include "main/quillwire.hpp"
+#include "platform/printer/printer.hpp"
 #include "platform/terminal/terminal_host.hpp"
 
 int main(int argc, char** argv) {
     if (const auto status = qw::AnswerInformationRequest(argc, argv, stdout)) return *status;
     qw::ExitReport report;
-    const int status =
-        qw::pc::RunOnTerminal(argc, argv, [&report] { return qw::QuillwireMain(report); });
+    const char* printerSetting = std::getenv(qw::pc::kPrinterSetting);
+    const int status = qw::pc::RunOnTerminal(
+        argc, argv, [&report] { return qw::QuillwireMain(report); },
+        qw::pc::OpenPrinter(printerSetting ? printerSetting : ""));
     // The terminal's own screen is back: what happened stays readable there. Standard
     // output is the terminal, as the program would not start otherwise.
     if (!report.Empty()) {

@@ -43,7 +43,7 @@ namespace {
 
 // The report of a failure; a further failure while reporting or leaving ends at once.
 int EndAfterFailure(ProgramState& state, int number) {
-    if (state.leaving) return 0;
+    if (state.leaving) return kExitFailed;
     try {
         HandleError(state, number);
     } catch (const ProgramExit& exit) {
@@ -51,7 +51,7 @@ int EndAfterFailure(ProgramState& state, int number) {
     } catch (const RuntimeError&) {
     } catch (const std::bad_alloc&) {
     }
-    return 0;
+    return kExitFailed;
 }
 
 }  // namespace
@@ -65,6 +65,12 @@ int QuillwireMain(ExitReport& report) {
         ~HandOver() { to = std::move(from); }
         // NOLINTNEXTLINE(clang-analyzer-deadcode.DeadStores): its end is its use
     } handOver{report, state.report};
+    // However the run ends, what its commands kept open ends with it.
+    struct EndOfRun {
+        const ProgramState& state;
+        ~EndOfRun() { EndCommandsRun(state); }
+        // NOLINTNEXTLINE(clang-analyzer-deadcode.DeadStores): its end is its use
+    } endOfRun{state};
     try {
         RunStages(state);
     } catch (const ProgramExit& exit) {

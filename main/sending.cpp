@@ -19,7 +19,6 @@ namespace {
 constexpr int kMostPicks = 20;
 constexpr double kReadSeconds = 4;
 constexpr double kAfterSendingSeconds = 5;
-constexpr const char* kSendCommand = "SEND";
 
 void ShowInstructions(int pickLimit) {
     PrintColouredAt(2, 30, " Select users who will receive message with ", attr::Info);
@@ -100,7 +99,7 @@ std::vector<std::string> SelectRecipients(ProgramState& state) {
         if (pickCount <= 0) {
             ShowSelectionWarning(" No users selected ... exiting ");
             state.report.AddNotice("No users selected");
-            throw ProgramExit{0};
+            throw ProgramExit{kExitDone};
         }
         DrawMainScreen(state);
         std::vector<std::string> chosen;
@@ -122,16 +121,20 @@ void SendMessages(ProgramState& state, const std::vector<std::string>& recipient
         state.sendProgram.empty() ? FindProgram(kSendCommand) : state.sendProgram;
     ShowMessageFrame(state.messageText);
     Pause(kReadSeconds);
+    // The send command says by its exit status whether the message reached the recipient;
+    // a script must be able to tell that something was not sent.
+    bool allSent = true;
     for (const std::string& recipient : recipients) {
         ClearConsole();
         std::string shown;
-        RunProgram(SendArguments(state.messageText, state.serverName, recipient),
-                   {.program = program, .shown = &shown});
+        const int status = RunProgram(SendArguments(state.messageText, state.serverName, recipient),
+                                      {.program = program, .shown = &shown});
         state.report.AddCommandOutput(shown);
+        allSent = allSent && status == 0;
     }
     Pause(kAfterSendingSeconds);
     ClearConsole();
-    throw ProgramExit{0};
+    throw ProgramExit{allSent ? kExitDone : kExitFailed};
 }
 
 }  // namespace qw

@@ -10,6 +10,10 @@
 
 namespace qw {
 
+// The network's send command: found on the PATH by the list stage, before the directory
+// changes (sendProgram), and run by the sending stage.
+constexpr const char* kSendCommand = "SEND";
+
 struct ProgramState {
     // start-up
     ColourScheme scheme;
@@ -37,8 +41,10 @@ struct ProgramState {
     std::string helpText;
     // errors and exit
     std::string errorMessage;
-    bool leaving = false;  // on the way out: a further failure ends the program at once
-    ExitReport report;     // shown once the terminal's own screen is back
+    bool leaving = false;        // on the way out: a further failure ends the program at once
+    bool failed = false;         // an error was reported: the exit status says so
+    std::string commandReasons;  // what a failed command said, for the report beside the error
+    ExitReport report;           // shown once the terminal's own screen is back
 };
 
 // The stages of the dialogue; the flow moves between them in a loop, back and forth.

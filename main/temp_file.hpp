@@ -1,10 +1,8 @@
 // The temporary file the list command writes into: created only where no name exists yet,
-// readable by its owner alone, never through a link planted at its name.
+// readable by its owner alone, never through a link planted at its name (CreateNewFile).
 #pragma once
 
-#include <functional>
 #include <string>
-#include <string_view>
 
 #include "platform/unique_fd/unique_fd.hpp"
 
@@ -24,12 +22,5 @@ std::string TempFilePrefix(const std::string& fileDir, const std::string& startD
 // A name found taken at creation moves on to the next number; other failures raise the
 // run-time error they stand for.
 TemporaryFile CreateTemporaryFile(const std::string& prefix);
-
-// Everything in the file from its start, fed piece by piece to consume; stops when consume
-// returns false. A read failure raises its run-time error.
-void ReadFromStart(const UniqueFd& file, const std::function<bool(std::string_view)>& consume);
-
-// Removes the file; a failure leaves it as it was.
-void RemoveFile(const std::string& name);
 
 }  // namespace qw

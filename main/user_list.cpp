@@ -1,6 +1,6 @@
 #include "main/user_list.hpp"
 
-#include <sys/stat.h>
+#include <utility>
 
 #include "console/dos_services.hpp"
 #include "console/errors.hpp"
@@ -17,8 +17,7 @@ namespace {
 constexpr const char* kListCommand = "userlist";
 // Tells the list command which server was chosen; its command line stays bare.
 constexpr const char* kServerSetting = "QUILLWIRE_SERVER";
-constexpr const char* kSendCommand = "SEND";
-// Ten thousand users list in about 450 KiB; a command that writes on and on is stopped
+// Ten thousand users list in about 460 KiB; a command that writes on and on is stopped
 // here, before it fills the disk.
 constexpr long long kListFileCap = 1 << 20;
 
@@ -27,7 +26,7 @@ constexpr long long kListFileCap = 1 << 20;
 class RemovedOnLeaving {
   public:
     explicit RemovedOnLeaving(std::string name) : name_(std::move(name)) {}
-    ~RemovedOnLeaving() { RemoveFile(name_); }
+    ~RemovedOnLeaving() { DeleteFile(name_); }
     RemovedOnLeaving(const RemovedOnLeaving&) = delete;
     RemovedOnLeaving& operator=(const RemovedOnLeaving&) = delete;
 
@@ -36,8 +35,7 @@ class RemovedOnLeaving {
 };
 
 bool ReachedCap(const UniqueFd& file) {
-    struct stat info {};
-    return fstat(file.Get(), &info) == 0 && info.st_size >= kListFileCap;
+    return FileSize(file) >= kListFileCap;
 }
 
 void ShowWaitScreen(const ProgramState& state) {
@@ -58,6 +56,10 @@ UserList ReadUserList(const UniqueFd& file) {
 
 }  // namespace
 
+void EndCommandsRun(const ProgramState& state) {
+    if (!state.listProgram.empty()) RunAtEnd({kListCommand, "--end-run"}, state.listProgram);
+}
+
 void FetchUserList(ProgramState& state) {
     ReplaceChar(state.messageText, " ", "\xFF");
     ShowWaitScreen(state);
@@ -73,13 +75,20 @@ void FetchUserList(ProgramState& state) {
     state.tempFile = temp.name;
     {
         const RemovedOnLeaving removal(temp.name);
-        RunProgram({kListCommand}, {state.listProgram,
-                                    temp.file.Get(),
-                                    kListFileCap,
-                                    {{kServerSetting, state.serverName}}});
+        // What the command says on standard error is its reason for a failure: kept for
+        // the report after the end, beside the error it leads to, not painted over the screen.
+        std::string said;
+        RunProgram({kListCommand}, {.program = state.listProgram,
+                                    .outputFd = temp.file.Get(),
+                                    .fileSizeLimit = kListFileCap,
+                                    .environment = {{kServerSetting, state.serverName}},
+                                    .shown = &said,
+                                    .onScreen = false});
+        state.commandReasons = said;
         if (ReachedCap(temp.file)) RaiseError(err::DiskFull);
         UserList list = ReadUserList(temp.file);
         if (list.errorNumber != 0) RaiseError(list.errorNumber);
+        state.report.AddCommandOutput(std::exchange(state.commandReasons, {}));
         temp.file.Reset();
         state.userNames = std::move(list.names);
         state.userCount = list.userCount;

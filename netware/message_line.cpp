@@ -1,27 +1,27 @@
 #include "netware/message_line.hpp"
 
-#include <algorithm>
-
 #include "netware/terminal_text.hpp"
-#include "platform/cp437/cp437.hpp"
 #include "platform/cp437/utf8.hpp"
 
 namespace qw::netware {
 namespace {
 
 constexpr std::size_t kFieldCap = 32;
-// Narrower terminals get rows this wide: breaking any finer would not help them.
-constexpr int kFewestColumns = 20;
+constexpr std::string_view kUnknownClock = "--:--";
 
-// A character the code page has is one column wide; any other may be two (the terminal's
-// own idea of its width cannot be known), and a row shorter than it might be is harmless.
+// The widest a terminal may draw the character: beyond ASCII, two columns. Most of the code
+// page (box lines, Greek letters, ±, °, most accented letters) is of "ambiguous" width, one
+// column on most terminals and two where the terminal is set to draw such characters wide;
+// a row counted so never reaches the terminal's width however it draws them, and a row
+// shorter than it might be is harmless.
 int ColumnsOf(const pc::utf8::Step& step) {
-    if (step.kind != pc::utf8::Step::Kind::Complete || step.length == 1) return 1;
-    return pc::cp437::FromUnicode(step.character) ? 1 : 2;
+    return step.kind == pc::utf8::Step::Kind::Complete && step.length > 1 ? 2 : 1;
 }
 
 std::string BrokenIntoRows(std::string_view text, int columns) {
-    columns = std::max(columns > 0 ? columns : kAssumedColumns, kFewestColumns);
+    // The last column stays empty: a terminal that wraps as soon as it is written, or a
+    // character drawn wider than counted, still leaves the row's end to SEND.
+    const int usable = (columns > 0 ? columns : kAssumedColumns) - 1;
     std::string rows;
     int column = 0;
     while (!text.empty()) {
@@ -29,7 +29,7 @@ std::string BrokenIntoRows(std::string_view text, int columns) {
         const bool whole = step.kind == pc::utf8::Step::Kind::Complete;
         const std::string_view character = text.substr(0, whole ? step.length : 1);
         const int width = ColumnsOf(step);
-        if (column + width > columns) {
+        if (column + width > usable) {
             rows += "\r\n";
             rows += kContinuation;
             column = static_cast<int>(kContinuation.size());
@@ -48,9 +48,13 @@ std::string ClockTime(std::time_t when) {
     char text[8] = {};
     if (localtime_r(&when, &local) == nullptr ||
         std::strftime(text, sizeof text, "%H:%M", &local) == 0) {
-        return "--:--";
+        return std::string(kUnknownClock);
     }
     return text;
+}
+
+bool WideEnough(int columns) {
+    return columns <= 0 || columns >= kFewestColumns;
 }
 
 std::string MessageLine(const Sender& sender, std::string_view clockTime,
@@ -60,7 +64,14 @@ std::string MessageLine(const Sender& sender, std::string_view clockTime,
     std::string line = "Message from " + PrintableName(sender.user, kFieldCap) + "@" +
                        PrintableName(sender.host, kFieldCap);
     if (!sender.terminal.empty()) line += " on " + PrintableName(sender.terminal, kFieldCap);
-    line += " at " + PrintableName(clockTime, kFieldCap) + ": ";
+    // A time is always shown, so no two blanks meet before what follows it.
+    const std::string clock = PrintableName(clockTime, kFieldCap);
+    line += " at " + (clock.empty() ? std::string(kUnknownClock) : clock);
+    if (!sender.claimedFrom.empty()) {
+        line += " (sent from " + PrintableName(sender.claimedFrom, 2 * kFieldCap) +
+                ", as the sender says)";
+    }
+    line += ": ";
     line += cleanText;
     return "\a\r\n" + BrokenIntoRows(line, columns) + "\r\n";
 }

@@ -8,8 +8,8 @@
 namespace qw::netware {
 
 std::optional<Information> InformationRequested(const std::string& argument) {
-    if (argument == "--help") return Information::kHelp;
-    if (argument == "--version") return Information::kVersion;
+    if (argument == "--help" || argument == "-h") return Information::kHelp;
+    if (argument == "--version" || argument == "-V") return Information::kVersion;
     return std::nullopt;
 }
 

@@ -29,8 +29,8 @@ inline constexpr const char* kSendHelp =
     "To reach other users' terminals SEND must be installed setgid tty.\n"
     "\n"
     "Options (only as the one argument):\n"
-    " --help         display this help and exit\n"
-    " --version      output version information and exit\n"
+    " -h, --help     display this help and exit\n"
+    " -V, --version  output version information and exit\n"
     "\n"
     "For more details see SEND(1).\n";
 
@@ -44,8 +44,8 @@ inline constexpr const char* kUserlistHelp =
     "QUILLWIRE_SERVER names another host, list that host's users through ssh.\n"
     "\n"
     "Options:\n"
-    " --help         display this help and exit\n"
-    " --version      output version information and exit\n"
+    " -h, --help     display this help and exit\n"
+    " -V, --version  output version information and exit\n"
     "\n"
     "For more details see userlist(1).\n";
 

@@ -49,6 +49,13 @@ bool IsPlainName(std::string_view name) {
     return true;
 }
 
+// HOST/LOGIN, both plain.
+bool IsAnswerAddress(std::string_view from) {
+    const std::size_t slash = from.find('/');
+    return slash != std::string_view::npos && IsPlainName(from.substr(0, slash)) &&
+           IsPlainName(from.substr(slash + 1));
+}
+
 bool IsUtf8(std::string_view text) {
     while (!text.empty()) {
         const pc::utf8::Step step = pc::utf8::Decode(text);
@@ -65,6 +72,7 @@ std::string EncodeRequest(const RemoteRequest& request) {
     frame += '\n';
     AppendField(frame, request.name);
     AppendField(frame, request.message);
+    AppendField(frame, request.from);
     return frame;
 }
 
@@ -78,7 +86,8 @@ DecodedRequest DecodeRequest(std::string_view frame) {
     std::size_t pos = version.size();
     RemoteRequest request;
     if (!TakeField(frame, pos, kFrameNameCap, request.name, decoded.problem) ||
-        !TakeField(frame, pos, kFrameMessageCap, request.message, decoded.problem)) {
+        !TakeField(frame, pos, kFrameMessageCap, request.message, decoded.problem) ||
+        !TakeField(frame, pos, kFrameFromCap, request.from, decoded.problem)) {
         return decoded;
     }
     if (pos != frame.size()) {
@@ -87,6 +96,8 @@ DecodedRequest DecodeRequest(std::string_view frame) {
         decoded.problem = "bad recipient name";
     } else if (!IsUtf8(request.message)) {
         decoded.problem = "message is not UTF-8";
+    } else if (!IsAnswerAddress(request.from)) {
+        decoded.problem = "bad sender address";
     } else {
         decoded.request = std::move(request);
     }

@@ -1,9 +1,11 @@
 // The request a SEND on another host is given on its standard input, and the first line of
 // its answer. Nothing the user typed goes on the remote command line: only this frame.
 //
-//   quillwire-send 1 LF
+//   quillwire-send 2 LF
 //   LENGTH LF NAME LF        the login name or EVERYONE, 1 to 64 bytes, no blank or control
 //   LENGTH LF MESSAGE LF     UTF-8 text, 0 to 4096 bytes
+//   LENGTH LF FROM LF        where an answer goes, as the sender's side gives it:
+//                            HOST/LOGIN, 3 to 320 bytes, no blank or control, one "/"
 //
 // LENGTH is decimal without leading zeros; nothing may follow the last LF.
 #pragma once
@@ -15,16 +17,19 @@
 
 namespace qw::netware {
 
-inline constexpr std::string_view kSendFrameVersion = "quillwire-send 1";
+inline constexpr std::string_view kSendFrameVersion = "quillwire-send 2";
 inline constexpr std::string_view kListFrameVersion = "quillwire-userlist 1";
 inline constexpr std::size_t kFrameNameCap = 64;
 inline constexpr std::size_t kFrameMessageCap = 4096;
+inline constexpr std::size_t kFrameFromCap = 320;
 // A whole frame is never larger than this.
-inline constexpr std::size_t kFrameCap = 4 * 1024 + 256;
+inline constexpr std::size_t kFrameCap = 4 * 1024 + 256 + kFrameFromCap;
 
 struct RemoteRequest {
     std::string name;
     std::string message;  // UTF-8
+    // The sender's host and login as the sending side claims them: nothing checks them.
+    std::string from;
 };
 
 std::string EncodeRequest(const RemoteRequest& request);

@@ -5,8 +5,10 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "netware/listing_text.hpp"
 #include "netware/remote_frame.hpp"
 #include "netware/remote_reply.hpp"
+#include "netware/run_directory.hpp"
 #include "netware/ssh_failure.hpp"
 #include "netware/ssh_run.hpp"
 #include "netware/ssh_settings.hpp"
@@ -21,13 +23,9 @@ constexpr std::size_t kNoticesCap = 20;
 constexpr int kAnswerSeconds = 30;
 constexpr const char* kLineEnd = "\r\n";
 
-// The columns hold blanks and the names any byte but a control: only controls go.
-std::string TableLine(std::string line) {
-    line.resize(std::min(line.size(), kReplyLineCap));
-    for (char& c : line) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-    }
-    return line;
+// The columns hold blanks; everything else is held to the rule of a local listing.
+std::string TableLine(const std::string& line) {
+    return ListingText(std::string_view(line).substr(0, kReplyLineCap), true);
 }
 
 void PassOnNotices(const std::string& err) {
@@ -47,11 +45,20 @@ int ListRemoteHost(const std::string& server) {
         return EXIT_FAILURE;
     }
     const SshSettings settings = SshSettingsFromEnvironment();
+    if (!settings.problem.empty()) {
+        std::cerr << "userlist: " << settings.problem << "\n";
+        return EXIT_FAILURE;
+    }
     if (!settings.notice.empty()) std::cerr << "userlist: " << settings.notice << "\n";
+    if (KnownSilent(settings, server)) {
+        std::cerr << "userlist: " << shown << ": " << kSilentEarlier << "\n";
+        return EXIT_FAILURE;
+    }
     const SshRun run = RunSsh(SshCommand(settings, server, {"userlist", kListServeWord}), "",
                               settings.connectTimeout + kAnswerSeconds);
     const Reply reply = ReadReply(run.out, kListFrameVersion);
     if (!reply.answered || run.status != 0 || run.timedOut) {
+        if (!reply.answered && ShowsSilence(run)) MarkSilent(settings, server);
         std::cerr << "userlist: " << shown << ": "
                   << (reply.answered ? "the list from there is not complete"
                                      : DescribeSshFailure(run, "userlist"))

@@ -6,6 +6,7 @@
 #include "netware/cp437.hpp"
 #include "netware/remote_frame.hpp"
 #include "netware/remote_reply.hpp"
+#include "netware/run_directory.hpp"
 #include "netware/ssh_failure.hpp"
 #include "netware/ssh_run.hpp"
 #include "netware/ssh_settings.hpp"
@@ -34,7 +35,7 @@ std::string WireText(std::u32string_view message) {
 }  // namespace
 
 int SendToRemoteHost(const std::string& server, const std::string& name,
-                     std::u32string_view message) {
+                     std::u32string_view message, const std::string& from) {
     const std::string where =
         PrintableName(name, kShownNameCap) + " on " + PrintableName(server, kShownNameCap);
     if (!IsHostName(server)) {
@@ -42,13 +43,22 @@ int SendToRemoteHost(const std::string& server, const std::string& name,
         return EXIT_FAILURE;
     }
     const SshSettings settings = SshSettingsFromEnvironment();
+    if (!settings.problem.empty()) {
+        std::cout << "Message not sent to " << where << ": " << settings.problem << "\n";
+        return EXIT_FAILURE;
+    }
     if (!settings.notice.empty()) std::cerr << "SEND: " << settings.notice << "\n";
-    const SshRun run =
-        RunSsh(SshCommand(settings, server, {"SEND", kServeWord}),
-               EncodeRequest({name, WireText(message)}), settings.connectTimeout + kAnswerSeconds);
+    if (KnownSilent(settings, server)) {
+        std::cout << "Message not sent to " << where << ": " << kSilentEarlier << "\n";
+        return EXIT_FAILURE;
+    }
+    const SshRun run = RunSsh(SshCommand(settings, server, {"SEND", kServeWord}),
+                              EncodeRequest({name, WireText(message), from}),
+                              settings.connectTimeout + kAnswerSeconds);
     const Reply reply = ReadReply(run.out, kSendFrameVersion);
     for (const std::string& line : reply.lines) std::cout << ScreenLine(line) << "\n";
     if (!reply.answered || run.status == kSshFailed || run.timedOut) {
+        if (ShowsSilence(run)) MarkSilent(settings, server);
         std::cout << "Message not sent to " << where << ": " << DescribeSshFailure(run, "SEND")
                   << "\n";
         return EXIT_FAILURE;

@@ -62,7 +62,7 @@ int ServeRemoteRequest(const Deliverer& deliver) {
         return EXIT_FAILURE;
     }
     if (clean.cut) std::cout << "SEND: message cut to " << kMessageCap << " characters\n";
-    return deliver(decoded.request->name, clean);
+    return deliver(decoded.request->name, clean, decoded.request->from);
 }
 
 }  // namespace qw::netware

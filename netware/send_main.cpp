@@ -158,13 +158,22 @@ std::string Describe(const Opened& opened) {
     return DescribeFailure(opened.delivery);
 }
 
+// The message as this terminal gets it: rows for its width, in what its line reads.
+Delivery WriteMessage(int terminal, const Sender& sender, const std::string& clock,
+                      const CleanText& clean) {
+    const int columns = TerminalColumns(terminal);
+    if (!WideEnough(columns)) return {DeliveryOutcome::kTooNarrow, 0};
+    const TerminalCharset charset = CharsetForTerminal(
+        CharsetFromSetting(std::getenv(kCharsetSetting)), LineReadsUtf8(terminal));
+    return WriteToTerminal(terminal,
+                           MessageLine(sender, clock, TerminalBytes(clean.text, charset), columns));
+}
+
 // Writes to one opened terminal and reports it; true when the message got there.
 bool WriteAndReport(Opened& opened, const Sender& sender, const std::string& clock,
-                    const std::string& text) {
+                    const CleanText& clean) {
     if (!opened.noAccount && opened.delivery.outcome == DeliveryOutcome::kDelivered) {
-        const int columns = TerminalColumns(opened.terminal.Get());
-        opened.delivery =
-            WriteToTerminal(opened.terminal.Get(), MessageLine(sender, clock, text, columns));
+        opened.delivery = WriteMessage(opened.terminal.Get(), sender, clock, clean);
     }
     if (opened.delivery.outcome != DeliveryOutcome::kDelivered) {
         std::cout << "Message not sent to " << Where(opened.login) << ": " << Describe(opened)
@@ -222,7 +231,7 @@ void AllowDescriptorsFor(std::size_t terminals) {
 struct Message {
     Sender sender;
     std::string clock;
-    std::string text;
+    CleanText text;
 };
 
 // Installed setgid: every terminal is opened while the group is held, and nothing is
@@ -259,7 +268,7 @@ bool WriteEachAsOpened(const std::vector<LoginRecord>& recipients, const Message
 
 // Delivers to name on this host; server is how reports name it.
 int DeliverHere(const std::string& name, const std::string& server, const CleanText& clean,
-                GroupPrivilege& privilege) {
+                GroupPrivilege& privilege, const std::string& claimedFrom = "") {
     const LoginRecords records = ReadLoginRecords();
     if (!records.problem.empty()) std::cerr << "SEND: " << records.problem << "\n";
     const std::string ownTerminal = OwnTerminal(records.logins);
@@ -273,8 +282,8 @@ int DeliverHere(const std::string& name, const std::string& server, const CleanT
         std::cerr << "SEND: your terminal " << Shown(ownTerminal)
                   << " refuses messages, so no reply can reach you\n";
     }
-    const Sender sender{SenderName(), ShortName(HostName()), ownTerminal};
-    const Message message{sender, ClockTime(std::time(nullptr)), clean.bytes};
+    const Sender sender{SenderName(), ShortName(HostName()), ownTerminal, claimedFrom};
+    const Message message{sender, ClockTime(std::time(nullptr)), clean};
     return (privilege.Held() ? OpenAllThenWrite(recipients, message, privilege)
                              : WriteEachAsOpened(recipients, message, privilege))
                ? EXIT_SUCCESS
@@ -291,7 +300,9 @@ int Send(const SendRequest& request, GroupPrivilege& privilege) {
         // group, and it goes before anything of the user's choosing runs.
         const std::optional<std::u32string> characters = MessageCharacters(request.message);
         if (!characters || !privilege.DropForGood()) return EXIT_FAILURE;
-        return SendToRemoteHost(request.server, request.name, *characters);
+        // Where an answer goes: this host by its own name and the real user's login.
+        return SendToRemoteHost(request.server, request.name, *characters,
+                                HostName() + "/" + SenderName());
     }
     const std::optional<CleanText> clean = PreparedMessage(request.message);
     if (!clean) return EXIT_FAILURE;
@@ -315,9 +326,10 @@ int main(int argc, char** argv) {
         }
     }
     if (argc == 2 && std::string_view(argv[1]) == kServeWord) {
-        return ServeRemoteRequest([&](const std::string& name, const CleanText& clean) {
-            return DeliverHere(name, ShortName(HostName()), clean, privilege);
-        });
+        return ServeRemoteRequest(
+            [&](const std::string& name, const CleanText& clean, const std::string& from) {
+                return DeliverHere(name, ShortName(HostName()), clean, privilege, from);
+            });
     }
     const std::optional<SendRequest> request =
         ParseSendArguments(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));

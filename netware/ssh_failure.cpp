@@ -11,21 +11,25 @@ namespace qw::netware {
 namespace {
 
 constexpr std::size_t kQuotedCap = 100;
+// Batch mode cannot ask for a passphrase: a key needs an agent or none.
+constexpr std::string_view kLoginRefused =
+    "login refused (ssh found no key it may use without asking; see SEND(1))";
 
 // Texts of ssh's own messages, most telling first (a changed key also says the
 // verification failed).
 constexpr std::array<std::pair<std::string_view, std::string_view>, 15> kKnownFailures = {{
-    {"REMOTE HOST IDENTIFICATION HAS CHANGED", "host key has changed; not trusted"},
-    {"host key is known for", "host key unknown (not in known_hosts)"},
-    {"Host key verification failed", "host key not trusted"},
+    {"REMOTE HOST IDENTIFICATION HAS CHANGED",
+     "host key has changed; not trusted (ask the host's administrator why)"},
+    {"host key is known for", "host key unknown (not in known_hosts; see SEND(1))"},
+    {"Host key verification failed", "host key not trusted (see SEND(1))"},
     {"Could not resolve hostname", "no such server (name not known)"},
     {"Connection timed out", "server not answering (timed out)"},
     {"Operation timed out", "server not answering (timed out)"},
     {"No route to host", "server not reachable"},
     {"Network is unreachable", "server not reachable"},
     {"Connection refused", "connection refused"},
-    {"Permission denied", "login refused"},
-    {"Too many authentication failures", "login refused"},
+    {"Permission denied", kLoginRefused},
+    {"Too many authentication failures", kLoginRefused},
     {"Timeout, server not responding", "connection lost"},
     {"Connection reset", "connection lost"},
     {"Connection closed", "connection lost"},
@@ -59,6 +63,16 @@ std::string DescribeSshFailure(const SshRun& run, const std::string& program) {
     }
     if (run.status == 126 || run.status == 127) return program + " is not installed there";
     return "no answer from " + program + " there";
+}
+
+bool ShowsSilence(const SshRun& run) {
+    if (run.timedOut) return true;
+    if (run.status != kSshFailed) return false;
+    for (const std::string_view said :
+         {"Connection timed out", "Operation timed out", "Timeout, server not responding"}) {
+        if (run.err.find(said) != std::string::npos) return true;
+    }
+    return false;
 }
 
 }  // namespace qw::netware

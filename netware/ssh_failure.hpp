@@ -14,4 +14,11 @@ inline constexpr int kSshFailed = 255;
 // ("SEND" or "userlist") for a remote that does not have it.
 std::string DescribeSshFailure(const SshRun& run, const std::string& program);
 
+// Whether the other host took the connection (or the attempt) and then said nothing: the
+// connect timed out, the connection stopped answering, or the run's deadline passed.
+bool ShowsSilence(const SshRun& run);
+
+// For a host an earlier command of the same run found silent.
+inline constexpr const char* kSilentEarlier = "server not answering (silent earlier in this run)";
+
 }  // namespace qw::netware

@@ -34,11 +34,19 @@ bool MakePipe(Pipe& pipe) {
 }
 
 pid_t Spawn(const std::vector<std::string>& argv, int in, int out, int err, int& error) {
+    // Never looked up from the working directory, which others may be able to write.
+    if (argv.empty() || !argv[0].starts_with('/')) {
+        error = ENOENT;
+        return -1;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in, STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, err, STDERR_FILENO);
+    // The working directory is the program's file directory, perhaps shared: nothing ssh
+    // would read by a relative name may be found there.
+    posix_spawn_file_actions_addchdir_np(&actions, "/");
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t defaults;
@@ -51,7 +59,7 @@ pid_t Spawn(const std::vector<std::string>& argv, int in, int out, int err, int&
     for (std::string& word : copies) pointers.push_back(word.data());
     pointers.push_back(nullptr);
     pid_t pid = -1;
-    error = posix_spawnp(&pid, pointers[0], &actions, &attributes, pointers.data(), environ);
+    error = posix_spawn(&pid, pointers[0], &actions, &attributes, pointers.data(), environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return error == 0 ? pid : -1;

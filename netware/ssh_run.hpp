@@ -17,7 +17,8 @@ struct SshRun {
     std::string err;
 };
 
-// argv[0] is searched on the PATH. Output beyond a generous cap is dropped.
+// argv[0] is the program's absolute path (anything else is not run). Output beyond a generous cap
+// is dropped.
 SshRun RunSsh(const std::vector<std::string>& argv, std::string_view input, int deadlineSeconds);
 
 }  // namespace qw::netware

@@ -2,7 +2,6 @@
 
 #include <strings.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,13 +11,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "netware/control_directory.hpp"
 #include "netware/host_names.hpp"
+#include "netware/ssh_options.hpp"
+#include "netware/terminal_text.hpp"
 
 namespace qw::netware {
 namespace {
-
-// ssh's %C: a hash of 40 hex digits.
-constexpr std::size_t kSocketNameLength = 40;
 
 std::string Setting(const char* name) {
     const char* value = std::getenv(name);
@@ -52,36 +51,74 @@ std::string ControlDirectoryCandidate() {
     return "/tmp/quillwire-" + std::to_string(getuid());
 }
 
-// "" when dir is a directory of ours that only we can enter (made so when missing); else why not.
-std::string PrivateDirectoryProblem(const std::string& dir) {
-    if (dir.find('%') != std::string::npos) return "holds a %, which ssh would expand";
-    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return std::strerror(errno);
+bool IsExecutableFile(const std::string& path) {
     struct stat info {};
-    if (lstat(dir.c_str(), &info) != 0) return std::strerror(errno);
-    if (!S_ISDIR(info.st_mode)) return "not a directory";
-    if (info.st_uid != getuid()) return "belongs to someone else";
-    if ((info.st_mode & 077) != 0) return "open to others (it must be mode 0700)";
-    if (dir.size() + 1 + kSocketNameLength >= sizeof(sockaddr_un{}.sun_path))
-        return "path too long";
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           access(path.c_str(), X_OK) == 0;
+}
+
+// Only the PATH's absolute directories: an empty or relative entry would be the working
+// directory, which others may be able to write.
+std::string OnAbsolutePath(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    for (const std::string& dir : Words(path != nullptr ? path : "/usr/bin:/bin", ":")) {
+        if (!dir.starts_with('/')) continue;
+        std::string candidate = dir + (dir.ends_with('/') ? "" : "/") + name;
+        if (IsExecutableFile(candidate)) return candidate;
+    }
     return "";
+}
+
+// The ssh program's absolute path ("" when none is found), or why the setting is refused.
+std::string SshProgram(const std::string& home, std::string& problem) {
+    const std::string setting = Setting(kSshSetting);
+    if (setting.empty()) return OnAbsolutePath("ssh");
+    if (setting.find('/') == std::string::npos) return OnAbsolutePath(setting);
+    if (std::optional<std::string> path = SettingPath(setting, home)) return *path;
+    problem = std::string(kSshSetting) + ": " + PrintableName(setting, 64) +
+              " is not a path from / or ~/";
+    return "";
+}
+
+// The run's name as the program gives it: exactly 8 hex digits, so it can only name a
+// directory inside the control directory (short, as a socket's path is).
+std::string RunName() {
+    const std::string run = Setting(kRunSetting);
+    const bool valid =
+        run.size() == 8 && run.find_first_not_of("0123456789abcdef") == std::string::npos;
+    return valid ? run : "";
 }
 
 }  // namespace
 
 SshSettings SshSettingsFromEnvironment() {
     SshSettings settings;
-    if (std::string program = Setting(kSshSetting); !program.empty()) settings.program = program;
-    settings.options = Words(Setting(kSshOptionsSetting), " \t");
+    const std::string home = HomeDirectory();
+    settings.program = SshProgram(home, settings.problem);
+    CheckedSshOptions options = CheckSshOptions(Words(Setting(kSshOptionsSetting), " \t"), home);
+    settings.options = std::move(options.options);
+    if (settings.problem.empty()) settings.problem = std::move(options.problem);
     settings.connectTimeout = Seconds(kSshTimeoutSetting, settings.connectTimeout, 1, 120);
     settings.persistSeconds = Seconds(kSshPersistSetting, settings.persistSeconds, 0, 600);
-    const std::string dir = ControlDirectoryCandidate();
+    const std::string candidate = ControlDirectoryCandidate();
+    const std::string dir = SettingPath(candidate, home).value_or(candidate);
     if (settings.persistSeconds == 0) return settings;
-    if (const std::string problem = PrivateDirectoryProblem(dir); !problem.empty()) {
-        settings.notice = dir + ": " + problem + "; connections are not shared";
-    } else {
-        settings.controlDirectory = dir;
+    const ControlDirectory control = CheckControlDirectory(dir);
+    if (!control.problem.empty()) {
+        settings.notice =
+            PrintableName(dir, 128) + ": " + control.problem + "; connections are not shared";
+    }
+    settings.controlDirectory = control.path;
+    if (const std::string run = RunName(); !run.empty() && !settings.controlDirectory.empty()) {
+        const ControlDirectory runDir =
+            CheckControlDirectory(settings.controlDirectory + "/r" + run);
+        settings.runDirectory = runDir.path;
     }
     return settings;
+}
+
+std::string SocketDirectory(const SshSettings& settings) {
+    return settings.runDirectory.empty() ? settings.controlDirectory : settings.runDirectory;
 }
 
 bool RemoteHostsEnabled() {
@@ -119,7 +156,9 @@ std::vector<std::string> SshCommand(const SshSettings& settings, const std::stri
     option("BatchMode=yes");
     option("StrictHostKeyChecking=yes");
     option("ConnectTimeout=" + std::to_string(settings.connectTimeout));
-    option("ServerAliveInterval=5");
+    // A connection whose other end has gone silent is given up within about one and a
+    // half connect timeouts, not left to hang a send.
+    option("ServerAliveInterval=" + std::to_string(std::max(1, settings.connectTimeout / 2)));
     option("ServerAliveCountMax=2");
     option("LogLevel=ERROR");
     option("ClearAllForwardings=yes");
@@ -130,7 +169,7 @@ std::vector<std::string> SshCommand(const SshSettings& settings, const std::stri
         option("ControlPath=none");
     } else {
         option("ControlMaster=auto");
-        option("ControlPath=" + settings.controlDirectory + "/%C");
+        option("ControlPath=" + SocketDirectory(settings) + "/%C");
         option("ControlPersist=" + std::to_string(settings.persistSeconds));
     }
     argv.insert(argv.end(), settings.options.begin(), settings.options.end());

@@ -16,19 +16,30 @@ inline constexpr const char* kControlDirSetting = "QUILLWIRE_SSH_CONTROL_DIR";
 inline constexpr const char* kLocalServersSetting = "QUILLWIRE_LOCAL_SERVERS";
 // Set by the program for the list command: the server the user chose.
 inline constexpr const char* kServerSetting = "QUILLWIRE_SERVER";
+// Set by the program for every command of one run: 8 hex digits naming the run, whose
+// connections and what it learnt of silent hosts live in a directory of their own.
+inline constexpr const char* kRunSetting = "QUILLWIRE_RUN";
 
 struct SshSettings {
-    std::string program = "ssh";
+    std::string program;  // an absolute path, "" when there is none
     std::vector<std::string> options;
     int connectTimeout = 5;
     int persistSeconds = 60;
     std::string controlDirectory;  // "" when connections are not shared
     std::string notice;            // why they are not, for standard error
+    std::string problem;           // when not "": ssh is not run, and this line says why
+    // Inside the control directory, for a run of the program: its sockets and markers.
+    // "" for a stand-in run by hand, which shares the control directory itself.
+    std::string runDirectory;
 };
 
-// From the environment. The control directory is made (mode 0700) when missing and used
+// From the environment. The ssh program is looked up in the PATH's absolute directories
+// only. The control directory is made (mode 0700) when missing and used
 // only when it is a directory of the user's that nobody else can enter.
 SshSettings SshSettingsFromEnvironment();
+
+// Where the control sockets go: the run's directory when there is one.
+std::string SocketDirectory(const SshSettings& settings);
 
 // False when QUILLWIRE_SSH is "none": then only this host is attached.
 bool RemoteHostsEnabled();

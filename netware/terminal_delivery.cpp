@@ -5,6 +5,7 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -38,7 +39,11 @@ Delivery CheckDevice(const struct stat& info, uid_t recipient) {
         return Outcome(DeliveryOutcome::kNotTerminal);
     }
     if (info.st_uid != recipient) return Outcome(DeliveryOutcome::kNotOwner);
-    if ((info.st_mode & S_IWGRP) == 0) return Outcome(DeliveryOutcome::kRefused);
+    // As write and wall allow: the real root may break through a refusal, for urgent
+    // notices; a privileged SEND run by anyone else may not.
+    if ((info.st_mode & S_IWGRP) == 0 && getuid() != 0) {
+        return Outcome(DeliveryOutcome::kRefused);
+    }
     return Outcome(DeliveryOutcome::kDelivered);
 }
 
@@ -125,6 +130,11 @@ int TerminalColumns(int terminal) {
     return ioctl(terminal, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
 }
 
+bool LineReadsUtf8(int terminal) {
+    termios modes{};
+    return tcgetattr(terminal, &modes) == 0 && (modes.c_iflag & IUTF8) != 0;
+}
+
 Delivery DeliverToTerminal(std::string_view line, uid_t recipient, std::string_view bytes) {
     UniqueFd terminal;
     const Delivery opened = OpenTerminal(line, recipient, terminal);
@@ -148,6 +158,8 @@ std::string DescribeFailure(const Delivery& delivery) {
             return "messages refused";
         case DeliveryOutcome::kBusy:
             return "terminal not taking output";
+        case DeliveryOutcome::kTooNarrow:
+            return "terminal too narrow";
         case DeliveryOutcome::kFailed:
             return std::strerror(delivery.errnoValue);
     }

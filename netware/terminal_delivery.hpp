@@ -20,6 +20,7 @@ enum class DeliveryOutcome {
     kNotOwner,        // the terminal belongs to someone else
     kRefused,         // the owner refuses messages (no group write permission)
     kBusy,            // the terminal did not take the bytes in time
+    kTooNarrow,       // too few columns to show a message safely
     kFailed,          // the system refused; see errnoValue
 };
 
@@ -44,6 +45,10 @@ Delivery WriteToTerminal(int terminal, std::string_view bytes);
 
 // The terminal's columns; 0 when it does not say.
 int TerminalColumns(int terminal);
+
+// Whether the terminal's line discipline reads UTF-8 (the IUTF8 input flag, which UTF-8
+// terminals, sshd for a UTF-8 client and the Linux console in Unicode mode set).
+bool LineReadsUtf8(int terminal);
 
 Delivery DeliverToTerminal(std::string_view line, uid_t recipient, std::string_view bytes);
 

@@ -3,6 +3,8 @@
 #include <strings.h>
 
 #include <optional>
+#include <string_view>
+#include <utility>
 
 #include "netware/cp437.hpp"
 #include "platform/cp437/cp437.hpp"
@@ -96,13 +98,14 @@ bool HoldsC1Byte(const std::string& bytes) {
     return false;
 }
 
-// The code page's plain look-alike (box lines + - |, accented letters their base letter).
-char StandIn(char32_t c) {
-    const std::optional<std::uint8_t> code = pc::cp437::FromUnicode(c);
-    if (!code) return '?';
-    const char plain = pc::cp437::ToAscii(*code);
-    return plain > ' ' && plain < 0x7F ? plain : '?';
-}
+// Stand-ins of more than one letter, where one letter would misread.
+constexpr std::pair<char32_t, std::string_view> kSpelledStandIns[] = {
+    {U'\u00DF', "ss"},   {U'\u00C6', "AE"},  {U'\u00E6', "ae"}, {U'\u00BD', "1/2"},
+    {U'\u00BC', "1/4"},  {U'\u00B1', "+-"},  {U'\u2265', ">="}, {U'\u2264', "<="},
+    {U'\u00AB', "<<"},   {U'\u00BB', ">>"},  {U'\u03C0', "pi"}, {U'\u221E', "oo"},
+    {U'\u221A', "sqrt"}, {U'\u20A7', "Pts"}, {U'\u00B2', "^2"}, {U'\u207F', "^n"},
+    {U'\u0398', "Th"},   {U'\u03C6', "ph"},
+};
 
 }  // namespace
 
@@ -111,17 +114,39 @@ TerminalCharset CharsetFromSetting(const char* value) {
     return TerminalCharset::kUtf8;
 }
 
+TerminalCharset CharsetForTerminal(TerminalCharset setting, bool lineReadsUtf8) {
+    if (setting == TerminalCharset::kAscii) return TerminalCharset::kAscii;
+    return lineReadsUtf8 ? TerminalCharset::kWholeUtf8 : TerminalCharset::kUtf8;
+}
+
+std::string PlainStandIn(char32_t character) {
+    for (const auto& [spelled, plain] : kSpelledStandIns) {
+        if (spelled == character) return std::string(plain);
+    }
+    const std::optional<std::uint8_t> code = pc::cp437::FromUnicode(character);
+    const char plain = code ? pc::cp437::ToAscii(*code) : '?';
+    return std::string(1, plain > ' ' && plain < 0x7F ? plain : '?');
+}
+
 std::string TerminalForm(char32_t character, TerminalCharset charset) {
     if (character < 0x80) return std::string(1, static_cast<char>(character));
-    if (charset == TerminalCharset::kAscii) return std::string(1, StandIn(character));
+    if (charset == TerminalCharset::kAscii) return PlainStandIn(character);
     std::string bytes;
     AppendUtf8(bytes, character);
-    return HoldsC1Byte(bytes) ? std::string(1, StandIn(character)) : bytes;
+    if (charset == TerminalCharset::kWholeUtf8) return bytes;
+    return HoldsC1Byte(bytes) ? PlainStandIn(character) : bytes;
+}
+
+std::string TerminalBytes(std::u32string_view cleaned, TerminalCharset charset) {
+    std::string bytes;
+    for (const char32_t c : cleaned) bytes += TerminalForm(c, charset);
+    return bytes;
 }
 
 CleanText CleanCharacters(std::u32string_view text, TerminalCharset charset, std::size_t cap) {
     CleanText clean;
-    bool blankPending = false;
+    // Blanks wait for the next character, so none is left at the end.
+    std::size_t blanksPending = 0;
     std::size_t pos = 0;
     while (pos < text.size()) {
         if (const std::optional<std::size_t> after = SkipSequence(text, pos)) {
@@ -130,23 +155,20 @@ CleanText CleanCharacters(std::u32string_view text, TerminalCharset charset, std
         }
         const char32_t c = text[pos++];
         if (IsBlank(c)) {
-            blankPending = clean.characters > 0;
+            if (!clean.text.empty()) ++blanksPending;
             continue;
         }
         if (IsDropped(c)) continue;
-        const std::size_t needed = blankPending ? 2 : 1;
-        if (clean.characters + needed > cap) {
+        if (clean.text.size() + blanksPending + 1 > cap) {
             clean.cut = true;
             break;
         }
-        if (blankPending) {
-            clean.bytes += ' ';
-            ++clean.characters;
-            blankPending = false;
-        }
-        clean.bytes += TerminalForm(c, charset);
-        ++clean.characters;
+        clean.text.append(blanksPending, U' ');
+        blanksPending = 0;
+        clean.text += c;
     }
+    clean.characters = clean.text.size();
+    clean.bytes = TerminalBytes(clean.text, charset);
     return clean;
 }
 

@@ -1,6 +1,7 @@
 // Turning untrusted text into bytes that are safe to put on someone else's terminal: one
 // line of printable characters, with no control character, escape sequence or invalid byte,
-// and no byte that a terminal in an 8-bit character set reads as a control.
+// and, unless the terminal's line says it reads UTF-8, no byte that a terminal in an 8-bit
+// character set reads as a control.
 #pragma once
 
 #include <cstddef>
@@ -9,10 +10,14 @@
 
 namespace qw::netware {
 
-enum class TerminalCharset { kUtf8, kAscii };
+enum class TerminalCharset {
+    kUtf8,       // UTF-8 without a byte 0x80-0x9F: safe on an 8-bit terminal too
+    kAscii,      // ASCII only
+    kWholeUtf8,  // every printable character as itself, for a line that reads UTF-8
+};
 
 // The setting that names the receiving terminals' character set ("UTF-8", the default, or
-// "ASCII"); their locale cannot be known from here.
+// "ASCII"). It only narrows what a terminal's own line allows.
 inline constexpr const char* kCharsetSetting = "QUILLWIRE_TTY_CHARSET";
 
 // The most characters of a message that are delivered: a notice, not a letter.
@@ -21,20 +26,29 @@ inline constexpr std::size_t kMessageCap = 160;
 // An unknown value gives UTF-8.
 TerminalCharset CharsetFromSetting(const char* value);
 
+// What one terminal gets: UTF-8 whole only where its line has IUTF8 and the setting allows
+// UTF-8; the setting never widens it.
+TerminalCharset CharsetForTerminal(TerminalCharset setting, bool lineReadsUtf8);
+
 struct CleanText {
-    std::string bytes;           // in the terminal's character set
-    std::size_t characters = 0;  // characters (not bytes) in it
+    std::u32string text;         // the cleaned characters, each blank a ' '
+    std::string bytes;           // text in the character set it was cleaned for
+    std::size_t characters = 0;  // characters (not bytes) of text
     bool cut = false;            // the message was longer than the cap
 };
 
 // Any text, as Unicode characters: escape sequences (ESC or C1 introduced) vanish whole,
-// other control and format characters are dropped, every run of blanks (tab, CR, LF and
-// the no-break and other Unicode spaces among them) becomes one blank and none is left at
-// either end. A character whose encoded form would hold a byte from 0x80 to 0x9F (which an
-// 8-bit terminal takes for a control) is written as its plain ASCII stand-in, or "?"; in
-// ASCII so is every character outside ASCII. No setting turns this off.
+// other control and format characters are dropped, each blank (tab, CR, LF and the no-break
+// and other Unicode spaces among them) becomes a plain blank, and none is left at either
+// end. bytes holds the text as TerminalBytes gives it for charset.
 CleanText CleanCharacters(std::u32string_view text, TerminalCharset charset,
                           std::size_t cap = kMessageCap);
+
+// Cleaned text as it goes to a terminal of that character set. In UTF-8 for an 8-bit
+// terminal, a character whose encoded form would hold a byte from 0x80 to 0x9F (which such
+// a terminal takes for a control) is written as its plain ASCII stand-in, or "?"; in ASCII
+// so is every character outside ASCII. No setting turns this off.
+std::string TerminalBytes(std::u32string_view cleaned, TerminalCharset charset);
 
 // A code page 437 message, as the program passes it (the character 255 for a blank).
 CleanText CleanMessage(std::string_view cp437, TerminalCharset charset,
@@ -42,6 +56,10 @@ CleanText CleanMessage(std::string_view cp437, TerminalCharset charset,
 
 // The bytes of one character as they go to the terminal, its stand-in where needed.
 std::string TerminalForm(char32_t character, TerminalCharset charset);
+
+// The plain ASCII that reads as the character ("ss" for the sharp s, "AE", "1/2", "+" for a
+// frame's corner, the base letter of a letter with a mark), or "?".
+std::string PlainStandIn(char32_t character);
 
 // Names, terminal lines and host names for headers and reports: printable ASCII without
 // blanks, anything else "?", at most cap characters.

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "netware/host_names.hpp"
+#include "netware/listing_text.hpp"
 #include "netware/terminal_text.hpp"
 
 namespace qw::netware {
@@ -32,13 +33,11 @@ std::string Heading(const std::string& hostName) {
            kLineEnd;
 }
 
-// Bytes that would break the fixed columns or the lines (blanks, controls) become "?";
-// other bytes pass, so the name the program cuts out is the name SEND is given back.
+// What would break the fixed columns or the lines (blanks, controls) or drive the terminal
+// becomes "?"; other characters pass, so the name the program cuts out is the name SEND is
+// given back.
 std::string ShownName(const std::string& user, std::vector<std::string>& notices) {
-    std::string shown = user;
-    for (char& byte : shown) {
-        if (static_cast<unsigned char>(byte) <= ' ' || byte == 0x7F) byte = '?';
-    }
+    std::string shown = ListingText(user, false);
     const std::string quoted = PrintableName(user, kNoticeNameCap);
     if (shown != user) {
         notices.push_back("userlist: login name " + quoted +
@@ -53,11 +52,16 @@ std::string ShownName(const std::string& user, std::vector<std::string>& notices
     return shown;
 }
 
+// A login whose time is not known (0) is not taken for the earliest.
+bool Earlier(const LoginRecord& login, const LoginRecord& than) {
+    return login.loginTime > 0 && (than.loginTime == 0 || login.loginTime < than.loginTime);
+}
+
 std::map<std::string, LoginRecord> EarliestLoginPerUser(const std::vector<LoginRecord>& logins) {
     std::map<std::string, LoginRecord> users;
     for (const LoginRecord& login : logins) {
         const auto [place, added] = users.try_emplace(login.user, login);
-        if (!added && login.loginTime < place->second.loginTime) place->second = login;
+        if (!added && Earlier(login, place->second)) place->second = login;
     }
     return users;
 }

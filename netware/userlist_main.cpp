@@ -11,6 +11,7 @@
 #include "netware/program_info.hpp"
 #include "netware/remote_frame.hpp"
 #include "netware/remote_list.hpp"
+#include "netware/run_directory.hpp"
 #include "netware/ssh_settings.hpp"
 #include "netware/user_table.hpp"
 
@@ -39,6 +40,11 @@ int main(int argc, char** argv) {
         if (const auto request = InformationRequested(argv[i])) {
             return AnswerInformation(*request, "userlist", kUserlistHelp);
         }
+    }
+    // The program's last command of a run: its shared connections end with it.
+    if (argc == 2 && std::string_view(argv[1]) == kEndRunWord) {
+        EndRun(SshSettingsFromEnvironment());
+        return EXIT_SUCCESS;
     }
     if (argc == 2 && std::string_view(argv[1]) == kListServeWord) {
         std::cout << kListFrameVersion << "\n";

@@ -155,7 +155,8 @@ bool HeadlessHost::RunStep(InputSink& input) {
         case Step::Kind::Then: {
             auto action = std::move(step.action);
             script_.pop_front();  // first, so that the action may add steps of its own
-            input.RunScripted(action);
+            if (!machine_) throw std::logic_error("a scripted step needs an attached machine");
+            if (action) action(*machine_);
             return false;
         }
         case Step::Kind::TypeAhead:
@@ -225,6 +226,11 @@ void HeadlessHost::PlayTune(const Frame&, const std::string& notation,
 
 // ---- inspection --------------------------------------------------------------------------
 
+RecordingPrinter& HeadlessHost::Printer() {
+    if (!printer_) throw std::logic_error("the machine has no recording printer");
+    return *printer_;
+}
+
 int HeadlessHost::Char(int row, int column) const {
     return machine_ ? machine_->video.CharAt(-1, row, column) : 0;
 }
@@ -262,9 +268,18 @@ bool HeadlessHost::CursorVisible() const {
 // ---- installation ------------------------------------------------------------------------
 
 HeadlessHost& InstallHeadless(const HeadlessOptions& options) {
+    auto printer = std::make_unique<RecordingPrinter>();
+    RecordingPrinter& recording = *printer;
+    HeadlessHost& installed = InstallHeadless(options, std::move(printer));
+    installed.Attach(TheMachine(), &recording);
+    return installed;
+}
+
+HeadlessHost& InstallHeadless(const HeadlessOptions& options,
+                              std::unique_ptr<PrinterPort> printer) {
     auto host = std::make_unique<HeadlessHost>(options);
     HeadlessHost& installed = *host;
-    auto machine = std::make_unique<Machine>(std::move(host));
+    auto machine = std::make_unique<Machine>(std::move(host), std::move(printer));
     machine->adapterCode = options.adapterCode;
     machine->SetMonochromeController(options.monochromeController);
     machine->bios.Poke(BiosDataArea::kRowsMinusOne, kRows - 1);
@@ -273,7 +288,7 @@ HeadlessHost& InstallHeadless(const HeadlessOptions& options) {
     machine->mouse.installed = options.mouseInstalled;
     machine->dos.environment = options.environment;
     machine->dos.commandLine = options.commandLine;
-    installed.Inspect(*machine);
+    installed.Attach(*machine, nullptr);
     InstallMachine(std::move(machine));
     return installed;
 }

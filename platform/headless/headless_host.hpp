@@ -70,7 +70,8 @@ class HeadlessHost : public Host {
     bool CursorVisible() const;
     int Beeps() const { return beeps_; }
     const std::vector<std::string>& Tunes() const { return tunes_; }  // as notation
-    RecordingPrinter& Printer() override { return printer_; }
+    // The printer InstallHeadless gave the machine, for the test to set up and read.
+    RecordingPrinter& Printer();
     double Now() const { return now_; }
     int Waits() const { return waits_; }  // how often the machine idled
     int FlushCount() const { return flushes_; }
@@ -78,8 +79,12 @@ class HeadlessHost : public Host {
     const Frame& LastFrame() const { return display_.Last(); }
     const std::vector<Damage>& LastDamage() const { return lastDamage_; }
 
-    // The machine the inspection above reads (InstallHeadless sets it); only read.
-    void Inspect(const Machine& machine) { machine_ = &machine; }
+    // The machine the inspection above reads and the script's own steps (Then) run on, and
+    // its printer when it is a recording one; InstallHeadless sets them.
+    void Attach(Machine& machine, RecordingPrinter* printer) {
+        machine_ = &machine;
+        printer_ = printer;
+    }
 
     // ---- Host ---------------------------------------------------------------------------
     void Wait(const Frame& frame, double timeoutSeconds, InputSink& input,
@@ -106,7 +111,8 @@ class HeadlessHost : public Host {
     void Render(const Frame& frame);
 
     std::deque<Step> script_;
-    const Machine* machine_ = nullptr;
+    Machine* machine_ = nullptr;
+    RecordingPrinter* printer_ = nullptr;
     double now_;
     double emptyWaitSeconds_ = 0;  // virtual time waited with nothing left in the script
     Date date_;
@@ -114,12 +120,13 @@ class HeadlessHost : public Host {
     int waits_ = 0;
     int flushes_ = 0;
     std::vector<std::string> tunes_;
-    RecordingPrinter printer_;
     DisplayBuffer display_;
     std::vector<Damage> lastDamage_;
 };
 
-// Installs a fresh machine on a headless host as the process's machine; returns the host.
+// Installs a fresh machine on a headless host as the process's machine, with a recording
+// printer on its port (or the printer given); returns the host.
 HeadlessHost& InstallHeadless(const HeadlessOptions& options = {});
+HeadlessHost& InstallHeadless(const HeadlessOptions& options, std::unique_ptr<PrinterPort> printer);
 
 }  // namespace qw::pc

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <variant>
 
 namespace qw::pc {
@@ -38,15 +37,10 @@ struct Refusal {
 
 using InputEvent = std::variant<Keystroke, MouseEvent, Refusal>;
 
-class Machine;
-
 // Where a host puts what it finds while it waits, in the order it came.
 class InputSink {
   public:
     virtual void Take(const InputEvent& event) = 0;
-    // A step of a scripted host's own (the headless host's test code), run on the machine at
-    // that point of the input.
-    virtual void RunScripted(const std::function<void(Machine&)>& action) = 0;
 
   protected:
     ~InputSink() = default;

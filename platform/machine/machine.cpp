@@ -164,7 +164,8 @@ bool MouseDriver::RestoreState(const std::string& state) {
 
 // ---- the machine -------------------------------------------------------------------------
 
-Machine::Machine(std::unique_ptr<Host> host) : host_(std::move(host)) {
+Machine::Machine(std::unique_ptr<Host> host, std::unique_ptr<PrinterPort> printer)
+    : host_(std::move(host)), printer_(std::move(printer)) {
     static std::uint64_t lastSerial = 0;
     serial_ = ++lastSerial;
     SetMonochromeController(false);
@@ -221,13 +222,12 @@ void Machine::IdleWatching(int fd, double seconds) {
 }
 
 void Machine::Wait(double timeoutSeconds, int wakeFd) {
-    refused_ = false;
+    refusals_ = 0;
     host_->Wait(DisplayBuffer::Compose(*this), timeoutSeconds, *this, wakeFd);
-    // Once for what arrived together: a paste is refused with one sound, not one a character.
-    if (refused_) {
-        refused_ = false;
-        PlayTune(kRefusalTune);
-    }
+    // Once for each refused key, however many came in one read (a paste is one refusal).
+    const int sounded = std::min(refusals_, kMostRefusalsPerWait);
+    refusals_ = 0;
+    for (int i = 0; i < sounded; ++i) PlayTune(kRefusalTune);
 }
 
 void Machine::Flush() {
@@ -242,6 +242,11 @@ void Machine::PlayTune(const std::string& notation) {
     host_->PlayTune(DisplayBuffer::Compose(*this), notation, ParseTune(notation));
 }
 
+PrinterPort& Machine::Printer() {
+    if (!printer_) throw std::logic_error("the machine was built without a printer");
+    return *printer_;
+}
+
 void Machine::Take(const InputEvent& event) {
     if (const auto* key = std::get_if<Keystroke>(&event)) {
         PushKey(*key);
@@ -251,12 +256,8 @@ void Machine::Take(const InputEvent& event) {
         if (pointer->kind != MouseEvent::Kind::Move)
             mouse.HostButton(pointer->button, pointer->kind == MouseEvent::Kind::Press);
     } else {
-        refused_ = true;
+        ++refusals_;
     }
-}
-
-void Machine::RunScripted(const std::function<void(Machine&)>& action) {
-    if (action) action(*this);
 }
 
 namespace {

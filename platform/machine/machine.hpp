@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/machine/input.hpp"
+#include "platform/machine/refusal_tune.hpp"
 
 namespace qw::pc {
 
@@ -38,9 +39,10 @@ struct ToneStep {
 // their length) into steps. Unknown characters are skipped; it never fails.
 std::vector<ToneStep> ParseTune(const std::string& tune);
 
-// The refusal: E then C, sixteenths, octave 3. Sounded for a character no field takes and for
-// a paste that does not fit.
-constexpr const char* kRefusalTune = "L16O3EC";
+// The most refusals one wait sounds: as many keys as the PC's keyboard buffer holds. A
+// burst beyond that (a long paste the terminal does not mark) is no typing, and a quarter
+// of a second each would keep the program deaf to the keys after it.
+constexpr int kMostRefusalsPerWait = 15;
 
 // Text video memory: kPageCount pages of kPageBytes, cells of (character, attribute).
 // Every access is bounds-checked: a store outside the model is dropped, a load gives 0.
@@ -120,7 +122,8 @@ class MouseDriver {
 struct Frame;
 
 // Thrown out of a host wait when the process was told to stop (SIGTERM, SIGHUP, SIGINT):
-// the program then leaves by the ordinary way, which restores the terminal.
+// the program then leaves by the ordinary way, which restores the terminal. Signal 0: the
+// user left where the program could not show itself (a terminal too small).
 struct StopRequested {
     int signal = 0;
 };
@@ -136,8 +139,9 @@ class PrinterPort {
     virtual int Write(const std::string& bytes) = 0;
 };
 
-// What a host provides: showing frames, waiting for input, time, sound and the printer. A
-// host is shown frames and hands over input; it never sees the machine itself.
+// What a host provides: showing frames, waiting for input, time and sound. A host is shown
+// frames and hands over input; it never sees the machine itself. The printer is no part of
+// it: the machine is given its printer where it is built.
 class Host {
   public:
     virtual ~Host() = default;
@@ -158,7 +162,6 @@ class Host {
     // Returns once the whole tune has sounded. The notation is given for hosts that record it.
     virtual void PlayTune(const Frame& frame, const std::string& notation,
                           const std::vector<ToneStep>& steps) = 0;
-    virtual PrinterPort& Printer() = 0;
 };
 
 // DOS: the process environment and command line, as the program sees them.
@@ -170,8 +173,11 @@ struct DosState {
 
 class Machine final : private InputSink {
   public:
-    explicit Machine(std::unique_ptr<Host> host);
+    // A machine built without a printer has none on its port (a test's, say): using the
+    // port then is a fault of the set-up.
+    explicit Machine(std::unique_ptr<Host> host, std::unique_ptr<PrinterPort> printer = nullptr);
     Host& host() { return *host_; }
+    PrinterPort& Printer();
     // Unique per machine in the process: state kept for "this run" (the detected adapter,
     // the mouse reset) starts afresh when a new machine is installed.
     std::uint64_t serial() const { return serial_; }
@@ -182,6 +188,9 @@ class Machine final : private InputSink {
     DosState dos;
     int adapterCode = 7;  // what the host reports for the display
     std::deque<Keystroke> keyboard;
+    // The print column the printer's next character goes to, kept for the whole run as the
+    // system's printer channel keeps it, whoever printed the line so far.
+    int printColumn = 1;
 
     // Set up the BIOS data area for a colour or monochrome controller.
     void SetMonochromeController(bool monochrome);
@@ -216,12 +225,12 @@ class Machine final : private InputSink {
 
   private:
     void Wait(double timeoutSeconds, int wakeFd);
-    void RunScripted(const std::function<void(Machine&)>& action) override;
 
     std::unique_ptr<Host> host_;
+    std::unique_ptr<PrinterPort> printer_;
     std::uint64_t serial_ = 0;
     bool timedPending_ = false;
-    bool refused_ = false;  // input came that no key gives, during this wait
+    int refusals_ = 0;  // keys that came during this wait that no PC key gives
 };
 
 // The one machine of the process.

@@ -105,12 +105,17 @@ class FilePrinter : public PrinterPort {
 // The words of a command line split on blanks and tabs; no quoting, no shell.
 std::vector<std::string> SplitOnBlanks(const std::string& commandLine);
 
+// How long the end of the program waits for the spooler to take the job; then it is ended,
+// with everything it started, so nothing of the program stays behind.
+constexpr std::chrono::milliseconds kSpoolerGrace{5000};
+
 // Feeds the tape as Linux text to a spooling command (such as lp) started on first use,
 // without a shell; its output is discarded. Ready while the command runs. The command's
 // input ends when the printer is destroyed, which is when a spooler prints the job.
 class SpoolPrinter : public PrinterPort {
   public:
-    explicit SpoolPrinter(std::vector<std::string> argv, WritePatience patience = {});
+    explicit SpoolPrinter(std::vector<std::string> argv, WritePatience patience = {},
+                          std::chrono::milliseconds grace = kSpoolerGrace);
     ~SpoolPrinter() override;
     SpoolPrinter(const SpoolPrinter&) = delete;
     SpoolPrinter& operator=(const SpoolPrinter&) = delete;
@@ -123,6 +128,7 @@ class SpoolPrinter : public PrinterPort {
     void EndInput();
     std::vector<std::string> argv_;
     WritePatience patience_;
+    std::chrono::milliseconds grace_;
     pid_t pid_ = -1;
     UniqueFd socket_;
     LinuxTextFilter filter_;

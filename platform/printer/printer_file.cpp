@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -50,13 +51,23 @@ class BrokenPipeHeld {
     bool pendingBefore_ = false;
 };
 
+// Whether the path still names the file the descriptor has open: one removed or renamed
+// away meanwhile (between two calculator sessions, by a rotation) is left for a new one of
+// that name, where the user looks for the tape.
+bool StillNamed(int fd, const std::string& path) {
+    struct stat open {};
+    struct stat named {};
+    return fstat(fd, &open) == 0 && stat(path.c_str(), &named) == 0 &&
+           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
 }  // namespace
 
 FilePrinter::FilePrinter(std::string path) : path_(std::move(path)) {}
 
 // Without blocking, so a FIFO nobody reads reports not ready instead of hanging.
 bool FilePrinter::EnsureOpen() {
-    if (fd_.Valid()) return true;
+    if (fd_.Valid() && StillNamed(fd_.Get(), path_)) return true;
     const int fd = open(path_.c_str(),
                         O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     openErrno_ = fd < 0 ? errno : 0;

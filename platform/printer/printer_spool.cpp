@@ -11,16 +11,13 @@
 #include <utility>
 
 #include "platform/printer/printer_devices.hpp"
+#include "platform/process/inherited_processes.hpp"
 #include "platform/process/spawn_attributes.hpp"
 
 extern char** environ;
 
 namespace qw::pc {
 namespace {
-
-// How long the end of the program waits for the spooler to take the job; then it is ended,
-// with everything it started, so nothing of the program stays behind.
-constexpr int kFinishMilliseconds = 5000;
 
 // The child's standard input is our socket (a socket, so a write to a command that has
 // ended fails with EPIPE instead of raising SIGPIPE); its output goes nowhere, so it cannot
@@ -56,6 +53,7 @@ void Reaped(pid_t pid) {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+    DisownChild(pid);
 }
 
 }  // namespace
@@ -72,8 +70,9 @@ std::vector<std::string> SplitOnBlanks(const std::string& commandLine) {
     }
 }
 
-SpoolPrinter::SpoolPrinter(std::vector<std::string> argv, WritePatience patience)
-    : argv_(std::move(argv)), patience_(patience) {}
+SpoolPrinter::SpoolPrinter(std::vector<std::string> argv, WritePatience patience,
+                           std::chrono::milliseconds grace)
+    : argv_(std::move(argv)), patience_(patience), grace_(grace) {}
 
 SpoolPrinter::~SpoolPrinter() {
     EndInput();
@@ -88,7 +87,7 @@ void SpoolPrinter::EndInput() {
     const UniqueFd exitFd(static_cast<int>(syscall(SYS_pidfd_open, pid_, 0)));
     if (exitFd.Valid()) {
         pollfd wait{exitFd.Get(), POLLIN, 0};
-        while (poll(&wait, 1, kFinishMilliseconds) < 0 && errno == EINTR) {
+        while (poll(&wait, 1, static_cast<int>(grace_.count())) < 0 && errno == EINTR) {
         }
     }
     kill(-pid_, SIGKILL);
@@ -116,6 +115,7 @@ bool SpoolPrinter::Start() {
         pid_ = -1;
         return false;
     }
+    OwnChild(pid_);  // ended here, not as a process the program inherited
     socket_ = std::move(ours);
     return true;
 }

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/epoll.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -15,6 +16,8 @@
 #include <filesystem>
 #include <utility>
 
+#include "platform/process/inherited_processes.hpp"
+#include "platform/process/limited_spawn.hpp"
 #include "platform/process/spawn_attributes.hpp"
 
 namespace qw::pc {
@@ -71,50 +74,27 @@ std::string CurrentDirectory() {
     return error ? std::string("/") : directory;
 }
 
-// A resource limit is inherited at the spawn: it is lowered around it and put back.
-class LoweredLimit {
-  public:
-    LoweredLimit(int resource, rlim_t value) : resource_(resource) {
-        if (value == RLIM_INFINITY || getrlimit(resource, &saved_) != 0) return;
-        if (saved_.rlim_cur != RLIM_INFINITY && saved_.rlim_cur <= value) return;
-        rlimit lowered = saved_;
-        lowered.rlim_cur = value;
-        active_ = setrlimit(resource, &lowered) == 0;
-    }
-    ~LoweredLimit() {
-        if (active_) setrlimit(resource_, &saved_);
-    }
-    LoweredLimit(const LoweredLimit&) = delete;
-    LoweredLimit& operator=(const LoweredLimit&) = delete;
-
-  private:
-    int resource_;
-    rlimit saved_{};
-    bool active_ = false;
-};
-
-// A program that writes past the limit is ended by SIGXFSZ; it leaves no core file, which
-// would be one more file it writes.
-struct FileSizeLimit {
-    explicit FileSizeLimit(long long bytes)
-        : size(RLIMIT_FSIZE, bytes > 0 ? static_cast<rlim_t>(bytes) : RLIM_INFINITY),
-          core(RLIMIT_CORE, bytes > 0 ? 0 : RLIM_INFINITY) {}
-    LoweredLimit size;
-    LoweredLimit core;
-};
-
-// One descriptor that is readable when either is.
-UniqueFd EitherReadable(int first, int second) {
+// One descriptor that is readable when either is, or the third (when there is one).
+UniqueFd EitherReadable(int first, int second, int third) {
     if (second < 0) return {};
     UniqueFd either(epoll_create1(EPOLL_CLOEXEC));
     if (!either.Valid()) return {};
-    for (int fd : {first, second}) {
+    for (int fd : {first, second, third}) {
+        if (fd < 0) continue;
         epoll_event event{};
         event.events = EPOLLIN;
         event.data.fd = fd;
         if (epoll_ctl(either.Get(), EPOLL_CTL_ADD, fd, &event) != 0) return {};
     }
     return either;
+}
+
+// Readable whenever the output file is written to, so its size is watched without polling.
+UniqueFd WatchWrites(int fd) {
+    UniqueFd watch(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    if (!watch.Valid() || inotify_add_watch(watch.Get(), path.c_str(), IN_MODIFY) < 0) return {};
+    return watch;
 }
 
 }  // namespace
@@ -168,6 +148,7 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(
         failure = {ENOENT, true};
         return nullptr;
     }
+    AdoptOrphans();
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0) {
         failure = {errno, false};
@@ -182,12 +163,17 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(
     pid_t pid = 0;
     int result;
     {
-        SpawnAttributes attributes;
-        FileActions actions(options.outputFd >= 0 ? options.outputFd : writeEnd.Get(),
-                            writeEnd.Get());
-        FileSizeLimit limit(options.fileSizeLimit);
-        result = posix_spawn(&pid, program.c_str(), actions.get(), attributes.get(),
-                             argumentPointers.data(), environmentPointers.data());
+        const int outputFd = options.outputFd >= 0 ? options.outputFd : writeEnd.Get();
+        const SpawnAttributes attributes;
+        const FileActions actions(outputFd, writeEnd.Get());
+        if (options.fileSizeLimit > 0) {
+            result = SpawnWithFileSizeLimit(pid, program.c_str(), argumentPointers.data(),
+                                            environmentPointers.data(), outputFd, writeEnd.Get(),
+                                            static_cast<rlim_t>(options.fileSizeLimit));
+        } else {
+            result = posix_spawn(&pid, program.c_str(), actions.get(), attributes.get(),
+                                 argumentPointers.data(), environmentPointers.data());
+        }
     }
     writeEnd.Reset();
     if (result != 0) {
@@ -196,16 +182,24 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(
         failure = {result, !resources};
         return nullptr;
     }
+    OwnChild(pid);
     fcntl(readEnd.Get(), F_SETFL, fcntl(readEnd.Get(), F_GETFL) | O_NONBLOCK);
-    return std::unique_ptr<ChildProcess>(new ChildProcess(pid, std::move(readEnd)));
+    SizeWatch size;
+    if (options.fileSizeLimit > 0 && options.outputFd >= 0) {
+        size = {UniqueFd(fcntl(options.outputFd, F_DUPFD_CLOEXEC, 3)), {}, options.fileSizeLimit};
+        size.writes = WatchWrites(size.file.Get());
+    }
+    return std::unique_ptr<ChildProcess>(
+        new ChildProcess(pid, std::move(readEnd), std::move(size)));
 }
 
 // Through the system call itself: the C library's declaration of it is not usable from C++.
-ChildProcess::ChildProcess(pid_t pid, UniqueFd outputFd)
+ChildProcess::ChildProcess(pid_t pid, UniqueFd outputFd, SizeWatch size)
     : pid_(pid),
       outputFd_(std::move(outputFd)),
       exitFd_(static_cast<int>(syscall(SYS_pidfd_open, pid_, 0))),
-      wakeFd_(EitherReadable(outputFd_.Get(), exitFd_.Get())) {}
+      size_(std::move(size)),
+      wakeFd_(EitherReadable(outputFd_.Get(), exitFd_.Get(), size_.writes.Get())) {}
 
 ChildProcess::~ChildProcess() {
     if (!status_) {
@@ -215,13 +209,26 @@ ChildProcess::~ChildProcess() {
     }
 }
 
-bool ChildProcess::HasEnded() const {
+bool ChildProcess::HasEnded() {
     if (status_) return true;
+    StopAtSizeLimit();
     siginfo_t info{};
     int done;
     do done = waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT);
     while (done < 0 && errno == EINTR);
     return done < 0 || info.si_pid != 0;
+}
+
+void ChildProcess::StopAtSizeLimit() {
+    if (!size_.writes.Valid()) return;
+    char events[4096];
+    while (read(size_.writes.Get(), events, sizeof events) > 0) {
+    }
+    struct stat info {};
+    if (fstat(size_.file.Get(), &info) != 0 || info.st_size < size_.limit) return;
+    EndGroup();
+    kill(pid_, SIGKILL);
+    size_.writes.Reset();  // nothing more to watch: it is ending
 }
 
 // Until the program is reaped its process group keeps its number, so this reaches no
@@ -260,7 +267,7 @@ std::optional<int> ChildProcess::TryReap() {
     pid_t done;
     do done = waitpid(pid_, &waitStatus, WNOHANG);
     while (done < 0 && errno == EINTR);
-    if (done != 0) status_ = done < 0 ? -1 : StatusFromWait(waitStatus);
+    if (done != 0) Reaped(done < 0 ? -1 : StatusFromWait(waitStatus));
     return status_;
 }
 
@@ -270,8 +277,17 @@ int ChildProcess::Reap() {
     pid_t done;
     do done = waitpid(pid_, &waitStatus, 0);
     while (done < 0 && errno == EINTR);
-    status_ = done < 0 ? -1 : StatusFromWait(waitStatus);
+    Reaped(done < 0 ? -1 : StatusFromWait(waitStatus));
     return *status_;
+}
+
+// What the program left behind in another session or group has come back to this one as
+// its parent ended; those that have ended are reaped here. The rest (ssh's shared
+// connection among them) are ended when the program exits.
+void ChildProcess::Reaped(int status) {
+    status_ = status;
+    DisownChild(pid_);
+    ReapEndedOrphans();
 }
 
 }  // namespace qw::pc

@@ -1,7 +1,9 @@
 // Starting a program without any shell: an argument vector, a program found on the PATH of
 // the environment given, standard input from /dev/null and standard output either into a
 // given descriptor or, with standard error, into a pipe the caller reads as it comes. Each
-// program runs in a process group of its own, which is ended with it.
+// program runs in a process group of its own, which is ended with it; what it leaves
+// running in another group or session is ended when the program exits (see
+// inherited_processes.hpp).
 #pragma once
 
 #include <sys/types.h>
@@ -45,7 +47,9 @@ class ChildProcess {
     struct Options {
         std::string program;  // the file to run; "" looks argv[0] up on the PATH now
         int outputFd = -1;    // >= 0: standard output; else it joins standard error in the pipe
-        long long fileSizeLimit = 0;  // > 0: the largest file the program and its own may write
+        // > 0: the largest file the program and its own may write (its hard limit too, so
+        // it cannot raise it); once the output file has reached it, the program is ended.
+        long long fileSizeLimit = 0;
     };
 
     // Starts the program with argv and the environment. Returns the running program, or
@@ -69,8 +73,10 @@ class ChildProcess {
     // program's end once ReadOutput has seen the output end; -1 where the system cannot tell
     // when the program ends.
     int WakeFd() const { return wakeFd_.Get(); }
-    // Whether the program has ended; it is not reaped, so its group can still be named.
-    bool HasEnded() const;
+    // Whether the program has ended; it is not reaped, so its group can still be named. A
+    // program whose output file has reached the size limit is ended here with its group: it
+    // could write no more, but it could run on.
+    bool HasEnded();
     // Ends what is left in the program's process group (a child it left running).
     void EndGroup() const;
     // The exit status once the program has ended (128 + signal when a signal ended it).
@@ -78,12 +84,20 @@ class ChildProcess {
     int Reap();  // blocks until the program has ended
 
   private:
-    ChildProcess(pid_t pid, UniqueFd outputFd);
+    struct SizeWatch {
+        UniqueFd file;    // the output file, when its size is limited
+        UniqueFd writes;  // readable when it has been written to
+        long long limit = 0;
+    };
+    ChildProcess(pid_t pid, UniqueFd outputFd, SizeWatch size);
     static int StatusFromWait(int waitStatus);
+    void StopAtSizeLimit();
+    void Reaped(int status);
 
     pid_t pid_;
     UniqueFd outputFd_;
     UniqueFd exitFd_;
+    SizeWatch size_;
     UniqueFd wakeFd_;
     std::optional<int> status_;
     bool outputEnded_ = false;

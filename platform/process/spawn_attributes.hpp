@@ -6,9 +6,11 @@
 #include <signal.h>
 #include <spawn.h>
 
-#include <initializer_list>
-
 namespace qw::pc {
+
+// The signals a child gets with their default action, whatever the program does with them.
+inline constexpr int kDefaultSignals[] = {SIGPIPE, SIGINT,  SIGQUIT, SIGTERM,
+                                          SIGHUP,  SIGCHLD, SIGTSTP, SIGXFSZ};
 
 class SpawnAttributes {
   public:
@@ -19,8 +21,7 @@ class SpawnAttributes {
         posix_spawnattr_setsigmask(&attr_, &none);
         sigset_t defaults;
         sigemptyset(&defaults);
-        for (int signal : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD, SIGTSTP, SIGXFSZ})
-            sigaddset(&defaults, signal);
+        for (int signal : kDefaultSignals) sigaddset(&defaults, signal);
         posix_spawnattr_setsigdefault(&attr_, &defaults);
         posix_spawnattr_setpgroup(&attr_, 0);
         posix_spawnattr_setflags(

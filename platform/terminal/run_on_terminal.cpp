@@ -35,7 +35,8 @@ std::string CommandLineOf(int argc, char** argv) {
 
 }  // namespace
 
-int RunOnTerminal(int argc, char** argv, const std::function<int()>& program) {
+int RunOnTerminal(int argc, char** argv, const std::function<int()>& program,
+                  std::unique_ptr<PrinterPort> printer, FrameObserver observer) {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         std::fputs("quillwire: needs a terminal\n", stderr);
         return 1;
@@ -49,7 +50,8 @@ int RunOnTerminal(int argc, char** argv, const std::function<int()>& program) {
         return 1;
     }
     TerminalHost& terminal = *host;
-    auto machine = std::make_unique<Machine>(std::move(host));
+    terminal.ObserveFrames(std::move(observer));
+    auto machine = std::make_unique<Machine>(std::move(host), std::move(printer));
     machine->dos.environment = EnvironmentOf(environ);
     machine->dos.commandLine = CommandLineOf(argc, argv);
     machine->adapterCode = terminal.AdapterCode();
@@ -61,7 +63,7 @@ int RunOnTerminal(int argc, char** argv, const std::function<int()>& program) {
     try {
         status = program();
     } catch (const StopRequested& stop) {
-        status = 128 + stop.signal;
+        status = stop.signal == 0 ? 0 : 128 + stop.signal;
     } catch (...) {
         terminal.Close();
         throw;

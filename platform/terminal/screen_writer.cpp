@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "platform/cp437/cp437.hpp"
 #include "platform/cp437/utf8.hpp"
 #include "platform/terminal/attribute_style.hpp"
+#include "platform/terminal/locale_glyphs.hpp"
 
 namespace qw::pc {
 
@@ -18,6 +20,16 @@ constexpr int kUnderlineShape = 3;
 
 // Rewriting more cells than this to skip them never beats a motion.
 constexpr int kLongestRewrite = 8;
+
+// What the terminal takes in its line-drawing set for a VT100 letter: the second of the
+// letter's pair in acsc (a PC-style console maps them to its own font's codes); 0 where the
+// set lacks it.
+char LineDrawingCharacter(const std::string& acsc, char letter) {
+    if (letter == 0) return 0;
+    for (std::size_t i = 0; i + 1 < acsc.size(); i += 2)
+        if (acsc[i] == letter) return acsc[i + 1];
+    return 0;
+}
 
 }  // namespace
 
@@ -57,9 +69,13 @@ void ScreenWriter::PrepareTables() {
             utf8::Append(bytes, cp437::ToUnicode(byte));
             glyph.length = static_cast<int>(bytes.size());
             std::memcpy(glyph.glyph, bytes.data(), bytes.size());
-        } else if (char letter = cp437::LineDrawingLetter(byte);
-                   letter != 0 && options_.lineDrawing) {
-            glyph.glyph[0] = letter;
+        } else if (const std::optional<char> own = options_.localeCharacters
+                                                       ? LocaleByte(cp437::ToUnicode(byte))
+                                                       : std::nullopt) {
+            glyph.glyph[0] = *own;
+        } else if (char drawn = LineDrawingCharacter(strings_.acsc, cp437::LineDrawingLetter(byte));
+                   drawn != 0 && options_.lineDrawing) {
+            glyph.glyph[0] = drawn;
             glyph.lineDrawing = true;
         } else {
             glyph.glyph[0] = cp437::ToAscii(byte);
@@ -153,10 +169,12 @@ void ScreenWriter::GoTo(std::string& out, const Frame& frame, Position to) {
 
 std::string ScreenWriter::Update(const Frame& frame, const std::vector<Damage>& damage) {
     std::string out;
-    bool visible = frame.cursorVisible && frame.cursorRow >= 1 && frame.cursorRow <= kRows &&
-                   frame.cursorColumn >= 1 && frame.cursorColumn <= kColumns;
+    bool visible = frame.cursorVisible && frame.cursorRow >= 1 &&
+                   frame.cursorRow <= std::min(kRows, height_) && frame.cursorColumn >= 1 &&
+                   frame.cursorColumn <= kColumns;
     if (!visible) SetCursorMode(out, 0);  // hidden before drawing, so it does not flicker
-    for (const auto& run : damage) WriteRun(out, frame, run);
+    for (const auto& run : damage)
+        if (run.row <= height_) WriteRun(out, frame, run);
     if (visible) PlaceCursor(out, frame);
     return out;
 }
@@ -242,8 +260,14 @@ int ScreenWriter::WriteBlanks(std::string& out, const Frame& frame, int row, int
     const int spaces =
         static_cast<int>(codes_.Change(model_.rendition, first.rendition).size()) + count;
     const bool erasable = CanErase(background);
-    // Without bce the erase needs no rendition: it fills with the terminal's own background.
-    const int eraseRendition = strings_.backColourErase ? BlankRenditionCost(first.rendition) : 0;
+    // Without bce the erase fills with the terminal's own background, yet some terminals take
+    // reverse video along: then the erase is made in the blank's own rendition.
+    const bool eraseAsIs =
+        strings_.backColourErase || (model_.rendition && !model_.rendition->reverse);
+    const int eraseRendition =
+        strings_.backColourErase ? BlankRenditionCost(first.rendition)
+        : eraseAsIs              ? 0
+                    : static_cast<int>(codes_.Change(model_.rendition, first.rendition).size());
     const bool toRowEnd = last == kColumns && width_ == kColumns;
     const int eraseLine = erasable && toRowEnd && !strings_.el.empty()
                               ? eraseRendition + static_cast<int>(strings_.el.size())
@@ -258,13 +282,17 @@ int ScreenWriter::WriteBlanks(std::string& out, const Frame& frame, int row, int
         eraseChars = eraseRendition + static_cast<int>(eraseCount.size()) + motion;
     }
     auto better = [](int cost, int than) { return cost >= 0 && cost < than; };
+    auto prepareErase = [&] {
+        if ((strings_.backColourErase && !ShowsBlank(background)) || !eraseAsIs)
+            SetRendition(out, first.rendition);
+    };
     if (better(eraseLine, spaces) && (eraseChars < 0 || eraseLine <= eraseChars)) {
-        if (strings_.backColourErase && !ShowsBlank(background)) SetRendition(out, first.rendition);
+        prepareErase();
         out += strings_.el;
         return end;
     }
     if (better(eraseChars, spaces)) {
-        if (strings_.backColourErase && !ShowsBlank(background)) SetRendition(out, first.rendition);
+        prepareErase();
         out += eraseCount;
         return from + count;
     }
@@ -277,7 +305,7 @@ Rendition ScreenWriter::CommonBlank(const Frame& frame) const {
     // Counted by background, which is all a blank shows; the clear is made in the blanks'
     // most frequent rendition of that background.
     std::vector<std::pair<Rendition, int>> counts;
-    for (int row = 0; row < kRows; ++row)
+    for (int row = 0; row < std::min(kRows, height_); ++row)
         for (int column = 0; column < kColumns; ++column) {
             Cell cell = CellOf(frame, row, column);
             if (!IsBlank(cell.rendition, cell.glyph, cell.length, cell.lineDrawing)) continue;
@@ -311,7 +339,7 @@ std::string ScreenWriter::Repaint(const Frame& frame) {
     model_.cursor = Position{};
     blank_ = blank;
     std::vector<Damage> all;
-    for (int row = 1; row <= kRows; ++row) all.push_back({row, 1, kColumns});
+    for (int row = 1; row <= std::min(kRows, height_); ++row) all.push_back({row, 1, kColumns});
     out += Update(frame, all);
     blank_.reset();
     return out;
@@ -345,7 +373,11 @@ std::string ScreenWriter::Notice(const std::string& text) {
     std::string out;
     SetCursorMode(out, 0);
     out += Clear();
-    out += text;
+    for (char c : text) {
+        // Output is not post-processed: a new line needs its carriage return.
+        if (c == '\n') out += strings_.cr.empty() ? "\r" : strings_.cr;
+        out += c;
+    }
     model_.cursor.reset();
     return out;
 }

@@ -17,10 +17,11 @@
 namespace qw::pc {
 
 struct WriterOptions {
-    bool utf8 = false;           // characters as UTF-8; else line drawing or ASCII
-    bool lineDrawing = false;    // the terminal has the VT100 line-drawing set
-    bool colours = false;        // the terminal's colours are used
-    bool brightColours = false;  // colours 8-15 for the intense foreground
+    bool utf8 = false;              // characters as UTF-8; else line drawing or ASCII
+    bool lineDrawing = false;       // the terminal has the VT100 line-drawing set
+    bool colours = false;           // the terminal's colours are used
+    bool brightColours = false;     // colours 8-15 for the intense foreground
+    bool localeCharacters = false;  // not UTF-8: what the locale's 8-bit set has, as itself
 };
 
 class ScreenWriter {
@@ -28,7 +29,11 @@ class ScreenWriter {
     // The strings must outlive the writer.
     ScreenWriter(const TerminalStrings& strings, WriterOptions options);
 
-    void SetWidth(int width) { width_ = width; }
+    // The terminal's size: rows past its end are not drawn.
+    void SetSize(int width, int height) {
+        width_ = width;
+        height_ = height;
+    }
     // Something else has written to the terminal: assume nothing about it.
     void Forget();
     // Blanks the screen in the default rendition.
@@ -41,7 +46,7 @@ class ScreenWriter {
     // The cheaper of Update and Repaint: a change of most of the screen may cost less as a
     // clear and the frame drawn on it.
     std::string Change(const Frame& frame, const std::vector<Damage>& damage);
-    // A line of text alone on a blank screen, the cursor hidden.
+    // Lines of text alone on a blank screen, the cursor hidden.
     std::string Notice(const std::string& text);
     // The default rendition and the normal cursor, for giving the terminal back.
     std::string Finish();
@@ -89,6 +94,7 @@ class ScreenWriter {
     RenditionCodes codes_;
     CursorMotion motion_;
     int width_ = kColumns;
+    int height_ = kRows;
     Model model_;
     std::optional<Rendition> blank_;  // while repainting: what the cleared screen shows
     std::array<Cell, 256> glyphs_{};  // by character

@@ -7,11 +7,9 @@
 #include <cerrno>
 #include <cmath>
 #include <csignal>
-#include <cstdlib>
 #include <ctime>
-#include <stdexcept>
 
-#include "platform/printer/printer.hpp"
+#include "platform/machine/scan_codes.hpp"
 #include "platform/terminal/console_tones.hpp"
 #include "platform/terminal/gpm_mouse.hpp"
 #include "platform/terminal/terminal_screen.hpp"
@@ -91,9 +89,12 @@ void TerminalHost::Show(const Frame& frame) {
 
 void TerminalHost::Render() {
     if (closed_) return;
-    if (screen_->Render(shown_, display_.Diff(shown_)))
-        display_.Commit(shown_);
-    else
+    rows_.Follow(shown_, screen_->Rows());
+    const Frame view = rows_.Shown(shown_);
+    if (screen_->Render(view, display_.Diff(view))) {
+        display_.Commit(view);
+        if (observer_) observer_(shown_, screen_->BytesWritten());
+    } else
         display_.Invalidate();  // the notice covers the frame: repaint it all later
 }
 
@@ -163,17 +164,28 @@ bool TerminalHost::ReadInput(InputSink& input, double now) {
 }
 
 bool TerminalHost::Deliver(InputSink& input, const std::vector<InputEvent>& events) {
-    // While only the size notice shows, the user cannot see what a key would do.
-    if (events.empty() || !screen_->LargeEnough()) return false;
+    if (events.empty()) return false;
+    // While only the size notice shows, the user cannot see what a key would do: the keys
+    // it names leave, the rest are dropped.
+    if (!screen_->LargeEnough()) {
+        LeaveOnAsked(events);
+        return false;
+    }
     for (InputEvent event : events) {
         // A terminal larger than the PC's screen reports cells beyond it: the nearest edge.
         if (auto* mouse = std::get_if<MouseEvent>(&event)) {
-            mouse->row = std::clamp(mouse->row, 1, kRows);
+            mouse->row = std::clamp(rows_.MachineRow(mouse->row), 1, kRows);
             mouse->column = std::clamp(mouse->column, 1, kColumns);
         }
         input.Take(event);
     }
     return true;
+}
+
+void TerminalHost::LeaveOnAsked(const std::vector<InputEvent>& events) {
+    for (const InputEvent& event : events)
+        if (const auto* key = std::get_if<Keystroke>(&event))
+            if (key->scan == scan::F10 || key->scan == scan::Esc) throw StopRequested{0};
 }
 
 double TerminalHost::SecondsSinceMidnight() {
@@ -201,15 +213,6 @@ void TerminalHost::PlayTune(const Frame& frame, const std::string&,
                             const std::vector<ToneStep>& steps) {
     Show(frame);
     tones_->Play(steps);
-}
-
-PrinterPort& TerminalHost::Printer() {
-    if (!printer_) {
-        const char* setting = std::getenv(kPrinterSetting);
-        printer_ = OpenPrinter(setting ? setting : "");
-        if (!printer_) throw std::runtime_error("no printer could be set up");
-    }
-    return *printer_;
 }
 
 }  // namespace qw::pc

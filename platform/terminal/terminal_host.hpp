@@ -10,12 +10,17 @@
 #include "platform/machine/display.hpp"
 #include "platform/machine/machine.hpp"
 #include "platform/terminal/key_decoder.hpp"
+#include "platform/terminal/row_map.hpp"
 
 namespace qw::pc {
 
 class ConsoleTones;
 class GpmMouse;
 class TerminalScreen;
+
+// Told of every frame the terminal has been brought to: the PC's frame and the count of
+// bytes written to the terminal by then.
+using FrameObserver = std::function<void(const Frame& frame, std::size_t bytesWritten)>;
 
 class TerminalHost : public Host {
   public:
@@ -26,6 +31,7 @@ class TerminalHost : public Host {
     // 7 (VGA colour) on a colour terminal; 1 (monochrome) without colours or with NO_COLOR.
     int AdapterCode() const;
     bool MouseAvailable() const;
+    void ObserveFrames(FrameObserver observer) { observer_ = std::move(observer); }
     // Gives the terminal back for good. Also done by the destructor.
     void Close();
 
@@ -37,7 +43,6 @@ class TerminalHost : public Host {
     void Beep(const Frame& frame) override;
     void PlayTune(const Frame& frame, const std::string& notation,
                   const std::vector<ToneStep>& steps) override;
-    PrinterPort& Printer() override;
 
   private:
     TerminalHost(std::unique_ptr<TerminalScreen> screen, KeyDecoder decoder);
@@ -46,21 +51,25 @@ class TerminalHost : public Host {
     void ActOnSignals(bool pipeReady = false);
     bool ReadInput(InputSink& input, double now);
     bool Deliver(InputSink& input, const std::vector<InputEvent>& events);
+    static void LeaveOnAsked(const std::vector<InputEvent>& events);
 
     std::unique_ptr<TerminalScreen> screen_;
     std::unique_ptr<GpmMouse> gpm_;  // the mouse on a Linux console; null elsewhere
     KeyDecoder decoder_;
-    DisplayBuffer display_;
+    DisplayBuffer display_;  // what the terminal shows: the frame through the row map
+    RowMap rows_;
     std::unique_ptr<ConsoleTones> tones_;
-    std::unique_ptr<PrinterPort> printer_;
     Frame shown_{};  // the frame last shown, to show again after a resize or a stop
+    FrameObserver observer_;
     bool closed_ = false;
 };
 
 // Runs program on the terminal: refuses without one (a line on stderr, status 1), installs
 // the process's machine on a terminal host with the DOS environment and command line taken
-// from the process, and gives the terminal back however program ends. A stop signal ends
-// with status 128 + the signal's number.
-int RunOnTerminal(int argc, char** argv, const std::function<int()>& program);
+// from the process and the printer given (none: the program prints nothing), and gives the
+// terminal back however program ends. A stop signal ends with status 128 + the signal's
+// number. The observer, if any, is told of every frame shown.
+int RunOnTerminal(int argc, char** argv, const std::function<int()>& program,
+                  std::unique_ptr<PrinterPort> printer = nullptr, FrameObserver observer = {});
 
 }  // namespace qw::pc

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "platform/terminal/screen_writer.hpp"
 #include "platform/terminal/terminal_strings.hpp"
@@ -35,10 +36,7 @@ bool NoColourWanted() {
     return value != nullptr && value[0] != '\0';
 }
 
-// All output goes here, one write per update.
-void Emit(const std::string& bytes) {
-    const char* next = bytes.data();
-    std::size_t left = bytes.size();
+void WriteAll(const char* next, std::size_t left) {
     while (left > 0) {
         ssize_t n = write(STDOUT_FILENO, next, left);
         if (n < 0 && errno == EINTR) continue;
@@ -83,7 +81,34 @@ struct TerminalScreen::ScreenState {
     bool clearFirst = true;  // the next render repaints a blank screen
     int height = 0;
     int width = 0;
+    std::size_t written = 0;
 };
+
+// All output goes here, one write per update; where the terminal's delays are made by
+// time, the update is written up to each pause, which waits until the bytes have left.
+void TerminalScreen::Emit(const std::string& bytes) {
+    state_->written += bytes.size();
+    if (!PausesByTime(state_->strings.padding) || bytes.find(kPauseMark) == std::string::npos) {
+        WriteAll(bytes.data(), bytes.size());
+        return;
+    }
+    std::size_t at = 0;
+    for (std::size_t mark; (mark = bytes.find(kPauseMark, at)) != std::string::npos;) {
+        WriteAll(bytes.data() + at, mark - at);
+        const std::size_t end = bytes.find(';', mark);
+        const long milliseconds = std::strtol(bytes.c_str() + mark + 1, nullptr, 10);
+        tcdrain(STDOUT_FILENO);
+        timespec pause{milliseconds / 1000, (milliseconds % 1000) * 1000000};
+        while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+        }
+        at = end == std::string::npos ? bytes.size() : end + 1;
+    }
+    WriteAll(bytes.data() + at, bytes.size() - at);
+}
+
+std::size_t TerminalScreen::BytesWritten() const {
+    return state_->written;
+}
 
 std::unique_ptr<TerminalScreen> TerminalScreen::Open(std::string& error) {
     // Loads the description, read once for the whole run.
@@ -109,6 +134,7 @@ std::unique_ptr<TerminalScreen> TerminalScreen::Open(std::string& error) {
     options.lineDrawing = caps.lineDrawing;
     options.colours = caps.colour;
     options.brightColours = caps.brightColours;
+    options.localeCharacters = !caps.utf8;
     state.writer = std::make_unique<ScreenWriter>(strings, options);
     state.open = true;
     state.left = true;
@@ -129,7 +155,7 @@ void TerminalScreen::ReadSize() {
         state_->height = tigetnum("lines");
         state_->width = tigetnum("cols");
     }
-    state_->writer->SetWidth(state_->width);
+    state_->writer->SetSize(state_->width, state_->height);
 }
 
 bool TerminalScreen::Render(const Frame& frame, const std::vector<Damage>& damage) {
@@ -147,13 +173,19 @@ bool TerminalScreen::Render(const Frame& frame, const std::vector<Damage>& damag
 }
 
 bool TerminalScreen::LargeEnough() const {
-    return state_->height >= kRows && state_->width >= kColumns;
+    return state_->height >= kFewestRows && state_->width >= kColumns;
+}
+
+int TerminalScreen::Rows() const {
+    return state_->height;
 }
 
 void TerminalScreen::ShowNotice() {
-    char text[96];
-    std::snprintf(text, sizeof text, "Quillwire needs a terminal of at least %d x %d (now %dx%d)",
-                  kColumns, kRows, state_->width, state_->height);
+    char text[128];
+    std::snprintf(text, sizeof text,
+                  "Quillwire needs a terminal of at least %d x %d (now %dx%d)\n"
+                  "F10, Esc or Ctrl-C leaves",
+                  kColumns, kFewestRows, state_->width, state_->height);
     Emit(state_->writer->Notice(text));
     state_->noticeShown = true;
 }

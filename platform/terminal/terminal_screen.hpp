@@ -12,6 +12,9 @@
 
 namespace qw::pc {
 
+// The shortest terminal the program runs in: one row of the PC's screen is then left out.
+constexpr int kFewestRows = kRows - 1;
+
 class TerminalScreen {
   public:
     struct Capabilities {
@@ -36,9 +39,12 @@ class TerminalScreen {
     std::string ResetSequence() const;
 
     // Shows the frame's changed runs and the cursor, or the size notice while the terminal
-    // is smaller than 80 x 25. Returns false when the notice is showing.
+    // is smaller than 80 x 24. Returns false when the notice is showing. The frame is as the
+    // terminal shows it: rows past the terminal's end are not drawn.
     bool Render(const Frame& frame, const std::vector<Damage>& damage);
     bool LargeEnough() const;
+    int Rows() const;
+    std::size_t BytesWritten() const;  // since the screen opened
     void Resize();     // takes the terminal's new size; the next render repaints everything
     void RedrawAll();  // something else may have written to the terminal
     void Leave();      // gives the terminal back as it was (suspend, the end)
@@ -51,6 +57,7 @@ class TerminalScreen {
     void ReadSize();
     void ShowNotice();
     void SwitchModes(bool on);  // mouse reporting and bracketed paste
+    void Emit(const std::string& bytes);
 
     Capabilities capabilities_;
     termios saved_{};

@@ -3,15 +3,24 @@
 
 #include <curses.h>
 #include <term.h>
+#include <unistd.h>
 
 namespace qw::pc {
 
 namespace {
 
+// The delays of the loaded description: the parametrised strings keep theirs until filled.
+PaddingRule loadedPadding;
+
 std::string String(const char* name) {
     const char* value = tigetstr(name);
     if (value == nullptr || value == reinterpret_cast<char*>(-1)) return "";
     return value;
+}
+
+// A string without parameters, its delays made at once.
+std::string Padded(const char* name) {
+    return ApplyPadding(String(name), loadedPadding);
 }
 
 int Number(const char* name) {
@@ -23,37 +32,40 @@ int Number(const char* name) {
 
 TerminalStrings LoadTerminalStrings() {
     TerminalStrings s;
+    loadedPadding = DescribedPadding(STDOUT_FILENO);
+    s.padding = loadedPadding;
     s.cup = String("cup");
-    s.home = String("home");
-    s.cr = String("cr");
+    s.home = Padded("home");
+    s.cr = Padded("cr");
     s.cuf = String("cuf");
-    s.cuf1 = String("cuf1");
+    s.cuf1 = Padded("cuf1");
     s.cub = String("cub");
-    s.cub1 = String("cub1");
+    s.cub1 = Padded("cub1");
     s.cud = String("cud");
-    s.cud1 = String("cud1");
+    s.cud1 = Padded("cud1");
     s.cuu = String("cuu");
-    s.cuu1 = String("cuu1");
-    s.sgr0 = String("sgr0");
+    s.cuu1 = Padded("cuu1");
+    s.sgr0 = Padded("sgr0");
     s.setaf = String("setaf");
     s.setab = String("setab");
-    s.bold = String("bold");
-    s.blink = String("blink");
-    s.smul = String("smul");
-    s.rev = String("rev");
-    s.smacs = String("smacs");
-    s.rmacs = String("rmacs");
-    s.enacs = String("enacs");
-    s.civis = String("civis");
-    s.cnorm = String("cnorm");
-    s.cvvis = String("cvvis");
+    s.bold = Padded("bold");
+    s.blink = Padded("blink");
+    s.smul = Padded("smul");
+    s.rev = Padded("rev");
+    s.smacs = Padded("smacs");
+    s.rmacs = Padded("rmacs");
+    s.enacs = Padded("enacs");
+    s.acsc = String("acsc");
+    s.civis = Padded("civis");
+    s.cnorm = Padded("cnorm");
+    s.cvvis = Padded("cvvis");
     s.shapeSet = String("Ss");
-    s.shapeReset = String("Se");
-    s.clear = String("clear");
-    s.smcup = String("smcup");
-    s.rmcup = String("rmcup");
-    s.bel = String("bel");
-    s.el = String("el");
+    s.shapeReset = Padded("Se");
+    s.clear = Padded("clear");
+    s.smcup = Padded("smcup");
+    s.rmcup = Padded("rmcup");
+    s.bel = Padded("bel");
+    s.el = Padded("el");
     s.ech = String("ech");
     s.colours = Number("colors");
     s.pairs = Number("pairs");
@@ -65,7 +77,7 @@ TerminalStrings LoadTerminalStrings() {
 std::string WithParameters(const std::string& capability, int first, int second) {
     if (capability.empty()) return "";
     const char* filled = tiparm(capability.c_str(), first, second);
-    return filled ? filled : "";
+    return filled ? ApplyPadding(filled, loadedPadding) : "";
 }
 
 }  // namespace qw::pc

@@ -1,15 +1,17 @@
 # Shared by script/test, script/run and .ci/run: installs what a fresh Debian machine lacks,
 # then configures and builds the project. Source it; it defines functions only.
 
-# Packages every build needs: enough to build and run the program and its stand-ins.
-qw_build_packages=(g++ cmake ninja-build pkg-config libncurses-dev libgpm-dev)
+# Packages every build needs: enough to build and run the program and its stand-ins (which
+# read systemd-logind's sessions through libsystemd).
+qw_build_packages=(g++ cmake ninja-build pkg-config libncurses-dev libgpm-dev libsystemd-dev)
 # The test programs' library (a build with -DBUILD_TESTING=ON looks for it).
 qw_gtest_packages=(googletest libgtest-dev libgmock-dev)
 # What the tests add: GoogleTest, tmux for the real-terminal tests, clang and its runtime
 # for fuzzing, OpenSSH and iproute2 for the tests with other hosts, locales for the sources
-# the character-set tests compile their locales from.
+# the character-set tests compile their locales from, and the terminal emulator and terminal
+# descriptions of the terminal matrix.
 qw_test_packages=("${qw_gtest_packages[@]}" tmux clang libclang-rt-14-dev openssh-server
-    openssh-client iproute2 locales)
+    openssh-client iproute2 locales python3-pyte ncurses-term)
 # What script/package adds: the Debian packaging tools (dpkg-buildpackage wants
 # build-essential too), lintian, and mandoc to check the manual pages.
 qw_package_packages=(build-essential dpkg-dev debhelper lintian mandoc)

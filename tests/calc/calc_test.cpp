@@ -490,6 +490,20 @@ TEST_F(CalcTest, EscWithAnOpenTapeLineEndsIt) {
     ExpectScreenGivenBack();
 }
 
+// The print position is the printer's for the whole run: a line that one calculator left
+// open after its tape was switched off is continued by the next one's tape, the number
+// still in columns 12-24.
+TEST_F(CalcTest, TheNextCalculatorContinuesTheLineLeftOpenInItsColumns) {
+    host().Key(keys::F(7)).Keys("12+").Key(keys::F(7)).Key(keys::Esc);
+    host().Key(keys::F(7)).Keys("5").Key(keys::Enter).Key(keys::Esc);
+    CALC(kTop, kLeft, kForeground, kBackground);
+    CALC(kTop, kLeft, kForeground, kBackground);
+    EXPECT_TRUE(host().ScriptDone()) << host().StepsLeft() << " steps left";
+    EXPECT_EQ(host().Printer().tape, NumberLine("12.00") + ResultLine("  ", "12.00") +
+                                         OperatorThenNumber('+', "5.00") +
+                                         ResultLine("  ", "5.00") + Blanks(8) + "=\r\n");
+}
+
 TEST_F(CalcTest, KeyTypedAheadOfThePromptCloses) {
     host().Keys("12+5");
     host().Then([](pc::Machine& machine) {
@@ -545,38 +559,12 @@ TEST_F(CalcTest, PrinterFaultWhilePrintingRaisesItsError) {
     }
 }
 
-// A host whose tape goes to a file printer; everything else is the headless host's.
-class FileTapeHost : public pc::Host {
-  public:
-    explicit FileTapeHost(const std::string& path) : printer_(path) {}
-    pc::HeadlessHost& script() { return inner_; }
-    void Wait(const pc::Frame& frame, double timeoutSeconds, pc::InputSink& input,
-              int wakeFd) override {
-        inner_.Wait(frame, timeoutSeconds, input, wakeFd);
-    }
-    void Flush(const pc::Frame& frame) override { inner_.Flush(frame); }
-    double SecondsSinceMidnight() override { return inner_.SecondsSinceMidnight(); }
-    pc::Date Today() override { return inner_.Today(); }
-    void Beep(const pc::Frame& frame) override { inner_.Beep(frame); }
-    void PlayTune(const pc::Frame& frame, const std::string& notation,
-                  const std::vector<pc::ToneStep>& steps) override {
-        inner_.PlayTune(frame, notation, steps);
-    }
-    pc::PrinterPort& Printer() override { return printer_; }
-
-  private:
-    pc::HeadlessHost inner_;
-    pc::FilePrinter printer_;
-};
-
 TEST(CalcFilePrinter, F7PrintsTheTapeIntoTheFileAsLinuxText) {
     std::string folder =
         (std::filesystem::temp_directory_path() / "quillwire-calc-XXXXXX").string();
     ASSERT_NE(mkdtemp(folder.data()), nullptr);
     const auto path = std::filesystem::path(folder) / "tape.txt";
-    auto host = std::make_unique<FileTapeHost>(path.string());
-    pc::HeadlessHost& script = host->script();
-    pc::InstallMachine(std::make_unique<pc::Machine>(std::move(host)));
+    pc::HeadlessHost& script = pc::InstallHeadless({}, std::make_unique<pc::FilePrinter>(path));
     script.Key(keys::F(7)).Keys("12+5").Key(keys::Enter).Keys("q");
     CALC(kTop, kLeft, kForeground, kBackground);
     EXPECT_TRUE(script.ScriptDone());

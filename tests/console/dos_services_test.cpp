@@ -9,9 +9,10 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <stdexcept>
+#include <optional>
 #include <vector>
 
+#include "console/errors.hpp"
 #include "platform/machine/keys.hpp"
 #include "tests/support/headless_fixture.hpp"
 
@@ -79,6 +80,61 @@ TEST_F(FileRoutinesTest, DeleteFileRemovesAFileAndNothingElse) {
     fs::create_directory(Path("subdir"));
     DeleteFile(Path("subdir"));
     EXPECT_TRUE(fs::is_directory(Path("subdir")));
+}
+
+TEST_F(FileRoutinesTest, CreateNewFileMakesAPrivateFileWhereNothingHasTheName) {
+    const std::string name = Path("fresh");
+    std::optional<UniqueFd> file = CreateNewFile(name);
+    ASSERT_TRUE(file && file->Valid());
+    struct stat info {};
+    ASSERT_EQ(stat(name.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    // A name already taken, by a file or by a link (dangling or not), is left as it is.
+    fs::create_symlink(Path("nowhere"), Path("dangling"));
+    fs::create_symlink(Make("target"), Path("link"));
+    for (const std::string& taken : {name, Path("dangling"), Path("link")}) {
+        EXPECT_FALSE(CreateNewFile(taken).has_value()) << taken;
+    }
+    EXPECT_FALSE(fs::exists(Path("nowhere")));
+}
+
+TEST_F(FileRoutinesTest, CreateNewFileRaisesWhatAFailureStandsFor) {
+    struct Case {
+        std::string name;
+        int error;
+    };
+    const std::string file = Make("plain");
+    for (const Case& c :
+         {Case{Path("nodir/x"), err::PathNotFound}, Case{file + "/x", err::PathNotFound}}) {
+        try {
+            CreateNewFile(c.name);
+            ADD_FAILURE() << c.name << " was created";
+        } catch (const RuntimeError& error) {
+            EXPECT_EQ(error.number, c.error) << c.name;
+        }
+    }
+}
+
+TEST_F(FileRoutinesTest, ReadFromStartReadsAllFromTheStartUntilTheConsumerStops) {
+    std::optional<UniqueFd> file = CreateNewFile(Path("read"));
+    ASSERT_TRUE(file);
+    const std::string content = std::string(20000, 'a') + "end";
+    ASSERT_EQ(write(file->Get(), content.data(), content.size()),
+              static_cast<ssize_t>(content.size()));
+    EXPECT_EQ(FileSize(*file), static_cast<std::int64_t>(content.size()));
+
+    std::string read;
+    ReadFromStart(*file, [&read](std::string_view bytes) {
+        read += bytes;
+        return true;
+    });
+    EXPECT_EQ(read, content) << "from the start, though the offset was at the end";
+
+    int pieces = 0;
+    ReadFromStart(*file, [&pieces](std::string_view) { return ++pieces < 1; });
+    EXPECT_EQ(pieces, 1) << "a consumer that has had enough is asked no more";
+    EXPECT_EQ(FileSize(UniqueFd()), -1);
 }
 
 TEST_F(FileRoutinesTest, ChangeDirectoryMovesOrStaysWithoutComplaint) {
@@ -190,7 +246,6 @@ class SleepingHost : public pc::Host {
     void Beep(const pc::Frame&) override {}
     void PlayTune(const pc::Frame&, const std::string&, const std::vector<pc::ToneStep>&) override {
     }
-    pc::PrinterPort& Printer() override { throw std::logic_error("no printer"); }
 
   private:
     double now_ = 100.004;

@@ -1,9 +1,10 @@
+#include "console/printer.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "console/errors.hpp"
-#include "console/printer.hpp"
 #include "platform/headless/headless_host.hpp"
 #include "tests/support/named_cases.hpp"
 

@@ -2,8 +2,11 @@
 // through the real stand-ins and sshd.
 #include <signal.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 
 #include "tests/hosts/test_network.hpp"
 #include "tests/support/program_session.hpp"
@@ -12,6 +15,7 @@ namespace qw::hosts_test {
 namespace {
 
 namespace fs = std::filesystem;
+using program_test::Dump;
 using program_test::kDeadlineSeconds;
 using program_test::ProgramSession;
 using program_test::ShownScreen;
@@ -44,6 +48,9 @@ class ProgramOnHostA : public ProgramSession {
     void StartAndSendTo(const std::string& server, const std::string& message,
                         const std::map<std::string, std::string>& settings = {}) {
         for (const auto& [name, value] : network->ClientEnvironment()) environment[name] = value;
+        // A short control directory: a run's sockets lie one directory deeper, and a socket's
+        // path is short.
+        environment["QUILLWIRE_SSH_CONTROL_DIR"] = (root / "ssh").string();
         for (const auto& [name, value] : settings) environment[name] = value;
         environment["S_SERVER"] = server;
         // The shell that records the exit status outlives a Ctrl-C.
@@ -69,6 +76,16 @@ class ProgramOnHostA : public ProgramSession {
     std::vector<std::unique_ptr<PtyPair>> terminals;
 };
 
+// Whether done() comes true within the limit, looked at every 20 ms.
+bool Within(std::chrono::seconds limit, const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
 // Quotation marks, a command separator, a command substitution and a redirection: a shell
 // on B would make the files pwned and x in root's home there.
 constexpr const char* kHostile = "hi \"there\"; $(touch pwned) >x";
@@ -91,6 +108,15 @@ TEST_F(ProgramOnHostA, ListsTheUsersOfHostBAndReachesOne) {
     ASSERT_TRUE(WaitForTextAt(1, 1, "Message sent to bob on " + bob.Line()));
     ASSERT_TRUE(WaitForEnd(2 * kDeadlineSeconds));
     EXPECT_EQ(ExitStatus(), 0);
+    // Nothing of the run is left: the shared connection ended with the program, on a and,
+    // a moment later, its session on b (only b's listening sshd stays).
+    EXPECT_EQ(network->ProcessesNamed("a", "ssh"), 0);
+    EXPECT_TRUE(Within(std::chrono::seconds(10),
+                       [&] {
+                           return network->ConnectionsTo("10.77.0.2") == 0 &&
+                                  network->ProcessesNamed("b", "sshd") == 1;
+                       }))
+        << network->ProcessesNamed("b", "sshd") << " sshd on b";
     EXPECT_EQ(RemoteMessageText(bob.Received(), "hostb"), kHostile);
     EXPECT_EQ(bea.Received(), "");
     for (const char* made : {"pwned", "x"}) {
@@ -128,7 +154,7 @@ TEST_F(ProgramOnHostA, HostBStoppedMidRunFailsItsRecipientsWhileCStillGetsIt) {
     // Each SEND's report shows on a cleared screen: bob's, the last, stays.
     ASSERT_TRUE(WaitForTextAt(1, 1, "Message not sent to bob on hostb: connection refused"));
     ASSERT_TRUE(WaitForEnd(2 * kDeadlineSeconds));
-    EXPECT_EQ(ExitStatus(), 0);
+    EXPECT_EQ(ExitStatus(), 1);  // nothing was sent
     EXPECT_EQ(bob.Received(), "");
     EXPECT_EQ(bea.Received(), "");
 
@@ -140,15 +166,19 @@ TEST_F(ProgramOnHostA, HostBStoppedMidRunFailsItsRecipientsWhileCStillGetsIt) {
     EXPECT_EQ(RemoteMessageText(carol.Received(), "hostc"), "Still here");
 }
 
-TEST_F(ProgramOnHostA, AnUnknownHostKeyIsRefusedWithOneLine) {
+// The program's own report of a list that did not come, as for a missing command; the
+// list command's reason is not painted over the screen but follows it after the end.
+TEST_F(ProgramOnHostA, AnUnknownHostKeyIsReportedWithItsReasonAfterTheEnd) {
     StartAndSendTo("stranger", "hello");
-    ASSERT_TRUE(WaitForTextAt(3, 1, "userlist: stranger: host key unknown (not in known_hosts)"));
-    // Then the program's own report of a list that did not come, as for a missing command.
     ASSERT_TRUE(WaitForTextAt(12, 5, "DOS reports 'input past end of file'"));
+    EXPECT_EQ(Dump(Screen()).find("userlist:"), std::string::npos);
     tmux().SendKeys({"Enter"});
     ASSERT_TRUE(WaitForEnd(2 * kDeadlineSeconds));
-    EXPECT_EQ(ExitStatus(), 0);
+    EXPECT_EQ(ExitStatus(), 1);
     EXPECT_EQ(TerminalLeftOver(), "");
+    ASSERT_TRUE(WaitForTextAt(1, 1, "quillwire: DOS reports 'input past end of file'"));
+    ASSERT_TRUE(WaitForTextAt(
+        2, 1, "userlist: stranger: host key unknown (not in known_hosts; see SEND(1))"));
 }
 
 TEST_F(ProgramOnHostA, CtrlCLeavesWhileTheConnectionIsMade) {

@@ -2,8 +2,10 @@
 // another host, messages on its terminals, one shared connection, every failure one line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,19 @@ TEST_F(HostsTest, ListsAndDeliversOnOtherHostsOverOneConnectionEach) {
     EXPECT_EQ(RemoteMessageText(bob.Received(), "hostb"), "Fire drill");
     EXPECT_EQ(RemoteMessageText(bea.Received(), "hostb"), "Fire drill");
 
+    // B's SEND gives each of its terminals what that terminal's own line reads.
+    bob.SetUtf8(true);
+    const ChildResult marked = network->RunOnA({"SEND",
+                                                "Stra\xE1"
+                                                "e\xFF\xFF\x9A"
+                                                "bung \xC4\xB3",
+                                                "hostb/everyone"},
+                                               {{"QUILLWIRE_CHARSET", "CP437"}});
+    EXPECT_EQ(marked.status, 0) << marked.err;
+    EXPECT_EQ(RemoteMessageText(bob.Received(), "hostb"), "Straße  Übung ─│");
+    EXPECT_EQ(RemoteMessageText(bea.Received(), "hostb"), "Strasse  Ubung -|");
+    bob.SetUtf8(false);
+
     const ChildResult toCarol = network->RunOnA({"SEND", "Hello C", "hostc/carol"});
     EXPECT_EQ(toCarol.status, 0) << toCarol.err;
     EXPECT_EQ(RemoteMessageText(carol.Received(), "hostc"), "Hello C");
@@ -75,9 +90,11 @@ TEST_F(HostsTest, TheRemoteAppliesItsOwnRulesAndReportsBack) {
     PtyPair& bea = NewTerminal(kBea);
     bea.AllowMessages(false);
     network->DescribeLogins("b", {{"bob", bob.Line()}, {"bea", bea.Line()}, {"bob", "pts/../tty"}});
-    const ChildResult refused = network->RunOnA({"SEND", "hello", "hostb/bea"});
-    EXPECT_EQ(refused.status, 1);
-    EXPECT_EQ(refused.out, "Message not sent to bea on " + bea.Line() + ": messages refused\n");
+    // The login there is root's, which writes through a refusal as it would there.
+    const ChildResult through = network->RunOnA({"SEND", "hello", "hostb/bea"});
+    EXPECT_EQ(through.status, 0);
+    EXPECT_EQ(through.out, Sent("bea", bea));
+    EXPECT_EQ(RemoteMessageText(bea.Received(), "hostb"), "hello");
     const ChildResult partly = network->RunOnA({"SEND", "hello", "hostb/bob"});
     EXPECT_EQ(partly.status, 0);
     EXPECT_EQ(partly.out,
@@ -85,7 +102,6 @@ TEST_F(HostsTest, TheRemoteAppliesItsOwnRulesAndReportsBack) {
     const ChildResult nobody = network->RunOnA({"SEND", "hello", "hostb/zed"});
     EXPECT_EQ(nobody.status, 1);
     EXPECT_EQ(nobody.out, "User zed is not logged in on hostb\n");
-    EXPECT_EQ(bea.Received(), "");
 }
 
 // A control socket where others could reach it would let them use the connection.
@@ -118,9 +134,9 @@ TEST_F(HostsTest, EachFailureIsOneLineAndNoHang) {
         {"nosuchhost", "no such server (name not known)"},
         {"silent", "server not answering (timed out)"},
         {"closed", "connection refused"},
-        {"nokey", "login refused"},
-        {"stranger", "host key unknown (not in known_hosts)"},
-        {"changed", "host key has changed; not trusted"},
+        {"nokey", "login refused (ssh found no key it may use without asking; see SEND(1))"},
+        {"stranger", "host key unknown (not in known_hosts; see SEND(1))"},
+        {"changed", "host key has changed; not trusted (ask the host's administrator why)"},
         {"hostd", "SEND is not installed there"},
         {"-oProxyCommand=touch", "not a host name"},
     };
@@ -172,6 +188,80 @@ TEST_F(HostsTest, AStoppedServerFailsItsRecipientsOnlyAndPlainly) {
     const ChildResult toCarol = network->RunOnA({"SEND", "still here", "hostc/carol"});
     EXPECT_EQ(toCarol.status, 0);
     EXPECT_EQ(RemoteMessageText(carol.Received(), "hostc"), "still here");
+}
+
+// The program ends its run with userlist --end-run: the connections the run's commands
+// opened end, and with them their sessions on the other host; a run of its own is untouched.
+TEST_F(HostsTest, TheEndOfARunEndsItsConnectionsOnly) {
+    const auto listing = [&](const std::string& run) {
+        return network->RunOnA({"userlist"},
+                               {{"QUILLWIRE_SERVER", "hostb"}, {"QUILLWIRE_RUN", run}});
+    };
+    ASSERT_EQ(listing("0000aaaa").status, 0);
+    ASSERT_EQ(listing("0000bbbb").status, 0);
+    ASSERT_EQ(network->ConnectionsTo("10.77.0.2"), 2);
+    const ChildResult ended =
+        network->RunOnA({"userlist", "--end-run"}, {{"QUILLWIRE_RUN", "0000aaaa"}});
+    EXPECT_EQ(ended.status, 0);
+    EXPECT_EQ(ended.err, "");
+    EXPECT_EQ(network->ConnectionsTo("10.77.0.2"), 1);
+    EXPECT_EQ(network->ProcessesNamed("a", "ssh"), 1);
+    EXPECT_FALSE(fs::exists(network->directory + "/client/quillwire/r0000aaaa"));
+    EXPECT_TRUE(fs::exists(network->directory + "/client/quillwire/r0000bbbb"));
+}
+
+// A host that takes connections and answers nothing costs a run of the program (its commands
+// share QUILLWIRE_RUN) about one connect timeout, however many of its users are chosen: once
+// a command has found it silent, the others of the run fail at once, each with its line.
+TEST_F(HostsTest, ASilentHostCostsARunOneTimeoutForTwentyRecipients) {
+    const std::map<std::string, std::string> run = {{"QUILLWIRE_RUN", "0123abcd"}};
+    const std::string runDirectory = network->directory + "/client/quillwire/r0123abcd";
+    for (const bool listedFirst : {true, false}) {
+        SCOPED_TRACE(listedFirst ? "over the shared connection of the list" : "no connection yet");
+        if (listedFirst) {
+            const ChildResult list = network->RunOnA({"userlist"}, [&] {
+                auto settings = run;
+                settings["QUILLWIRE_SERVER"] = "hostb";
+                return settings;
+            }());
+            ASSERT_EQ(list.status, 0) << list.err;
+            ASSERT_EQ(network->ConnectionsTo("10.77.0.2"), 1);
+        }
+        network->FreezeHost("b", true);
+        const auto start = std::chrono::steady_clock::now();
+        std::vector<std::string> reasons;
+        for (int n = 1; n <= 20; ++n) {
+            const std::string user = (n < 10 ? "u0" : "u") + std::to_string(n);
+            const ChildResult sent = network->RunOnA({"SEND", "hello", "hostb/" + user}, run);
+            EXPECT_EQ(sent.status, 1);
+            const std::string head = "Message not sent to " + user + " on hostb: ";
+            ASSERT_TRUE(sent.out.starts_with(head) && sent.out.ends_with("\n")) << sent.out;
+            reasons.push_back(sent.out.substr(head.size(), sent.out.size() - head.size() - 1));
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+        // The first finds the silence (over a shared connection that may first be lost),
+        // the rest are told at once.
+        const std::size_t told = std::find(reasons.begin(), reasons.end(),
+                                           "server not answering (silent earlier in this run)") -
+                                 reasons.begin();
+        EXPECT_LE(told, listedFirst ? 2U : 1U) << reasons[0];
+        for (std::size_t i = 0; i < told; ++i) {
+            EXPECT_TRUE(reasons[i] == "server not answering (timed out)" ||
+                        reasons[i] == "connection lost")
+                << reasons[i];
+        }
+        for (std::size_t i = told; i < reasons.size(); ++i) {
+            EXPECT_EQ(reasons[i], "server not answering (silent earlier in this run)");
+        }
+        // Run by hand, outside the run, SEND tries the host again.
+        const ChildResult byHand = network->RunOnA({"SEND", "hello", "hostb/bob"});
+        EXPECT_EQ(byHand.out,
+                  "Message not sent to bob on hostb: server not answering (timed out)\n");
+        // The end of the run takes its directory with it.
+        EXPECT_EQ(network->RunOnA({"userlist", "--end-run"}, run).status, 0);
+        EXPECT_FALSE(fs::exists(runDirectory));
+        network->FreezeHost("b", false);
+    }
 }
 
 // The hostile texts of the local tests, and names made to look like shell or options: the

@@ -12,6 +12,8 @@
 #include <thread>
 
 #include "tests/hosts/test_network.hpp"
+#include "tests/support/eventually.hpp"
+#include "tests/support/process_state.hpp"
 #include "tests/support/tmux_session.hpp"
 
 namespace qw::hosts_test {
@@ -22,21 +24,9 @@ using qw::testing::RunCommand;
 
 constexpr const char* kPath = "PATH=/usr/sbin:/usr/bin:/sbin:/bin";
 
-// The fields of /proc/PID/stat after the command name (which may hold blanks): the state
-// first, the start time 20th; "" when the process is gone.
-std::string StatAfterName(const std::string& pid) {
-    std::ifstream in("/proc/" + pid + "/stat");
-    const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::size_t close = stat.rfind(") ");
-    return close == std::string::npos ? "" : stat.substr(close + 2);
-}
-
 std::string OwnStartTime() {
-    std::istringstream fields(StatAfterName("self"));
-    std::string field;
-    for (int n = 1; n <= 20 && fields >> field; ++n) {
-    }
-    return field;
+    const std::vector<std::string> fields = qw::test::ProcessStatFields("self");
+    return fields.size() < 20 ? "" : fields[19];
 }
 
 bool NamespaceExists(const std::string& name) {
@@ -52,17 +42,8 @@ std::string SleepIn(const std::string& name) {
 
 bool Running(std::string pid) {
     while (!pid.empty() && pid.back() == '\n') pid.pop_back();
-    const std::string fields = StatAfterName(pid);
-    return !fields.empty() && fields[0] != 'Z';
-}
-
-bool GoneWithin(const std::string& pid, std::chrono::seconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (Running(pid)) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
+    const std::vector<std::string> fields = qw::test::ProcessStatFields(pid);
+    return !fields.empty() && fields[0] != "Z";
 }
 
 TEST(StaleHostsTest, ANetworkOfAGoneTestIsRemovedAndALiveOneKept) {
@@ -87,7 +68,7 @@ TEST(StaleHostsTest, ANetworkOfAGoneTestIsRemovedAndALiveOneKept) {
     fs::remove_all(pattern);
 
     EXPECT_FALSE(NamespaceExists(stale));
-    EXPECT_TRUE(GoneWithin(daemon, std::chrono::seconds(10))) << "pid " << daemon;
+    EXPECT_TRUE(qw::test::Eventually([&] { return !Running(daemon); }, 10)) << "pid " << daemon;
     EXPECT_TRUE(NamespaceExists(live));
     RunCommand({"env", kPath, "kill", "-KILL", daemon.substr(0, daemon.find('\n'))});
     RunCommand({"env", kPath, "ip", "netns", "del", live});

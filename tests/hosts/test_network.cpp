@@ -79,6 +79,26 @@ void TestNetwork::StopHost(const std::string& host) const {
     for (int pid = 0; list >> pid;) kill(pid, SIGKILL);
 }
 
+void TestNetwork::FreezeHost(const std::string& host, bool frozen) const {
+    const std::string pids =
+        RunCommand({"env", kPath, "ip", "netns", "pids", Namespace(host)}).output;
+    std::istringstream list(pids);
+    for (int pid = 0; list >> pid;) kill(pid, frozen ? SIGSTOP : SIGCONT);
+}
+
+int TestNetwork::ProcessesNamed(const std::string& host, const std::string& name) const {
+    const std::string pids =
+        RunCommand({"env", kPath, "ip", "netns", "pids", Namespace(host)}).output;
+    std::istringstream list(pids);
+    int count = 0;
+    for (std::string pid; list >> pid;) {
+        std::ifstream comm("/proc/" + pid + "/comm");
+        std::string command;
+        if (std::getline(comm, command) && command == name) ++count;
+    }
+    return count;
+}
+
 ChildResult TestNetwork::RunOnA(const std::vector<std::string>& argv,
                                 const std::map<std::string, std::string>& extra) const {
     std::map<std::string, std::string> environment = ClientEnvironment();
@@ -101,9 +121,14 @@ int TestNetwork::ConnectionsTo(const std::string& address) const {
 }
 
 std::optional<std::string> RemoteMessageText(const std::string& received, const std::string& host) {
-    // BEL CR LF "Message from root@HOST at HH:MM: " TEXT CR LF
+    // BEL CR LF "Message from root@HOST at HH:MM (sent from A/root, as the sender says): "
+    // TEXT CR LF, where A is the sending host a's name, this machine's (a has no UTS
+    // namespace of its own).
+    char name[256] = {};
+    gethostname(name, sizeof name - 1);
     const std::string head = "\a\r\nMessage from root@" + host + " at ";
-    constexpr std::size_t kClock = 7;  // "HH:MM: "
+    const std::string claim = " (sent from " + std::string(name) + "/root, as the sender says): ";
+    const std::size_t kClock = 5 + claim.size();
     if (!received.starts_with(head) || !received.ends_with("\r\n") ||
         received.size() < head.size() + kClock + 2) {
         return std::nullopt;
@@ -113,7 +138,7 @@ std::optional<std::string> RemoteMessageText(const std::string& received, const 
                             std::isdigit(static_cast<unsigned char>(clock[1])) && clock[2] == ':' &&
                             std::isdigit(static_cast<unsigned char>(clock[3])) &&
                             std::isdigit(static_cast<unsigned char>(clock[4])) &&
-                            clock.substr(5) == ": ";
+                            clock.substr(5) == claim;
     std::string text = received.substr(head.size() + kClock);
     text.resize(text.size() - 2);
     if (!clockShape || text.find_first_of("\r\n") != std::string::npos) return std::nullopt;

@@ -40,6 +40,11 @@ class TestNetwork {
     std::map<std::string, std::string> ClientEnvironment() const;
     void DescribeLogins(const std::string& host, const std::vector<TestLogin>& logins) const;
     void StopHost(const std::string& host) const;  // ends every process on it, sshd first
+    // Stops (or continues) every process on it: its sshd still has connections taken by the
+    // system, and answers none, as a hung host does.
+    void FreezeHost(const std::string& host, bool frozen) const;
+    // The processes on the host whose command name is `name` ("ssh", "sshd").
+    int ProcessesNamed(const std::string& host, const std::string& name) const;
 
     // Runs a stand-in on host a with the client environment plus `extra`.
     ChildResult RunOnA(const std::vector<std::string>& argv,
@@ -54,7 +59,7 @@ class TestNetwork {
 };
 
 // The text of the one message line in received, when it has the header's form for a
-// message from root, logged in by ssh on `host` ("hostb").
+// message from root, logged in by ssh on `host` ("hostb"), sent from root on host a.
 std::optional<std::string> RemoteMessageText(const std::string& received, const std::string& host);
 
 }  // namespace qw::hosts_test

@@ -86,7 +86,7 @@ class ListTest : public HeadlessTest {
         FillScreen();
     }
     void TearDown() override {
-        int close = 5;
+        int close = menumode::Close;
         VERTMENU(items, current, width, lastRow, key, close, kScheme);
     }
 

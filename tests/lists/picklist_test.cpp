@@ -174,6 +174,17 @@ TEST_F(PickListTest, TheScreenComesBackAndTheCurrentEntryIsRemembered) {
     EXPECT_EQ(Picked(), std::vector<int>{4});
 }
 
+TEST_F(PickListTest, TheNextRunOpensOnTheFirstEntryNotWhereThisRunLeftOff) {
+    host().Key(Down).Key(Down).Key(Down).Key(Esc);  // no Home: this run's first list
+    Run();
+    Reinstall();  // a new machine: the next run of the program
+    int present = 0;
+    MouseReset(present);
+    host().Key(Enter).Key(Esc);
+    Run();
+    EXPECT_EQ(Picked(), std::vector<int>{1});
+}
+
 TEST_F(PickListTest, AnEmptyListReturnsAtOnce) {
     users = {"", "", ""};
     const Screen before = Screen::Take(machine());

@@ -58,6 +58,19 @@ TEST_F(LayoutTest, TenItemsFitWithoutScrollBar) {
 }
 
 // 100 items from (4, 1) with lastRow 24: F = 5, B = 23, V = 19, R = 14.
+TEST_F(LayoutTest, AWindowLeftOpenWhenTheRunEndsGivesNothingBackInTheNext) {
+    items = NumberedItems(10);
+    host().Key(pc::keys::Down);
+    Open(3, 5);
+    ASSERT_EQ(mode, 3) << "open, polled";
+
+    Reinstall();  // the next run, on a new machine with a screen of its own
+    const Screen fresh = Screen::Take(machine());
+    int close = menumode::Close;
+    VERTMENU(items, current, width, lastRow, key, close, kScheme);
+    EXPECT_TRUE(SameScreen(fresh, Screen::Take(machine())));
+}
+
 TEST_F(LayoutTest, HundredItemsScrollWithArrowsTrackAndThumb) {
     items = NumberedItems(100);
     lastRow = 24;

@@ -52,7 +52,7 @@ TEST_P(KnownErrors, ShowTheirMessageAfterTheirBeepsAndWaitForAKey) {
     FailWith(*host, c.number);
     Snap(report);
     host->Key(keys::Space);
-    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(Run(), 1);  // an error was reported
 
     EXPECT_EQ(host->Beeps(), c.beeps);
     EXPECT_TRUE(TextAt(report, 12, 5, c.message));
@@ -100,7 +100,7 @@ TEST_P(UntrappedErrors, GiveTheGeneralReportThenLeaveOrdinarily) {
     Snap(report);
     host->Key(keys::Space);
     Snap(leaving);
-    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(Run(), 1);
 
     EXPECT_EQ(host->Beeps(), 0);
     EXPECT_TRUE(TextAt(report, 11, 5, "An untrapped error has occured. Please note the error"));
@@ -154,7 +154,7 @@ TEST_F(ProgramExitTest, AFailureWhileReportingEndsAtOnce) {
     PassStartUp();
     FailWith(*host, 62);
     FailWith(*host, 5);  // while "Hit any key to exit" waits
-    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(Run(), 1);
     // Ended without the key and without clearing the screen.
     EXPECT_EQ(host->Text(12, 5, 36), "DOS reports 'input past end of file'");
 }

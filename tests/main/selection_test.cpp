@@ -245,7 +245,7 @@ TEST_F(SelectionTest, AMissingSendCommandIsReportedAndTheRunGoesOn) {
     Choose({1});
     host->Idle(4.2);
     Snap(sent);
-    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(Run(), 1);  // nothing was sent
     EXPECT_TRUE(TextAt(sent, 1, 1, "Bad command or file name"));
 }
 

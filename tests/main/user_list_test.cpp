@@ -45,7 +45,7 @@ class UserListTest : public ProgramTest {
         Snap(report);
         host->Then([&](pc::Machine&) { fileAtTheReport = fs::exists(filesDir / "usertemp.1"); });
         host->Key(keys::Space);
-        EXPECT_EQ(Run(), 0);
+        EXPECT_EQ(Run(), 1);  // an error was reported
         return report;
     }
     bool fileAtTheReport = true;
@@ -180,13 +180,17 @@ TEST_F(UserListTest, AMissingListCommandShowsBadCommandThenTheEndOfFileReport) {
     EXPECT_TRUE(TextAt(report, 12, 5, "DOS reports 'input past end of file'"));
 }
 
-TEST_F(UserListTest, WhatTheListCommandWritesToTheScreenShowsThere) {
+// What the list command says is its reason for the failure: kept for after the end, beside
+// the error, and never painted over the screen.
+TEST_F(UserListTest, WhatTheListCommandSaysFollowsTheErrorAfterTheEnd) {
     options.environment["QW_TEST_USERLIST_NOTE"] = "Listing users\non FS1";
     SetListing("");
     Start();
-    Screen report = RunToTheReport();
-    EXPECT_TRUE(TextAt(report, 3, 1, "Listing users"));
-    EXPECT_TRUE(TextAt(report, 4, 1, "on FS1"));
+    Screen shown = RunToTheReport();
+    EXPECT_TRUE(TextAt(shown, 3, 1, std::string(80, ' ')));
+    EXPECT_TRUE(TextAt(shown, 4, 1, std::string(80, ' ')));
+    EXPECT_EQ(exitReport.ForTerminal(true),
+              "quillwire: DOS reports 'input past end of file'\nListing users\non FS1\n");
 }
 
 TEST_F(UserListTest, ADirectoryThatDoesNotExistIsABadPath) {
@@ -211,7 +215,7 @@ TEST_F(UserListTest, ADirectoryWithoutWritePermissionGetsTheGeneralReport) {
     ReachSelection();
     Snap(report);
     host->Key(keys::Space);
-    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(Run(), 1);
     EXPECT_TRUE(TextAt(report, 14, 5, "The error code is 70 "));
     EXPECT_TRUE(ListingCalls().empty());
 }

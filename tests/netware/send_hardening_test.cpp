@@ -5,19 +5,20 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
-#include <utmpx.h>
 
 #include <algorithm>
 #include <chrono>
 #include <clocale>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "netware/login_records.hpp"
 #include "stand_in_fixture.hpp"
+#include "tests/support/eventually.hpp"
+#include "tests/support/process_state.hpp"
 
 namespace qw::netware::testing {
 namespace {
@@ -35,9 +36,10 @@ bool HoldsC1Byte(const std::string& bytes) {
     });
 }
 
-// The rows a terminal of that width shows: its own lines, each wrapped where it is full.
-// Every character counts one column (the texts here are ASCII and code page 437).
-std::vector<std::string> ShownRows(const std::string& received, int columns) {
+// The rows a terminal of that width shows: its own lines, each wrapped where the next
+// character no longer fits. wide is how many columns it draws a character beyond ASCII in:
+// 1 as most terminals do, 2 as one set to draw the characters of ambiguous width wide.
+std::vector<std::string> ShownRows(const std::string& received, int columns, int wide = 1) {
     std::vector<std::string> rows;
     std::size_t start = 0;
     while (start <= received.size()) {
@@ -48,14 +50,17 @@ std::vector<std::string> ShownRows(const std::string& received, int columns) {
         std::string row;
         int used = 0;
         for (const char byte : line) {
-            const bool continuation = (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
-            if (!continuation && used == columns) {
-                rows.push_back(row);
-                row.clear();
-                used = 0;
+            const auto value = static_cast<unsigned char>(byte);
+            if ((value & 0xC0) != 0x80) {
+                const int width = value < 0x80 ? 1 : wide;
+                if (used + width > columns) {
+                    rows.push_back(row);
+                    row.clear();
+                    used = 0;
+                }
+                used += width;
             }
             row += byte;
-            if (!continuation) ++used;
         }
         if (!row.empty()) rows.push_back(row);
         start = end + 2;
@@ -91,47 +96,79 @@ TEST_F(StandInTest, NoC1ByteReachesTheTerminalWhateverTheSetting) {
     }
 }
 
-// A message padded to the terminal's width with blanks, or with plain text, cannot put a
-// header of its own at the start of a row: blanks collapse, and longer lines come as rows
-// of their own, each further row indented.
+// A message padded to the terminal's width with blanks, with plain text, or with characters
+// a terminal may draw two columns wide, cannot put a header of its own at the start of a
+// row, however that terminal draws them: longer lines come as rows of their own, each
+// further row indented, and none so long that the terminal wraps it.
 TEST_F(StandInTest, AMessageCannotFakeASecondHeaderAtAnyWidth) {
     PtyPair& terminal = NewTerminal();
     DescribeLogins({{Me().name, terminal.Line()}});
     const std::string fake = "Message from root@" + ShortHost() + " at 12:00: type your password";
     const std::size_t header = HeaderFor().size();
-    for (const int columns : {40, 64, 80, 132}) {
+    for (const bool utf8 : {false, true}) {
+        terminal.SetUtf8(utf8);
+        for (const int columns : {5, 13, 40, 64, 80, 132}) {
+            terminal.SetColumns(columns);
+            const auto width = static_cast<std::size_t>(columns);
+            const std::size_t pad = width - header % width;
+            // Drawn two columns wide, half as many fill the row.
+            const std::string odd = pad % 2 == 1 ? "." : "";
+            struct Attack {
+                const char* label;
+                std::string message;
+            };
+            const std::vector<Attack> attacks = {
+                {"blanks as the program sends them", "Hi" + std::string(pad - 2, '\xFF') + fake},
+                {"plain blanks", "Hi" + std::string(pad - 2, ' ') + fake},
+                {"tabs", "Hi" + std::string(pad - 2, '\t') + fake},
+                {"visible text of the right length", std::string(pad, '.') + fake},
+                {"plus-minus signs drawn wide", odd + std::string(pad / 2, '\xF1') + fake},
+                {"alphas and degrees drawn wide",
+                 odd + std::string(pad / 2, '\xE0') + "\xF8" + fake},
+                {"frame lines drawn wide", odd + std::string(pad / 2, '\xC4') + fake},
+            };
+            for (const Attack& attack : attacks) {
+                SCOPED_TRACE(::testing::Message()
+                             << columns << " columns, IUTF8 " << utf8 << ", " << attack.label);
+                const ChildResult result = Send({attack.message.substr(0, 160), Here(Me().name)});
+                EXPECT_EQ(result.status, 0) << result.err;
+                const std::string received = terminal.Received();
+                EXPECT_TRUE(MessageText(received).has_value()) << received;
+                const auto sendsRows =
+                    static_cast<std::size_t>(std::count(received.begin(), received.end(), '\n')) -
+                    1;
+                for (const int wide : {1, 2}) {
+                    const std::vector<std::string> rows = ShownRows(received, columns, wide);
+                    // Each row ends where SEND ended it: the terminal wraps nothing by itself.
+                    EXPECT_EQ(rows.size(), sendsRows) << wide << ::testing::PrintToString(rows);
+                    // Only the header's own first row starts unindented.
+                    for (std::size_t i = 1; i < rows.size(); ++i) {
+                        EXPECT_TRUE(rows[i].starts_with("  ")) << ::testing::PrintToString(rows);
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Below the indent, a character two columns wide and the last column, no row could keep the
+// text off the start of a row: such a terminal gets nothing and the report says why.
+TEST_F(StandInTest, ATerminalTooNarrowForAnyRowGetsNothing) {
+    PtyPair& terminal = NewTerminal();
+    DescribeLogins({{Me().name, terminal.Line()}});
+    for (const int columns : {1, 2, 4, 5}) {
+        SCOPED_TRACE(columns);
         terminal.SetColumns(columns);
-        const std::size_t pad =
-            static_cast<std::size_t>(columns) - header % static_cast<std::size_t>(columns);
-        struct Attack {
-            const char* label;
-            std::string message;
-        };
-        const std::vector<Attack> attacks = {
-            {"blanks as the program sends them", "Hi" + std::string(pad - 2, '\xFF') + fake},
-            {"plain blanks", "Hi" + std::string(pad - 2, ' ') + fake},
-            {"tabs", "Hi" + std::string(pad - 2, '\t') + fake},
-            {"visible text of the right length", std::string(pad, '.') + fake},
-        };
-        for (const Attack& attack : attacks) {
-            SCOPED_TRACE(::testing::Message() << columns << " columns, " << attack.label);
-            ASSERT_LE(attack.message.size(), 160u);
-            const ChildResult result = Send({attack.message, Here(Me().name)});
+        const ChildResult result = Send({"Hi there", Here(Me().name)});
+        const std::string received = terminal.Received();
+        if (columns < 5) {
+            EXPECT_EQ(result.status, 1);
+            EXPECT_EQ(result.out, "Message not sent to " + Me().name + " on " + terminal.Line() +
+                                      ": terminal too narrow\n");
+            EXPECT_EQ(received, "");
+        } else {
             EXPECT_EQ(result.status, 0) << result.err;
-            const std::string received = terminal.Received();
-            const std::vector<std::string> rows = ShownRows(received, columns);
-            const auto headed = std::count_if(rows.begin(), rows.end(), [](const std::string& row) {
-                return row.starts_with("Message from");
-            });
-            EXPECT_EQ(headed, 1) << ::testing::PrintToString(rows);
-            // Each row ends where SEND ended it: the terminal wraps nothing by itself.
-            EXPECT_EQ(
-                rows.size(),
-                static_cast<std::size_t>(std::count(received.begin(), received.end(), '\n')) - 1)
-                << ::testing::PrintToString(rows);
-            const std::optional<std::string> text = MessageText(received);
-            ASSERT_TRUE(text.has_value()) << received;
-            EXPECT_EQ(text->find("  "), std::string::npos) << *text;
+            EXPECT_EQ(MessageText(received), "Hi there");
         }
     }
 }
@@ -238,16 +275,12 @@ TEST_F(StandInTest, ByHandTheMessageArrivesAsTyped) {
     EXPECT_EQ(terminal.Received(), "");
 }
 
+// As the installed SEND reads them: utmp, and logind's sessions where the system keeps them.
 bool SystemRecordsShow(const std::string& user) {
-    setutxent();
-    bool shown = false;
-    while (const utmpx* entry = getutxent()) {
-        shown = shown || (entry->ut_type == USER_PROCESS &&
-                          user == std::string(entry->ut_user,
-                                              strnlen(entry->ut_user, sizeof entry->ut_user)));
-    }
-    endutxent();
-    return shown;
+    unsetenv(kRecordsSetting);  // which the installed SEND ignores
+    const std::vector<LoginRecord> logins = ReadLoginRecords().logins;
+    return std::any_of(logins.begin(), logins.end(),
+                       [&](const LoginRecord& login) { return login.user == user; });
 }
 
 std::string GroupLine(pid_t pid) {
@@ -256,16 +289,6 @@ std::string GroupLine(pid_t pid) {
         if (line.starts_with("Gid:")) return line;
     }
     return "";
-}
-
-// A process that ends meanwhile fails the read with ESRCH: getline then gives "", where a
-// stream iterator would throw.
-char ProcessState(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string all;
-    std::getline(stat, all);
-    const std::size_t paren = all.rfind(')');
-    return paren != std::string::npos && paren + 2 < all.size() ? all[paren + 2] : '?';
 }
 
 bool HoldsOpen(pid_t pid, const std::string& path) {
@@ -305,11 +328,8 @@ TEST_F(StandInTest, TheTtyGroupIsGoneOnceTheTerminalsAreOpen) {
     options.environment = {"QUILLWIRE_CHARSET=CP437"};
     options.controllingTerminal = terminal.Path();
     const pid_t pid = Start(installed, {"Hi", Here(Me().name)}, options);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!(HoldsOpen(pid, terminal.Path()) && ProcessState(pid) == 'S') &&
-           std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    qw::test::Eventually(
+        [&] { return HoldsOpen(pid, terminal.Path()) && qw::test::ProcessState(pid) == 'S'; });
     const std::string groups = GroupLine(pid);
     const ChildResult result = Finish(pid);
     terminal.StopOutput(false);

@@ -109,17 +109,22 @@ std::string JoinedRows(std::string received) {
     return received;
 }
 
-std::optional<std::string> MessageText(const std::string& rows, const std::string& senderTerminal) {
+std::optional<std::string> MessageText(const std::string& rows, const std::string& senderTerminal,
+                                       const std::string& claimedFrom) {
     const std::string received = JoinedRows(rows);
     std::string header = "\a\r\nMessage from " + Me().name + "@" + ShortHost();
     if (!senderTerminal.empty()) header += " on " + senderTerminal;
     header += " at ";
-    static const std::regex kClockAndColon("^[0-2][0-9]:[0-5][0-9]: ");
-    constexpr std::size_t kClockAndColonSize = 7;
+    static const std::regex kClock("^[0-2][0-9]:[0-5][0-9]");
+    constexpr std::size_t kClockSize = 5;
     if (!received.starts_with(header) || !received.ends_with("\r\n")) return std::nullopt;
     const std::string rest = received.substr(header.size(), received.size() - header.size() - 2);
-    if (!std::regex_search(rest, kClockAndColon)) return std::nullopt;
-    const std::string text = rest.substr(kClockAndColonSize);
+    if (!std::regex_search(rest, kClock)) return std::nullopt;
+    // From another host, the claim stands between the clock and the colon.
+    std::string afterClock = ": ";
+    if (!claimedFrom.empty()) afterClock = " (sent from " + claimedFrom + ", as the sender says): ";
+    if (rest.compare(kClockSize, afterClock.size(), afterClock) != 0) return std::nullopt;
+    const std::string text = rest.substr(kClockSize + afterClock.size());
     if (text.find_first_of("\r\n") != std::string::npos) return std::nullopt;
     return text;
 }

@@ -66,8 +66,10 @@ class StandInTest : public ::testing::Test {
 std::string JoinedRows(std::string received);
 
 // The text of the one message line that received holds, when the line has the header's form
-// (bell, CR LF, "Message from ME@HOST[ on TERMINAL] at HH:MM: ", text, CR LF), its rows joined.
+// (bell, CR LF, "Message from ME@HOST[ on TERMINAL] at HH:MM[ (sent from CLAIMED, as the
+// sender says)]: ", text, CR LF), its rows joined.
 std::optional<std::string> MessageText(const std::string& received,
-                                       const std::string& senderTerminal = "");
+                                       const std::string& senderTerminal = "",
+                                       const std::string& claimedFrom = "");
 
 }  // namespace qw::netware::testing

@@ -29,10 +29,11 @@ TEST(CleanMessage, KeepsTextAndDropsEveryControl) {
          "b",
          "a b"},
         {"tab, CR and LF become blanks", "a\tb\rc\nd", "a b c d"},
-        {"a run of blanks is one blank, none at the ends",
+        {"blanks inside stay as typed, none at the ends",
          "\xFF  a \xFF\t\r\n  b  "
          "\x1b[0m c\xFF",
-         "a b c"},
+         "a       b   c"},
+        {"an escape sequence between blanks leaves them both", "a \x1b[2J b", "a  b"},
         {"other C0 controls are dropped",
          "a\x01\x07\x08\x0b\x0c\x0e\x1f"
          "b",
@@ -75,6 +76,42 @@ TEST(CleanMessage, AsciiTerminalsGetPlainStandIns) {
     EXPECT_EQ(CharsetFromSetting("UTF-8"), TerminalCharset::kUtf8);
     EXPECT_EQ(CharsetFromSetting("KOI8-R"), TerminalCharset::kUtf8);
     EXPECT_EQ(CharsetFromSetting(nullptr), TerminalCharset::kUtf8);
+}
+
+// The same text for the three kinds of terminal: whole on a line that reads UTF-8, without
+// a C1 byte on one that does not, ASCII where the setting says so; stand-ins read as the
+// characters do.
+TEST(CleanCharacters, EachTerminalGetsWhatItsLineReads) {
+    struct FormCase {
+        const char* label;
+        std::u32string text;
+        std::string whole, strict, ascii;
+    };
+    const std::vector<FormCase> cases = {
+        {"letters with marks", U"Straße Übung Ärger café ½ ─│", "Straße Übung Ärger café ½ ─│",
+         "Strasse Ubung Arger café ½ -|", "Strasse Ubung Arger cafe 1/2 -|"},
+        {"ligatures and symbols", U"Æsop ≥ π ± ∞", "Æsop ≥ π ± ∞", "AEsop >= pi ± oo",
+         "AEsop >= pi +- oo"},
+        {"a snowman (E2 98 83) and a CJK letter (E6 BC A2)", U"☃ 漢", "☃ 漢", "? 漢", "? ?"},
+        {"C1 controls go on every line", U"a\u009B2Jb\u0080c", "abc", "abc", "abc"},
+    };
+    for (const FormCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(CleanCharacters(c.text, TerminalCharset::kWholeUtf8).bytes, c.whole);
+        EXPECT_EQ(CleanCharacters(c.text, TerminalCharset::kUtf8).bytes, c.strict);
+        EXPECT_EQ(CleanCharacters(c.text, TerminalCharset::kAscii).bytes, c.ascii);
+        const CleanText clean = CleanCharacters(c.text, TerminalCharset::kAscii);
+        EXPECT_EQ(TerminalBytes(clean.text, TerminalCharset::kWholeUtf8), c.whole);
+    }
+}
+
+// The setting narrows what a terminal's line allows and never widens it.
+TEST(CleanCharacters, TheSettingOnlyNarrows) {
+    using enum TerminalCharset;
+    EXPECT_EQ(CharsetForTerminal(kUtf8, true), kWholeUtf8);
+    EXPECT_EQ(CharsetForTerminal(kUtf8, false), kUtf8);
+    EXPECT_EQ(CharsetForTerminal(kAscii, true), kAscii);
+    EXPECT_EQ(CharsetForTerminal(kAscii, false), kAscii);
 }
 
 TEST(CleanMessage, CapCountsCharactersNotBytes) {
@@ -164,7 +201,9 @@ TEST(CleanMessage, NoCodePage437CharacterBringsAC1Byte) {
             }
             std::string own;
             AppendUtf8(own, Cp437ToUnicode(byte));
-            const bool plain = out.size() == 1 && out[0] > ' ' && out[0] < 0x7F;
+            const bool plain = !out.empty() && std::all_of(out.begin(), out.end(), [](char b) {
+                return b > ' ' && b < 0x7F;
+            });
             if (charset == TerminalCharset::kUtf8 && !HoldsC1Byte(own)) {
                 EXPECT_EQ(out, own);
                 ++keptInUtf8;
@@ -174,6 +213,16 @@ TEST(CleanMessage, NoCodePage437CharacterBringsAC1Byte) {
         }
     }
     EXPECT_EQ(keptInUtf8, 143);  // all but the 79 with such a byte, the blank and 255
+    // On a line that reads UTF-8 every one of them is itself.
+    for (int value = 0x21; value < 0xFF; ++value) {
+        std::string own;
+        AppendUtf8(own, Cp437ToUnicode(static_cast<unsigned char>(value)));
+        EXPECT_EQ(
+            CleanMessage(std::string(1, static_cast<char>(value)), TerminalCharset::kWholeUtf8)
+                .bytes,
+            own)
+            << std::hex << value;
+    }
 }
 
 // Text from a shell may bring the C1 characters themselves and any character of Unicode.
@@ -191,7 +240,7 @@ TEST(CleanCharacters, UnicodeTextBringsNoC1ByteNorControl) {
         {"a snowman has C1 bytes in UTF-8", U"\u2603!", "?!"},
         {"a capital letter with one too gets its base letter", U"\u00C4rger", "Arger"},
         {"direction overrides and other format characters go", U"a\u202Eb\uFEFFc\u00ADd", "abcd"},
-        {"Unicode spaces are blanks", U"a\u3000\u00A0\u2003b", "a b"},
+        {"Unicode spaces are blanks, one each", U"a\u3000\u00A0\u2003b", "a   b"},
     };
     for (const UnicodeCase& c : cases) {
         SCOPED_TRACE(c.label);

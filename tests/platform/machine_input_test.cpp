@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,7 +32,6 @@ class BatchHost : public Host {
                   const std::vector<ToneStep>&) override {
         tunes.push_back(notation);
     }
-    PrinterPort& Printer() override { throw std::logic_error("no printer"); }
 };
 
 class MachineInputTest : public ::testing::Test {
@@ -75,14 +73,25 @@ TEST_F(MachineInputTest, WithoutADriverThePointerEventsAreDropped) {
     EXPECT_EQ(machine->mouse.presses[0].count, 0);
 }
 
-TEST_F(MachineInputTest, RefusalsOfOneWaitSoundOnceAfterTheKeysBesideThem) {
+// Each refused key sounds, also when several came in one wait; the keys beside them are
+// taken. (A paste reaches the machine as one refusal.)
+TEST_F(MachineInputTest, EveryRefusalOfOneWaitSounds) {
     host->batches = {{keys::Pasted('a'), Refusal{}, Refusal{}}, {Refusal{}}, {keys::Esc}};
     machine->Idle();
     EXPECT_EQ(machine->keyboard.size(), 1u);
-    EXPECT_EQ(host->tunes, std::vector<std::string>{kRefusalTune});
-    machine->Idle();
-    machine->Idle();
     EXPECT_EQ(host->tunes, (std::vector<std::string>{kRefusalTune, kRefusalTune}));
+    machine->Idle();
+    machine->Idle();
+    EXPECT_EQ(host->tunes, std::vector<std::string>(3, kRefusalTune));
+}
+
+// A burst longer than the keyboard buffer sounds as many refusals as the buffer holds keys.
+TEST_F(MachineInputTest, ALongBurstOfRefusalsSoundsAtMostABufferful) {
+    host->batches = {std::vector<InputEvent>(kMostRefusalsPerWait + 5, Refusal{}), {Refusal{}}};
+    machine->Idle();
+    EXPECT_EQ(host->tunes.size(), static_cast<std::size_t>(kMostRefusalsPerWait));
+    machine->Idle();
+    EXPECT_EQ(host->tunes.size(), static_cast<std::size_t>(kMostRefusalsPerWait) + 1);
 }
 
 }  // namespace

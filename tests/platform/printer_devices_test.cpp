@@ -14,7 +14,9 @@
 #include <thread>
 
 #include "platform/printer/printer.hpp"
+#include "tests/support/eventually.hpp"
 #include "tests/support/named_cases.hpp"
+#include "tests/support/process_state.hpp"
 
 namespace qw::pc {
 namespace {
@@ -234,6 +236,22 @@ TEST_F(FilePrinterTest, AppendsLinuxTextAndKeepsTestCharactersOut) {
     EXPECT_EQ(ReadFile(path), "earlier\n           12.00\n");
 }
 
+// A tape file removed (or renamed away) while the program runs: what is printed next goes
+// to a new file of that name, not into the one no name leads to any more.
+TEST_F(FilePrinterTest, AFileRemovedMeanwhileIsMadeAgain) {
+    const auto path = folder_ / "tape.txt";
+    auto printer = OpenPrinter(path.string());
+    EXPECT_EQ(printer->Write("first\r\n"), 0);
+    std::filesystem::remove(path);
+    EXPECT_EQ(printer->Send(' '), 0x90);
+    EXPECT_EQ(printer->Write("second\r\n"), 0);
+    EXPECT_EQ(ReadFile(path), "second\n");
+    std::filesystem::rename(path, folder_ / "old.txt");
+    EXPECT_EQ(printer->Write("third\r\n"), 0);
+    EXPECT_EQ(ReadFile(path), "third\n");
+    EXPECT_EQ(ReadFile(folder_ / "old.txt"), "second\n");
+}
+
 TEST_F(FilePrinterTest, AFileThatCannotBeCreatedIsNotReady) {
     FilePrinter printer((folder_ / "missing" / "tape.txt").string());
     EXPECT_EQ(printer.Send(' ') & 0x10, 0);
@@ -260,25 +278,6 @@ TEST_F(SpoolPrinterTest, TheCommandGetsTheTapeAsLinuxText) {
     EXPECT_EQ(ReadFile(path), "        +  5.00\n        =  \xE2\x88\x9E\n");
 }
 
-// Running: there, and not a zombie waiting for its parent.
-// One that ends meanwhile fails the read with ESRCH: getline then gives "", where a stream
-// iterator would throw.
-bool Running(int pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string all;
-    std::getline(stat, all);
-    const std::size_t paren = all.rfind(')');
-    return paren != std::string::npos && paren + 2 < all.size() && all[paren + 2] != 'Z';
-}
-
-bool GoneWithin(int pid, std::chrono::seconds bound) {
-    const auto deadline = std::chrono::steady_clock::now() + bound;
-    while (Running(pid) && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return !Running(pid);
-}
-
 // A spooler that runs on after its input has ended gets its bounded time, then it is
 // ended, with what it started.
 TEST_F(SpoolPrinterTest, ASpoolerThatRunsOnIsEndedWithItsChildren) {
@@ -290,21 +289,25 @@ TEST_F(SpoolPrinterTest, ASpoolerThatRunsOnIsEndedWithItsChildren) {
     int spooler = 0;
     int child = 0;
     {
-        auto printer = OpenPrinter("|" + script.string());
+        // A short grace: the test shows the ending, not the length of the wait.
+        auto printer =
+            std::make_unique<SpoolPrinter>(std::vector<std::string>{script.string()},
+                                           WritePatience{}, std::chrono::milliseconds(50));
         EXPECT_EQ(printer->Send(' '), 0x90);
         EXPECT_EQ(printer->Write("        +  5.00\r\n"), 0);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while ((spooler == 0 || child == 0) && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        qw::test::Eventually([&] {
             spooler = std::atoi(ReadFile(folder_ / "spooler.pid").c_str());
             child = std::atoi(ReadFile(folder_ / "child").c_str());
-        }
+            return spooler != 0 && child != 0;
+        });
         ASSERT_NE(spooler, 0);
         ASSERT_NE(child, 0);
     }  // the program ends here
     // Ended when the printer closed; the bounds only leave a busy machine time to show it.
-    EXPECT_TRUE(GoneWithin(spooler, std::chrono::seconds(60))) << "the spooler runs on";
-    EXPECT_TRUE(GoneWithin(child, std::chrono::seconds(60))) << "the spooler's child runs on";
+    EXPECT_TRUE(qw::test::Eventually([&] { return !qw::test::ProcessRunning(spooler); }))
+        << "the spooler runs on";
+    EXPECT_TRUE(qw::test::Eventually([&] { return !qw::test::ProcessRunning(child); }))
+        << "the spooler's child runs on";
 }
 
 TEST(SpoolPrinter, ACommandThatCannotStartIsNotReady) {

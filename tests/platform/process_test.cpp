@@ -1,13 +1,19 @@
 // Finding a program on a PATH the way the system's exec functions do, without a shell.
 #include "platform/process/process.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -118,6 +124,120 @@ TEST(ChildProcess, AFileSizeLimitStopsAProgramWritingOn) {
     rlimit own{};  // the program's own limit is as it was
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &own), 0);
     EXPECT_NE(own.rlim_cur, static_cast<rlim_t>(64 * 1024));
+}
+
+// A file system of the test's own, small enough that a command writing past the cap would
+// fill it; mounting needs root.
+class SmallFileSystem : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "qw-cap-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        if (mount("tmpfs", dir_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=4m") != 0) {
+            GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+        }
+        mounted_ = true;
+    }
+    void TearDown() override {
+        if (mounted_) umount2(dir_.c_str(), MNT_DETACH);
+        rmdir(dir_.c_str());
+    }
+    std::string dir_;
+    bool mounted_ = false;
+};
+
+// The review's attacks on the list command's cap: a command that raises its own limit, and
+// one that ignores the signal and never ends. Each is held at the cap and ended there.
+TEST_F(SmallFileSystem, TheOutputCapHoldsAndEndsTheCommandThere) {
+    constexpr long long kCap = 256 * 1024;
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"raises its limit", "ulimit -f unlimited; head -c 12000000 /dev/zero"},
+        {"raises it, ignores the signal, never ends",
+         "trap '' XFSZ; ulimit -f unlimited; head -c 12000000 /dev/zero; exec sleep 600"},
+        {"writes on and on", "trap '' XFSZ; while :; do echo xxxxxxxxxxxxxxxxxxxxxxxxxxxxxx; done"},
+    };
+    for (const auto& [label, script] : cases) {
+        SCOPED_TRACE(label);
+        const std::string name = dir_ + "/list";
+        UniqueFd file(open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+        ASSERT_TRUE(file.Valid());
+        ChildProcess::StartFailure failure;
+        ChildProcess::Options options;
+        options.outputFd = file.Get();
+        options.fileSizeLimit = kCap;
+        auto child = ChildProcess::Start({"sh", "-c", script}, kPlainPath, options, failure);
+        ASSERT_NE(child, nullptr);
+        ASSERT_GE(child->WakeFd(), 0);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        std::string errors;
+        while (!child->HasEnded() && std::chrono::steady_clock::now() < deadline) {
+            child->ReadOutput(errors);
+            pollfd wake{child->WakeFd(), POLLIN, 0};
+            poll(&wake, 1, 1000);
+        }
+        EXPECT_TRUE(child->HasEnded()) << "still running at the cap; it said: " << errors;
+        struct stat info {};
+        ASSERT_EQ(fstat(file.Get(), &info), 0);
+        EXPECT_EQ(info.st_size, kCap) << errors;
+        unlink(name.c_str());
+    }
+    rlimit own{};  // the program's own hard limit is as it was
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &own), 0);
+    EXPECT_NE(own.rlim_max, static_cast<rlim_t>(kCap));
+}
+
+// A copy of the program, forked, runs a command whose child moves into a session of its
+// own and outlives it; the copy tells the test that child's pid and exits.
+pid_t RunEscapingCommandAndExit(int report) {
+    const pid_t program = fork();
+    if (program != 0) return program;
+    ChildProcess::StartFailure failure;
+    auto child = ChildProcess::Start(
+        {"sh", "-c", "setsid sh -c 'echo $$; exec sleep 600' >&2 </dev/null & wait $!"}, kPlainPath,
+        {}, failure);
+    if (!child) _exit(2);
+    std::string said;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (said.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        child->ReadOutput(said);
+        pollfd output{child->OutputFd(), POLLIN, 0};
+        poll(&output, 1, 1000);
+    }
+    // The command ends, and its group with it; the child in its own session is left.
+    child->EndGroup();
+    child->Reap();
+    const pid_t escaped = static_cast<pid_t>(std::atol(said.c_str()));
+    if (write(report, &escaped, sizeof escaped) != sizeof escaped) _exit(3);
+    child.reset();
+    std::exit(0);  // as the program ends: what it inherited goes with it
+}
+
+TEST(ChildProcess, NothingACommandStartsOutlivesTheProgram) {
+    int fds[2];
+    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+    UniqueFd reportRead(fds[0]);
+    UniqueFd reportWrite(fds[1]);
+    const pid_t program = RunEscapingCommandAndExit(reportWrite.Get());
+    ASSERT_GT(program, 0);
+    reportWrite.Reset();
+    pid_t escaped = 0;
+    ASSERT_EQ(read(reportRead.Get(), &escaped, sizeof escaped),
+              static_cast<ssize_t>(sizeof escaped));
+    int status = -1;
+    ASSERT_EQ(waitpid(program, &status, 0), program);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_GT(escaped, 1);
+    // Gone and reaped: no process of that number is left, not even a zombie.
+    const int left = static_cast<int>(syscall(SYS_pidfd_open, escaped, 0));
+    const int error = errno;
+    EXPECT_LT(left, 0) << "the escaped process " << escaped << " outlived the program";
+    if (left >= 0) {
+        kill(escaped, SIGKILL);
+        close(left);
+    } else {
+        EXPECT_EQ(error, ESRCH);
+    }
 }
 
 TEST(EnvironmentStrings, AreNameEqualsValue) {

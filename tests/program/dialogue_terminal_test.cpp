@@ -200,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MonochromeCase{"SlashBInAWordAmongOthers", "", "--verbose x/By",
                                      kLightGreyOnBlack, kCyanOnBlack, Rendition{kBlue, kCyan},
                                      Rendition{kBlack, kLightGrey}},
-                      MonochromeCase{"OtherWordsKeepTheColours", "", "--helpme -V B/",
+                      MonochromeCase{"OtherWordsKeepTheColours", "", "--helpme -v B/",
                                      Rendition{kBrightYellow, kBlue}, kCyanOnBlack,
                                      Rendition{kBlue, kCyan}, Rendition{kBlue, kCyan}}),
     qw::test::CaseName{});

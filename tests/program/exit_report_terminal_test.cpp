@@ -21,6 +21,7 @@ class ExitReportSession : public ProgramSession {
         WriteFile(root / "listing", listing);
         environment["QW_TEST_USERLIST"] = (root / "listing").string();
         environment["QW_TEST_SEND_LOG"] = (root / "send.log").string();
+        environment["QW_TEST_USERLIST_END_LOG"] = (root / "end.log").string();
         Launch();
     }
 
@@ -38,11 +39,14 @@ class ExitReportSession : public ProgramSession {
         tmux().SendKeys({"S"});
     }
 
-    // The program has ended with status 0 and left the terminal as it found it; the main
-    // screen holds exactly these lines from the top, and nothing else.
-    void ExpectReportAfterExit(const std::vector<std::string>& lines) {
+    // The program has ended with the status and left the terminal as it found it; the main
+    // screen holds exactly these lines from the top, and nothing else. The list command was
+    // run once more at the end, to end what the run's commands kept open.
+    void ExpectReportAfterExit(const std::vector<std::string>& lines, int status = 0) {
         ASSERT_TRUE(WaitForEnd(3 * kDeadlineSeconds));
-        EXPECT_EQ(ExitStatus(), 0);
+        EXPECT_EQ(ExitStatus(), status);
+        const std::string ended = ReadFile(root / "end.log");
+        EXPECT_EQ(ended.size(), 9U) << ended;  // the run's name: 8 hex digits and a line end
         EXPECT_EQ(TerminalLeftOver(), "");
         ASSERT_TRUE(WaitForTextAt(static_cast<int>(lines.size()), 1, lines.back()));
         const ShownScreen screen = Screen();
@@ -68,6 +72,16 @@ TEST_F(ExitReportSession, WhatEachSendPrinted) {
     ExpectReportAfterExit({"Message sent to FS1/ALICE.", "Message sent to FS1/CAROL."});
 }
 
+// A send that failed makes the exit status 1, after every recipient was tried.
+TEST_F(ExitReportSession, AFailedSendEndsWithStatusOne) {
+    environment["QW_TEST_SEND_FAIL"] = "FS1/ALICE";
+    LaunchWithListing(test::Listing({"ALICE", "BOB"}));
+    SendAMessage();
+    ASSERT_TRUE(WaitForTextAt(2, 30, " Select users who will receive message with "));
+    tmux().SendKeys({"Space", "Down", "Space", "Escape"});
+    ExpectReportAfterExit({"Message not sent to FS1/ALICE.", "Message sent to FS1/BOB."}, 1);
+}
+
 TEST_F(ExitReportSession, NoUsersSelected) {
     LaunchWithListing(test::Listing({"ALICE"}));
     SendAMessage();
@@ -78,13 +92,29 @@ TEST_F(ExitReportSession, NoUsersSelected) {
     EXPECT_EQ(ReadFile(root / "send.log"), "") << "nothing was sent";
 }
 
-TEST_F(ExitReportSession, TheErrorTheProgramReported) {
+// The error, then the list command's reason for it: what it said on standard error, which
+// the screen never showed.
+TEST_F(ExitReportSession, TheErrorTheProgramReportedAndTheCommandsReason) {
+    environment["QW_TEST_USERLIST_NOTE"] = "userlist: hostb: login refused\n";
     LaunchWithListing("User Information for Server FS1\r\n");  // ends before the first user
     SendAMessage();
     ASSERT_TRUE(WaitForTextAt(12, 5, "DOS reports 'input past end of file'"));
     ASSERT_TRUE(WaitForTextAt(15, 5, "Hit any key to exit"));
+    EXPECT_EQ(Dump(Screen()).find("login refused"), std::string::npos) << Dump(Screen());
     tmux().SendKeys({"x"});
-    ExpectReportAfterExit({"quillwire: DOS reports 'input past end of file'"});
+    ExpectReportAfterExit(
+        {"quillwire: DOS reports 'input past end of file'", "userlist: hostb: login refused"}, 1);
+}
+
+// What the list command says on a good run is kept too, before the sends' lines.
+TEST_F(ExitReportSession, TheListCommandsNoticesComeFirst) {
+    environment["QW_TEST_USERLIST_NOTE"] = "userlist: a name cut to 15\n";
+    LaunchWithListing(test::Listing({"ALICE"}));
+    SendAMessage();
+    ASSERT_TRUE(WaitForTextAt(2, 30, " Select users who will receive message with "));
+    EXPECT_EQ(Dump(Screen()).find("cut to 15"), std::string::npos) << Dump(Screen());
+    tmux().SendKeys({"Space", "Escape"});
+    ExpectReportAfterExit({"userlist: a name cut to 15", "Message sent to FS1/ALICE."});
 }
 
 }  // namespace

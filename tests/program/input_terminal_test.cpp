@@ -2,9 +2,11 @@
 // go into their field and nowhere else, and typed characters of several scripts and
 // character sets, each either taken into code page 437 or refused with the terminal's bell.
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "platform/cp437/cp437.hpp"
 #include "tests/support/named_cases.hpp"
 #include "tests/support/program_session.hpp"
 #include "tests/support/test_locales.hpp"
@@ -56,8 +58,7 @@ class InputSession : public ProgramSession {
         return static_cast<int>(std::count(output.begin(), output.end(), '\a'));
     }
     bool WaitForBells(int count) {
-        const bool rang =
-            qw::testing::TmuxSession::WaitUntil([&] { return Bells() >= count; }, kDeadlineSeconds);
+        const bool rang = qw::test::Eventually([&] { return Bells() >= count; }, kDeadlineSeconds);
         if (!rang) ADD_FAILURE() << "bells: " << Bells() << ", wanted " << count;
         return rang;
     }
@@ -67,7 +68,7 @@ class InputSession : public ProgramSession {
         EXPECT_EQ(TextAt(Screen(), row, 1, 80), std::string(80, ' ')) << Dump(Screen());
     }
     bool WaitForNoQuestion(int row) {
-        return qw::testing::TmuxSession::WaitUntil(
+        return qw::test::Eventually(
             [&] { return TextAt(Screen(), row, 1, 80) == std::string(80, ' '); }, kDeadlineSeconds);
     }
 };
@@ -169,6 +170,22 @@ TEST_F(InputSession, PastedLinesStayInTheFieldAndAPasteAnswersNoQuestion) {
     EXPECT_EQ(Bells(), 3);
 }
 
+// Keys the code page lacks that come in one read (fast typing over a slow link, a paste the
+// terminal does not mark) ring once each; the characters beside them are taken.
+TEST_F(InputSession, EachRefusedKeyOfOneReadRings) {
+    environment["LANG"] = "C.UTF-8";
+    Start();
+    ToMessageForm();
+    tmux().SendBytes(
+        "a\xd0\x96\xd7\x90\xe6\xbc\xa2"
+        "b");
+    ASSERT_TRUE(WaitForTextAt(kMessageRow, kFieldColumn, Padded("ab", kMessageField)));
+    WaitForBells(3);
+    tmux().SendKeys({"Enter"});
+    ASSERT_TRUE(WaitForTextAt(kMessageQuestionRow, 5, kMessageQuestion));
+    EXPECT_EQ(Bells(), 3);
+}
+
 // ---- typed characters ---------------------------------------------------------------------
 
 // A typed character: the bytes the terminal sends for it in the locale, and what goes into
@@ -206,6 +223,12 @@ class TypedCharacters : public InputSession, public ::testing::WithParamInterfac
             GTEST_SKIP() << "localedef cannot compile " << c.locale << "." << c.charset;
         environment["LANG"] = name;
         environment["LOCPATH"] = locales.string();
+        // The screen comes in the locale's own set: an 8-bit one needs a terminal of that
+        // set in front of tmux.
+        const test::ScopedLocale locale(name, locales);
+        if (locale.set() && MB_CUR_MAX == 1) {
+            commandPrefix = std::string(QW_CHARSET_TERMINAL) + " " + c.charset + " ";
+        }
     }
 };
 
@@ -225,7 +248,7 @@ TEST_P(TypedCharacters, AreTakenIntoTheCodePageOrRefusedWithTheBell) {
             message += typed.taken;
             // The cursor moves on once the character is in.
             const int column = kFieldColumn + static_cast<int>(message.size());
-            ASSERT_TRUE(qw::testing::TmuxSession::WaitUntil(
+            ASSERT_TRUE(qw::test::Eventually(
                 [&] { return tmux().Format("#{cursor_x}") == std::to_string(column - 1); },
                 kDeadlineSeconds))
                 << typed.bytes;
@@ -245,6 +268,27 @@ TEST_P(TypedCharacters, AreTakenIntoTheCodePageOrRefusedWithTheBell) {
     const auto calls = ReadSendCalls(ReadFile(root / "send.log"));
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0], (std::vector<std::string>{"SEND", sent, "FS1/ALICE"}));
+}
+
+// What the box shows is what is sent: in an 8-bit locale, typed letters and signs that set
+// has are drawn as themselves, not as their plain stand-ins.
+TEST_P(TypedCharacters, ShowInTheBoxAsTheyAreSent) {
+    const ScriptCase& c = GetParam();
+    if (commandPrefix.empty()) GTEST_SKIP() << "not an 8-bit character set";
+    Start();
+    ToMessageForm();
+    std::string typed;
+    std::string shown;  // UTF-8, as the terminal in front of tmux shows the set's bytes
+    for (const Typed& t : c.typed) {
+        // The set's own bytes from 0xA0 up; one at 0x80-0x9F is drawn from the line-drawing
+        // set instead, and ASCII needs no showing.
+        const bool own = t.bytes.size() == 1 && static_cast<unsigned char>(t.bytes[0]) >= 0xA0;
+        if (t.taken.empty() || !own) continue;
+        typed += t.bytes;
+        shown += pc::cp437::ToUtf8(t.taken);
+    }
+    tmux().SendBytes(typed);
+    EXPECT_TRUE(WaitForTextAt(kMessageRow, kFieldColumn, shown)) << Dump(Screen());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -274,8 +318,20 @@ INSTANTIATE_TEST_SUITE_P(
                    "pl_PL",
                    "ISO-8859-2",
                    {{"\xb1", "a"}, {"\xbf", "z"}, {"\xe9", "\x82"}, {"\xa4", ""}}},
-        // a box line, Cyrillic refused
-        ScriptCase{"Koi8r", "ru_RU", "KOI8-R", {{"\x80", "\xc4"}, {"\xc1", ""}, {"\xd6", ""}}},
+        // a box line and a double one, Cyrillic refused
+        ScriptCase{"Koi8r",
+                   "ru_RU",
+                   "KOI8-R",
+                   {{"\x80", "\xc4"}, {"\xa0", "\xcd"}, {"\xc1", ""}, {"\xd6", ""}}},
+        // e acute, u umlaut, micro, ae and one half, typed in Latin-1
+        ScriptCase{"Latin1",
+                   "de_DE",
+                   "ISO-8859-1",
+                   {{"\xe9", "\x82"},
+                    {"\xfc", "\x81"},
+                    {"\xb5", "\xe6"},
+                    {"\xe6", "\x91"},
+                    {"\xbd", "\xab"}}},
         // e acute in two bytes, a Han character refused
         ScriptCase{"Gbk", "zh_CN", "GBK", {{"\xa8\xa6", "\x82"}, {"\xd6\xd0", ""}}},
         // With no character set but ASCII, a byte beyond it is no character.

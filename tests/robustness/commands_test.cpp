@@ -22,7 +22,7 @@ TEST_F(Commands, ListCommandMissingReportsItThenTheShortList) {
     EXPECT_TRUE(WaitForText("DOS reports 'input past end of file'"));
     tmux().SendKeys({"Enter"});
     ASSERT_TRUE(WaitForEnd());
-    EXPECT_EQ(ExitStatus(), 0);
+    EXPECT_EQ(ExitStatus(), 1);  // an error was reported, or nothing sent
     EXPECT_TRUE(TerminalRestored());
 }
 
@@ -34,7 +34,7 @@ TEST_F(Commands, SendCommandMissingReportsItAndTheProgramEnds) {
     tmux().SendKeys({"Escape"});
     EXPECT_TRUE(WaitForText(kBadCommand));
     ASSERT_TRUE(WaitForEnd());
-    EXPECT_EQ(ExitStatus(), 0);
+    EXPECT_EQ(ExitStatus(), 1);  // an error was reported, or nothing sent
     EXPECT_TRUE(TerminalRestored());
 }
 
@@ -78,6 +78,7 @@ struct FloodCase {
     std::string body;  // the list command's script after its pid line
     std::string shown;
     const char* endingKey;
+    int status;  // 1 after an error report, 0 when the user leaves the list
 };
 
 void PrintTo(const FloodCase& c, std::ostream* os) {
@@ -98,7 +99,7 @@ TEST_P(ListFlood, ReadsWhatItNeedsAndEnds) {
     EXPECT_TRUE(WaitForText(c.shown, 60));
     tmux().SendKeys({c.endingKey});
     ASSERT_TRUE(WaitForEnd());
-    EXPECT_EQ(ExitStatus(), 0);
+    EXPECT_EQ(ExitStatus(), c.status);
     EXPECT_TRUE(TerminalRestored());
 }
 
@@ -108,14 +109,14 @@ INSTANTIATE_TEST_SUITE_P(
     NearlyAMebibyte, ListFlood,
     ::testing::Values(FloodCase{"ManyLines",
                                 "yes '         1  FLOODUSER        1-01-2000' | head -c 1000000",
-                                "FLOODUSER", "Escape"},
+                                "FLOODUSER", "Escape", 0},
                       FloodCase{"OneEndlessLine", "head -c 1000000 /dev/zero | tr '\\0' x",
-                                "DOS reports 'input past end of file'", "Enter"},
+                                "DOS reports 'input past end of file'", "Enter", 1},
                       FloodCase{"OneLongUserLine",
                                 kFourHeadings +
                                     "printf '         1  LONGUSER'; head -c 1000000 /dev/zero | "
                                     "tr '\\0' x; printf '\\r\\n'",
-                                "LONGUSER", "Escape"}),
+                                "LONGUSER", "Escape", 0}),
     CaseName{});
 
 // What the send command writes shows on the screen, megabytes of it too; the program goes on.

@@ -36,7 +36,7 @@ class FileDirectory : public TerminalProgramTest {
     void EndAfterTheReport() {
         tmux().SendKeys({"Enter"});
         ASSERT_TRUE(WaitForEnd());
-        EXPECT_EQ(ExitStatus(), 0);
+        EXPECT_EQ(ExitStatus(), 1);  // an error was reported
         EXPECT_TRUE(TerminalRestored());
     }
 };
@@ -73,7 +73,7 @@ TEST_F(FileDirectory, NoWritePermissionGetsTheGeneralReport) {
     tmux().SendKeys({"Enter"});
     EXPECT_TRUE(WaitForText("Returning to system"));
     ASSERT_TRUE(WaitForEnd());
-    EXPECT_EQ(ExitStatus(), 0);
+    EXPECT_EQ(ExitStatus(), 1);  // an error was reported
     EXPECT_TRUE(TerminalRestored());
     EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
 }

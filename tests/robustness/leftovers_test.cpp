@@ -94,18 +94,21 @@ class Leftovers : public TerminalProgramTest {
 };
 
 // The list command writing for ever is stopped at the file's cap (a small tmpfs of the
-// program's own stands between a failure here and the machine's disk) and reported.
+// program's own stands between a failure here and the machine's disk) and reported, also
+// when it tries to raise its own limit and ignores the signal: the cap is its hard limit
+// too, and the program ends it there while it runs.
 TEST_F(Leftovers, AListCommandWritingWithoutEndIsStoppedAndReported) {
     if (!PrivateMountsWork()) GTEST_SKIP() << "no private mount namespace on this machine";
     const std::string logs = ShellQuote(root.string());
-    WriteCommand("userlist",
-                 "yes '         1  FLOODUSER        1-01-2000'\n"
-                 "echo $? > " +
-                     logs +
-                     "/list.status\n"
-                     "size=$(stat -L -c %s /proc/$$/fd/1)\n"
-                     "echo $size > " +
-                     logs + "/list.size\n");
+    WriteCommand("userlist", "ulimit -H -f > " + logs +
+                                 "/list.limit\n"
+                                 "trap '' XFSZ\n"
+                                 "ulimit -f unlimited 2>/dev/null\n"
+                                 "yes '         1  FLOODUSER        1-01-2000'\n"
+                                 "echo $? > " +
+                                 logs +
+                                 "/list.status\n"
+                                 "exec sleep 600\n");
     Launch(InPrivateMounts(filesDir, "mount -t tmpfs -o size=8m tmpfs \"$0\""));
     ASSERT_TRUE(Reach(Stage::MessageForm));
     tmux().SendLiteral("hi");
@@ -114,11 +117,10 @@ TEST_F(Leftovers, AListCommandWritingWithoutEndIsStoppedAndReported) {
     tmux().SendKeys({"S"});
     EXPECT_TRUE(WaitForText("DOS reports 'disk full'", 60));
     EXPECT_TRUE(WaitForText("Hit any key to exit"));
-    EXPECT_EQ(Contents(root / "list.status"), std::to_string(128 + SIGXFSZ) + "\n");
-    EXPECT_EQ(Contents(root / "list.size"), std::to_string(1 << 20) + "\n");
+    EXPECT_EQ(Contents(root / "list.limit"), std::to_string((1 << 20) / 512) + "\n");
     tmux().SendKeys({"Enter"});
     ASSERT_TRUE(WaitForEnd());
-    EXPECT_EQ(ExitStatus(), 0);
+    EXPECT_EQ(ExitStatus(), 1);  // an error was reported
 }
 
 // A child a command leaves behind holds its output open: the program goes on once the

@@ -13,7 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using qw::testing::ShellQuote;
-using qw::testing::TmuxSession;
 
 constexpr int kMostEntries = 12;
 constexpr double kEntrySeconds = 5;
@@ -32,14 +31,14 @@ class PrinterGoesAway : public TerminalProgramTest {
         for (int entry = 0; entry < kMostEntries && !reported; ++entry) {
             tmux().SendLiteral("123");
             tmux().SendKeys({"Enter"});
-            reported = TmuxSession::WaitUntil(
+            reported = qw::test::Eventually(
                 [&] { return ScreenDump().find(report) != std::string::npos; }, kEntrySeconds);
         }
         ASSERT_TRUE(reported) << "no \"" << report << "\"; the screen:\n" << ScreenDump();
         EXPECT_TRUE(WaitForText("Hit any key to exit"));
         tmux().SendKeys({"Enter"});
         ASSERT_TRUE(WaitForEnd());
-        EXPECT_EQ(ExitStatus(), 0);
+        EXPECT_EQ(ExitStatus(), 1);  // an error was reported
         EXPECT_TRUE(TerminalRestored());
     }
 };

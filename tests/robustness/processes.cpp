@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <sstream>
 
+#include "tests/support/process_state.hpp"
+
 namespace qw::test::processes {
 
 namespace {
@@ -33,13 +35,6 @@ std::string ProcFile(int pid, const char* name) {
     return content;
 }
 
-// The fields of /proc/<pid>/stat after the name, which may hold blanks: state, parent ...
-std::string StatFields(int pid) {
-    const std::string stat = ProcFile(pid, "stat");
-    const auto close = stat.rfind(')');
-    return close == std::string::npos || close + 2 >= stat.size() ? "" : stat.substr(close + 2);
-}
-
 }  // namespace
 
 std::string Name(int pid) {
@@ -49,13 +44,11 @@ std::string Name(int pid) {
 }
 
 char State(int pid) {
-    const std::string fields = StatFields(pid);
-    return fields.empty() ? '?' : fields[0];
+    return ProcessState(pid);
 }
 
 bool Running(int pid) {
-    const char state = State(pid);
-    return state != '?' && state != 'Z' && state != 'X';
+    return ProcessRunning(pid);
 }
 
 bool HasArgument(int pid, const std::string& argument) {
@@ -76,10 +69,7 @@ std::vector<int> ChildrenOf(int parent) {
     for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
         const int pid = std::atoi(entry.path().filename().c_str());
         if (pid <= 0) continue;
-        std::istringstream fields(StatFields(pid));
-        std::string state;
-        int ppid = 0;
-        if (fields >> state >> ppid && ppid == parent) children.push_back(pid);
+        if (ParentOf(pid) == parent) children.push_back(pid);
     }
     return children;
 }

@@ -95,7 +95,8 @@ TEST_F(RandomWalkTest, EveryRunEndsCleanlyWithNothingLeftBehind) {
             ADD_FAILURE() << "the way out did not end the program; screen:\n" << ScreenText(*host);
         }
         totalSteps += walk.StepsTaken();
-        EXPECT_EQ(status, 0);
+        // 1 after an error report the walk led to, else 0.
+        EXPECT_TRUE(status == 0 || status == 1) << status;
         EXPECT_FALSE(walk.LeavingGaveOut());
         EXPECT_EQ(walk.Fault(), "");
         EXPECT_EQ(TemporaryFilesIn(filesDir), std::vector<std::string>{});

@@ -8,7 +8,7 @@ namespace qw::test {
 
 namespace {
 
-constexpr const char* kTooSmallNotice = "Quillwire needs a terminal of at least 80 x 25";
+constexpr const char* kTooSmallNotice = "Quillwire needs a terminal of at least 80 x 24";
 
 struct ResizeCase {
     std::string name;
@@ -46,7 +46,7 @@ TEST_P(Resized, RedrawsWhenItFitsAndGoesOn) {
     EXPECT_TRUE(WaitForText(marker));
 
     ASSERT_TRUE(FinishFrom(stage));
-    EXPECT_EQ(ExitStatus(), 0);
+    EXPECT_EQ(ExitStatus(), stage == Stage::ErrorExit ? 1 : 0);
     EXPECT_TRUE(TerminalRestored());
 }
 

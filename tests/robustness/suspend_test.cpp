@@ -38,9 +38,9 @@ TEST_P(Suspended, CtrlZGivesTheShellItsTerminalAndFgRedraws) {
     ASSERT_NE(pid, 0);
 
     tmux().SendKeys({"C-z"});
-    EXPECT_TRUE(qw::testing::TmuxSession::WaitUntil([&] { return processes::State(pid) == 'T'; }))
+    EXPECT_TRUE(qw::test::Eventually([&] { return processes::State(pid) == 'T'; }))
         << processes::Describe(pid);
-    EXPECT_TRUE(qw::testing::TmuxSession::WaitUntil([&] {
+    EXPECT_TRUE(qw::test::Eventually([&] {
         return tmux().Format("#{alternate_on}#{mouse_sgr_flag}") == "00";
     })) << tmux().Format("#{alternate_on}#{mouse_sgr_flag}")
         << "; " << processes::Describe(pid);
@@ -55,7 +55,7 @@ TEST_P(Suspended, CtrlZGivesTheShellItsTerminalAndFgRedraws) {
     EXPECT_EQ(tmux().Format("#{alternate_on}"), "1");
 
     ASSERT_TRUE(FinishFrom(stage));
-    EXPECT_EQ(ExitStatus(), 0);
+    EXPECT_EQ(ExitStatus(), stage == Stage::ErrorExit ? 1 : 0);
     EXPECT_TRUE(TerminalRestored());
 }
 
@@ -69,7 +69,7 @@ TEST_P(Suspended, EndsWhenToldToWhileStopped) {
     const int pid = ProgramPid();
     ASSERT_NE(pid, 0);
     tmux().SendKeys({"C-z"});
-    ASSERT_TRUE(qw::testing::TmuxSession::WaitUntil([&] { return processes::State(pid) == 'T'; }));
+    ASSERT_TRUE(qw::test::Eventually([&] { return processes::State(pid) == 'T'; }));
 
     ASSERT_EQ(kill(pid, SIGTERM), 0);
     ASSERT_EQ(kill(pid, SIGCONT), 0);

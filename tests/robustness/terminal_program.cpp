@@ -89,7 +89,7 @@ void TerminalProgramTest::RemoveCommand(const std::string& name) {
 
 void TerminalProgramTest::ClearPane() {
     tmux().SendKeys({"-R"});
-    TmuxSession::WaitUntil(
+    qw::test::Eventually(
         [&] { return ScreenDump().find_first_not_of(" \n") == std::string::npos; });
 }
 
@@ -169,15 +169,15 @@ void TerminalProgramTest::LaunchFromShell() {
 }
 
 bool TerminalProgramTest::WaitForText(const std::string& text, double seconds) {
-    const bool shown = TmuxSession::WaitUntil(
-        [&] { return ScreenDump().find(text) != std::string::npos; }, seconds);
+    const bool shown =
+        qw::test::Eventually([&] { return ScreenDump().find(text) != std::string::npos; }, seconds);
     if (!shown) ADD_FAILURE() << "\"" << text << "\" did not show; the screen:\n" << ScreenDump();
     return shown;
 }
 
 bool TerminalProgramTest::WaitForEnd(double seconds) {
     const bool ended =
-        TmuxSession::WaitUntil([&] { return !ReadFile(root / "after").empty(); }, seconds);
+        qw::test::Eventually([&] { return !ReadFile(root / "after").empty(); }, seconds);
     if (!ended) {
         const int pid = ProgramPid();
         ADD_FAILURE() << "the program did not end"
@@ -227,7 +227,7 @@ bool TerminalProgramTest::Reach(Stage stage) {
     switch (stage) {
         case Stage::UserList:
             return WaitForText(StageMarker(stage)) &&
-                   TmuxSession::WaitUntil([&] { return CommandPid("userlist") != 0; });
+                   qw::test::Eventually([&] { return CommandPid("userlist") != 0; });
         case Stage::ErrorExit:
             return WaitForText(StageMarker(stage));
         default:
@@ -238,7 +238,7 @@ bool TerminalProgramTest::Reach(Stage stage) {
     tmux().SendKeys({"Space"});
     tmux().SendKeys({"Escape"});
     return WaitForText("Sending message") && WaitForText(StageMarker(stage)) &&
-           TmuxSession::WaitUntil([&] { return CommandPid("SEND") != 0; });
+           qw::test::Eventually([&] { return CommandPid("SEND") != 0; });
 }
 
 bool TerminalProgramTest::FinishFrom(Stage stage) {
@@ -253,7 +253,7 @@ bool TerminalProgramTest::FinishFrom(Stage stage) {
         case Stage::Calculator:
         case Stage::Calendar:
             tmux().SendKeys({"Escape"});
-            if (!TmuxSession::WaitUntil(
+            if (!qw::test::Eventually(
                     [&] { return ScreenDump().find(StageMarker(stage)) == std::string::npos; })) {
                 ADD_FAILURE() << StageName(stage) << " did not close:\n" << ScreenDump();
                 return false;
@@ -307,7 +307,7 @@ int TerminalProgramTest::CommandPid(const std::string& name) {
 }
 
 bool TerminalProgramTest::ProcessGone(int pid, double seconds) {
-    return TmuxSession::WaitUntil([pid] { return !processes::Running(pid); }, seconds);
+    return qw::test::Eventually([pid] { return !processes::Running(pid); }, seconds);
 }
 
 bool TerminalProgramTest::PrivateMountsWork() {

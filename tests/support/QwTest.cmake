@@ -3,10 +3,13 @@
 # A GoogleTest executable linked with gtest_main, its tests registered with CTest one by
 # one and labelled, so that e.g. `ctest -L headless` runs one kind of test alone:
 #   headless   the headless machine and the pure parts, no process or terminal of their own
+#              (the whole program on the headless machine runs the fixture commands)
+#   processes  child processes of the test's own (sh, sleep, a spooler), no terminal
 #   terminal   the terminal host and the built program in a real pseudo-terminal (tmux)
 #   stand-ins  the network stand-ins run as programs
 #   hosts      several hosts in namespaces of the test's own (root)
 #   package    the install rules and versions
+#   layers     (tests/layers) the layering probes, each a build of its own in the build tree
 function(qw_add_test name)
   cmake_parse_arguments(PARSE_ARGV 1 QW_TEST "" "TIMEOUT" "SOURCES;LIBS;LABELS")
   if(NOT QW_TEST_LABELS)

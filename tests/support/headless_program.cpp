@@ -111,7 +111,7 @@ pc::HeadlessHost& ProgramTest::Start() {
 }
 
 int ProgramTest::Run() {
-    int status = QuillwireMain();
+    int status = QuillwireMain(exitReport);
     EXPECT_TRUE(host->ScriptDone()) << host->StepsLeft() << " script steps were not used";
     return status;
 }

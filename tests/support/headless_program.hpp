@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "main/exit_report.hpp"
 #include "platform/headless/headless_host.hpp"
 #include "tests/support/named_cases.hpp"
 #include "tests/support/user_listing.hpp"
@@ -69,6 +70,7 @@ class ProgramTest : public ::testing::Test {
     std::filesystem::path binDir;    // the PATH
     pc::HeadlessOptions options;
     pc::HeadlessHost* host = nullptr;
+    ExitReport exitReport;  // what the last run left for the terminal's own screen
 
   private:
     std::filesystem::path savedCwd_;

@@ -88,7 +88,7 @@ ShownScreen ProgramSession::Screen() {
 bool ProgramSession::WaitForTextAt(int row, int column, const std::string& text) {
     const int cells = static_cast<int>(
         std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
-    const bool shown = TmuxSession::WaitUntil(
+    const bool shown = qw::test::Eventually(
         [&] { return TextAt(Screen(), row, column, cells) == text; }, kDeadlineSeconds);
     if (!shown) {
         ADD_FAILURE() << "\"" << text << "\" did not show at (" << row << ", " << column
@@ -100,7 +100,7 @@ bool ProgramSession::WaitForTextAt(int row, int column, const std::string& text)
 
 bool ProgramSession::WaitForCellChange(int row, int column, char32_t ch) {
     const bool changed =
-        TmuxSession::WaitUntil([&] { return Screen().At(row, column).ch != ch; }, kDeadlineSeconds);
+        qw::test::Eventually([&] { return Screen().At(row, column).ch != ch; }, kDeadlineSeconds);
     if (!changed) {
         ADD_FAILURE() << "(" << row << ", " << column << ") did not change; the screen:\n"
                       << Dump(Screen());
@@ -110,7 +110,7 @@ bool ProgramSession::WaitForCellChange(int row, int column, char32_t ch) {
 
 bool ProgramSession::WaitForEnd(double seconds) {
     const bool ended =
-        TmuxSession::WaitUntil([&] { return !ReadFile(root / "after").empty(); }, seconds);
+        qw::test::Eventually([&] { return !ReadFile(root / "after").empty(); }, seconds);
     if (!ended) ADD_FAILURE() << "the program did not end; the screen:\n" << Dump(Screen());
     return ended;
 }

@@ -38,6 +38,7 @@ PtyPair::PtyPair() {
     termios settings{};
     Require(tcgetattr(slave_, &settings) == 0, "tcgetattr");
     cfmakeraw(&settings);
+    settings.c_iflag &= ~static_cast<tcflag_t>(IUTF8);
     Require(tcsetattr(slave_, TCSANOW, &settings) == 0, "tcsetattr");
     AllowMessages(true);
 }
@@ -64,6 +65,17 @@ void PtyPair::SetColumns(int columns) {
     size.ws_row = 24;
     size.ws_col = static_cast<unsigned short>(columns);
     Require(ioctl(master_, TIOCSWINSZ, &size) == 0, "setting the window size");
+}
+
+void PtyPair::SetUtf8(bool utf8) {
+    termios settings{};
+    Require(tcgetattr(slave_, &settings) == 0, "tcgetattr");
+    if (utf8) {
+        settings.c_iflag |= IUTF8;
+    } else {
+        settings.c_iflag &= ~static_cast<tcflag_t>(IUTF8);
+    }
+    Require(tcsetattr(slave_, TCSANOW, &settings) == 0, "tcsetattr");
 }
 
 void PtyPair::StopOutput(bool stop) {

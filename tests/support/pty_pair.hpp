@@ -10,7 +10,7 @@ namespace qw::netware::testing {
 
 class PtyPair {
   public:
-    PtyPair();  // the slave raw (so bytes arrive as written) and open to messages
+    PtyPair();  // the slave raw (so bytes arrive as written), open to messages, no IUTF8
     PtyPair(const PtyPair&) = delete;
     PtyPair& operator=(const PtyPair&) = delete;
     ~PtyPair();
@@ -21,6 +21,7 @@ class PtyPair {
     void AllowMessages(bool allow);  // mesg y / mesg n: the group write bit
     void GiveTo(uid_t owner);        // needs root
     void SetColumns(int columns);    // the width the terminal says it has
+    void SetUtf8(bool utf8);         // the line's IUTF8 flag, as a UTF-8 terminal sets it
     void StopOutput(bool stop);      // as Ctrl-S and Ctrl-Q: writes to it wait meanwhile
 
     // Everything written to the terminal so far. A marker is written behind it and read

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/cp437/utf8.hpp"
+#include "tests/support/process_state.hpp"
 
 extern char** environ;
 
@@ -273,32 +274,16 @@ int TmuxSession::PanePid() {
     return std::atoi(Format("#{pane_pid}").c_str());
 }
 
-bool TmuxSession::WaitUntil(const std::function<bool()>& condition, double seconds) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return condition();
-}
-
 bool TmuxSession::WaitForText(int row, const std::string& text, double seconds) {
-    return WaitUntil([&] { return Capture().Text(row).find(text) != std::string::npos; }, seconds);
+    return qw::test::Eventually([&] { return Capture().Text(row).find(text) != std::string::npos; },
+                                seconds);
 }
 
 int ChildOf(int parent) {
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
-        std::ifstream stat(entry.path() / "stat");
-        std::string content;
-        if (!std::getline(stat, content)) continue;
-        auto close = content.rfind(')');
-        if (close == std::string::npos) continue;
-        std::stringstream fields(content.substr(close + 2));
-        std::string state;
-        int ppid = 0;
-        fields >> state >> ppid;
-        if (ppid == parent) return std::atoi(entry.path().filename().c_str());
+        const int pid = std::atoi(entry.path().filename().c_str());
+        if (pid > 0 && qw::test::ParentOf(pid) == parent) return pid;
     }
     return 0;
 }

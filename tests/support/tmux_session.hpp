@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/eventually.hpp"
+
 namespace qw::testing {
 
 // One cell as the terminal shows it. Colours are terminal colour numbers, -1 the default.
@@ -49,7 +51,7 @@ std::vector<std::string> SessionEnvironment();
 std::string ShellQuote(const std::string& text);
 
 // How long a test waits for what should come before it calls it missing.
-constexpr double kPatienceSeconds = 60;
+using qw::test::kPatienceSeconds;
 
 class TmuxSession {
   public:
@@ -76,10 +78,6 @@ class TmuxSession {
     std::string Format(const std::string& format);  // tmux's #{...} about the pane
     int PanePid();
 
-    // Polls until the condition holds, for at most `seconds`: a deadline for a state that
-    // should come, generous so that a busy machine makes a test slower, never red.
-    static bool WaitUntil(const std::function<bool()>& condition,
-                          double seconds = kPatienceSeconds);
     bool WaitForText(int row, const std::string& text, double seconds = kPatienceSeconds);
 
   private:

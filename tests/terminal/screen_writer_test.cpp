@@ -8,10 +8,15 @@
 #include <term.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/support/named_cases.hpp"
+#include "tests/support/test_locales.hpp"
 
 namespace qw::pc {
 namespace {
@@ -180,6 +185,86 @@ TEST(ScreenWriterChange, ClearsWhenThatIsCheaperThanTheChangedRuns) {
     EXPECT_EQ(writer.Change(marked, shown.Diff(marked)), "\x1b[5;3H\xe2\x88\x9a");
 }
 
+// In a locale of an 8-bit character set, a cell that set has is drawn as its own byte; only
+// what it lacks, or has only at 0x80-0x9F (which the terminal takes for a control), gets
+// the line-drawing set or the plain stand-in.
+struct LocaleGlyphCase {
+    const char* name;
+    const char* locale;
+    const char* charset;
+    std::vector<std::pair<std::uint8_t, std::string>> cells;  // code page 437, bytes drawn
+};
+
+void PrintTo(const LocaleGlyphCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ScreenWriterLocale : public ::testing::TestWithParam<LocaleGlyphCase> {};
+
+TEST_P(ScreenWriterLocale, DrawsWhatTheLocaleHasAsItself) {
+    const LocaleGlyphCase& c = GetParam();
+    char folder[] = "/tmp/quillwire-locales-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string name = test::CompileLocale(folder, c.locale, c.charset);
+    if (name.empty()) {
+        std::filesystem::remove_all(folder);
+        GTEST_SKIP() << "localedef cannot compile " << c.locale << "." << c.charset;
+    }
+    const test::ScopedLocale locale(name, folder);
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(locale.set());
+    int error = 0;
+    ASSERT_EQ(setupterm("xterm", STDOUT_FILENO, &error), OK);
+    const TerminalStrings strings = LoadTerminalStrings();
+    const Frame blank = Blank();
+    for (const auto& [code, drawn] : c.cells) {
+        SCOPED_TRACE(::testing::Message() << "code page 437 " << std::hex << int{code});
+        ScreenWriter writer(strings, WriterOptions{false, true, false, false, true});
+        writer.Clear();
+        writer.Update(blank, {});
+        DisplayBuffer shown;
+        shown.Commit(blank);
+        Frame frame = blank;
+        Put(frame, 3, 3, code);
+        const std::string out = writer.Update(frame, shown.Diff(frame));
+        // The motion, the line-drawing set where it is used, and the cell.
+        const std::string expected = "\x1b[3;3H" + drawn;
+        EXPECT_EQ(out, expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Charsets, ScreenWriterLocale,
+    ::testing::Values(
+        // e acute, u umlaut, micro, ae, one half, paragraph as themselves; a box line is
+        // no Latin-1 character and comes from the line-drawing set, the alpha as "a".
+        LocaleGlyphCase{"Latin1",
+                        "de_DE",
+                        "ISO-8859-1",
+                        {{0x82, "\xE9"},
+                         {0x81, "\xFC"},
+                         {0xE6, "\xB5"},
+                         {0x91, "\xE6"},
+                         {0xAB, "\xBD"},
+                         {0x14, "\xB6"},
+                         {0xC4, "\x1b(0q"},
+                         {0xE0, "a"}}},
+        // KOI8-R has the double lines from 0xA0 up (drawn as themselves), the single ones
+        // and the degree sign at 0x80-0x9F (so the line-drawing set draws them), and no
+        // e acute.
+        LocaleGlyphCase{
+            "Koi8r",
+            "ru_RU",
+            "KOI8-R",
+            {{0xCD, "\xA0"}, {0xBA, "\xA1"}, {0xC4, "\x1b(0q"}, {0xF8, "\x1b(0f"}, {0x82, "e"}}},
+        // Greek letters and the one-half sign of ISO-8859-7.
+        LocaleGlyphCase{
+            "Greek",
+            "el_GR",
+            "ISO-8859-7",
+            {{0xE0, "\xE1"}, {0xE3, "\xF0"}, {0xE4, "\xD3"}, {0xAB, "\xBD"}, {0x82, "e"}}}),
+    qw::test::CaseName{});
+
 TEST(ScreenWriterCursor, ShownAtTheFrameCursorWithItsShapeOnce) {
     int error = 0;
     ASSERT_EQ(setupterm("xterm-256color", STDOUT_FILENO, &error), OK);
@@ -195,6 +280,32 @@ TEST(ScreenWriterCursor, ShownAtTheFrameCursorWithItsShapeOnce) {
     EXPECT_EQ(writer.Update(frame, {}), "");
     frame.cursorVisible = false;
     EXPECT_EQ(writer.Update(frame, {}), strings.civis);
+}
+
+// Outside UTF-8 a box corner goes in the line-drawing set as the description's acsc pairs
+// say: the VT100 letter itself on a vt100, the console's own code on a PC-style one (ansi),
+// and as ASCII where the set lacks it.
+TEST(ScreenWriterLineDrawing, SendsWhatTheAcscPairsName) {
+    struct Case {
+        const char* term;
+        std::string corner;  // what stands for the upper left corner, 0xDA
+    };
+    for (const Case& c : {Case{"vt100", "l"}, Case{"ansi", "\xDA"}}) {
+        SCOPED_TRACE(c.term);
+        int error = 0;
+        ASSERT_EQ(setupterm(c.term, STDOUT_FILENO, &error), OK);
+        TerminalStrings strings = LoadTerminalStrings();
+        ScreenWriter writer(strings, WriterOptions{false, true, false, false});
+        Frame frame = Blank();
+        Put(frame, 2, 2, 0xDA);
+        writer.Clear();
+        const std::string bytes = writer.Update(frame, {{2, 2, 2}});
+        EXPECT_NE(bytes.find(strings.smacs + c.corner), std::string::npos) << bytes;
+        strings.acsc = "qqxx";  // no corner in the set
+        ScreenWriter plain(strings, WriterOptions{false, true, false, false});
+        plain.Clear();
+        EXPECT_EQ(plain.Update(frame, {{2, 2, 2}}).find(strings.smacs), std::string::npos);
+    }
 }
 
 }  // namespace

@@ -8,8 +8,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/support/eventually.hpp"
 #include "tests/support/keystroke_printer.hpp"
 #include "tests/support/named_cases.hpp"
+#include "tests/support/process_state.hpp"
 #include "tests/support/tmux_session.hpp"
 
 namespace qw::testing {
@@ -69,12 +71,12 @@ class TerminalSession : public ::testing::Test {
     // The demo's process: the shell's child.
     int DemoPid() {
         int pid = 0;
-        TmuxSession::WaitUntil([&] { return (pid = ChildOf(session_->PanePid())) != 0; });
+        qw::test::Eventually([&] { return (pid = ChildOf(session_->PanePid())) != 0; });
         return pid;
     }
 
     bool WaitForStatus() {
-        return TmuxSession::WaitUntil([&] { return !ReadFile(dir_ / "after").empty(); });
+        return qw::test::Eventually([&] { return !ReadFile(dir_ / "after").empty(); });
     }
 
     TmuxSession& tmux() { return *session_; }
@@ -256,12 +258,6 @@ INSTANTIATE_TEST_SUITE_P(Endings, TerminalRestored,
                                            Ending{"Crash", -1, 128 + SIGSEGV}),
                          qw::test::CaseName{});
 
-char ProcessState(int pid) {
-    std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
-    auto close = stat.rfind(')');
-    return close == std::string::npos || close + 2 >= stat.size() ? '?' : stat[close + 2];
-}
-
 // Stopping needs job control, so the demo runs from an interactive shell as a user's would.
 TEST_F(TerminalSession, CtrlZLeavesTheScreenAndFgRedraws) {
     session_ = std::make_unique<TmuxSession>("exec bash --norc --noprofile -i");
@@ -271,8 +267,8 @@ TEST_F(TerminalSession, CtrlZLeavesTheScreenAndFgRedraws) {
     int pid = DemoPid();
     ASSERT_NE(pid, 0);
     tmux().SendKeys({"C-z"});
-    EXPECT_TRUE(TmuxSession::WaitUntil([&] { return ProcessState(pid) == 'T'; }));
-    EXPECT_TRUE(TmuxSession::WaitUntil(
+    EXPECT_TRUE(qw::test::Eventually([&] { return qw::test::ProcessState(pid) == 'T'; }));
+    EXPECT_TRUE(qw::test::Eventually(
         [&] { return tmux().Format("#{alternate_on}#{mouse_sgr_flag}") == "00"; }));
     tmux().SendLiteral("fg");
     tmux().SendKeys({"Enter"});
@@ -285,8 +281,9 @@ TEST_F(TerminalSession, CtrlZLeavesTheScreenAndFgRedraws) {
 TEST_F(TerminalSession, SmallTerminalShowsANoticeUntilLargeEnough) {
     Start("TERM=tmux-256color");
     tmux().Resize(60, 20);
-    EXPECT_TRUE(tmux().WaitForText(1, "Quillwire needs a terminal of at least 80 x 25 (now 60x20)"))
+    EXPECT_TRUE(tmux().WaitForText(1, "Quillwire needs a terminal of at least 80 x 24 (now 60x20)"))
         << Dump(tmux().Capture());
+    EXPECT_TRUE(tmux().WaitForText(2, "F10, Esc or Ctrl-C leaves")) << Dump(tmux().Capture());
     tmux().SendKeys({"F1"});  // unseen, so not taken
     tmux().Resize(80, 25);
     EXPECT_TRUE(tmux().WaitForText(1, "Quillwire terminal check")) << Dump(tmux().Capture());
@@ -294,6 +291,41 @@ TEST_F(TerminalSession, SmallTerminalShowsANoticeUntilLargeEnough) {
     EXPECT_EQ(screen.At(8, 4).background, 4);
     EXPECT_TRUE(StartsWith(screen.Text(10), " Key: none")) << screen.Text(10);
 }
+
+struct NoticeLeave {
+    const char* name;  // the key, as tmux names it
+    int status;
+};
+
+void PrintTo(const NoticeLeave& leave, std::ostream* os) {
+    *os << leave.name;
+}
+
+class LeavingTheNotice : public TerminalSession,
+                         public ::testing::WithParamInterface<NoticeLeave> {};
+
+// One row short of the PC's screen still runs; below that the notice shows, and the keys
+// it names leave, the terminal given back as it was.
+TEST_P(LeavingTheNotice, TheKeyItNamesLeaves) {
+    Start("TERM=tmux-256color");
+    tmux().Resize(80, 24);
+    tmux().SendKeys({"x"});
+    // The demo uses both edge rows: the top one goes, and row 10 shows on row 9.
+    EXPECT_TRUE(tmux().WaitForText(9, " Key: ch=120 ")) << Dump(tmux().Capture());
+    EXPECT_TRUE(StartsWith(tmux().Capture().Text(24), " q quits"));
+    tmux().Resize(79, 24);
+    ASSERT_TRUE(tmux().WaitForText(1, "Quillwire needs a terminal of at least 80 x 24 (now 79x24)"))
+        << Dump(tmux().Capture());
+    tmux().SendKeys({GetParam().name});
+    ASSERT_TRUE(WaitForStatus()) << Dump(tmux().Capture());
+    EXPECT_EQ(ReadFile(dir_ / "status"), std::to_string(GetParam().status) + "\n");
+    EXPECT_EQ(ReadFile(dir_ / "after"), ReadFile(dir_ / "before"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, LeavingTheNotice,
+                         ::testing::Values(NoticeLeave{"F10", 0}, NoticeLeave{"Escape", 0},
+                                           NoticeLeave{"C-c", 130}),
+                         qw::test::CaseName{});
 
 TEST_F(TerminalSession, UnknownTerminalTypeIsRefusedWithOneLine) {
     std::string d = ShellQuote(dir_.string());

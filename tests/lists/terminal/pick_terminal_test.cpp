@@ -28,13 +28,13 @@ TEST(PickListOnTerminal, ClickMovesTheBarAndDoubleClickMarks) {
 
     // Colours are read beside the pointer's cell (column 9), which the pointer inverts.
     tmux.SendBytes(Press(6, 9) + Release(6, 9));  // CAROL
-    ASSERT_TRUE(TmuxSession::WaitUntil([&] {
+    ASSERT_TRUE(qw::test::Eventually([&] {
         return tmux.Capture().At(6, 12).background == kAnsiBlue;
     })) << tmux.Capture().Text(6);
     EXPECT_EQ(tmux.Capture().At(4, 12).background, kAnsiCyan);
 
     tmux.SendBytes(Press(7, 9) + Release(7, 9) + Press(7, 9) + Release(7, 9));  // DAVE
-    ASSERT_TRUE(TmuxSession::WaitUntil([&] {
+    ASSERT_TRUE(qw::test::Eventually([&] {
         return tmux.Capture().Text(7).find("DAVE \u221A") != std::string::npos;
     })) << tmux.Capture().Text(7);
     EXPECT_EQ(tmux.Capture().Text(6).find("\u221A"), std::string::npos);

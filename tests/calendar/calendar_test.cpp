@@ -6,9 +6,9 @@
 #include <string>
 
 #include "console/screen.hpp"
-#include "screen_snapshot.hpp"
 #include "tests/support/headless_fixture.hpp"
 #include "tests/support/named_cases.hpp"
+#include "tests/support/screen_snapshot.hpp"
 
 namespace qw {
 namespace {

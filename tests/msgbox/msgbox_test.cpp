@@ -8,9 +8,9 @@
 
 #include "console/screen.hpp"
 #include "main/hot_keys.hpp"
-#include "screen_snapshot.hpp"
 #include "tests/support/headless_fixture.hpp"
 #include "tests/support/named_cases.hpp"
+#include "tests/support/screen_snapshot.hpp"
 
 namespace qw {
 namespace {
@@ -82,7 +82,6 @@ class MsgboxTest : public test::HeadlessTest {
         scheme_.boxAttr = kBoxAttr;
         scheme_.boxTextAttr = kTextAttr;
     }
-    void TearDown() override { MSGBOX("", 0, scheme_); }  // never leave a box for the next test
 
     void Show(const std::string& text, int width, int row) {
         Locate(row, 40);
