@@ -173,12 +173,36 @@ void PrintIdle(std::ostream& out, const SubjectFigures& q) {
     }
 }
 
+// The growth of the whole program, held to its row of 100 entries: the list within the
+// one-second wait and 20 ms, moves that cost what they cost at 100, and the peak memory.
+void PrintGrowthTargets(std::ostream& out, const std::vector<GrowthRow>& growth) {
+    const GrowthRow* base = nullptr;
+    for (const auto& row : growth)
+        if (row.listMs >= 0 && row.entries == 100 && row.failure.empty()) base = &row;
+    for (const auto& row : growth) {
+        if (row.listMs < 0 || !row.failure.empty()) continue;
+        out << "  " << row.entries
+            << " entries: list within 1020 ms: " << (row.listMs <= 1020 ? "PASS" : "FAIL");
+        if (base != nullptr && &row != base) {
+            const bool bytes = row.down.bytes <= base->down.bytes;
+            const bool time = row.down.lastMs <= 1.5 * base->down.lastMs + 0.5;
+            const double memory =
+                static_cast<double>(row.peakRssKb) / static_cast<double>(base->peakRssKb);
+            out << "; bytes per Down <= at 100: " << (bytes ? "PASS" : "FAIL")
+                << "; Down's last byte <= 1.5x at 100 (+0.5 ms): " << (time ? "PASS" : "FAIL")
+                << "; peak memory " << Fixed(memory, 2)
+                << "x at 100 (<= 1.5): " << (memory <= 1.5 ? "PASS" : "FAIL");
+        }
+        out << "\n";
+    }
+}
+
 void PrintGrowth(std::ostream& out, const std::vector<GrowthRow>& growth) {
     if (growth.empty()) return;
     out << "\n"
         << std::left << std::setw(30) << "growth of a highlight move" << std::right << std::setw(9)
         << "entries" << std::setw(12) << "bytes/Down" << std::setw(11) << "first ms"
-        << std::setw(10) << "last ms"
+        << std::setw(10) << "last ms" << std::setw(10) << "list ms" << std::setw(11) << "peak KiB"
         << "\n";
     for (const auto& row : growth) {
         out << std::left << std::setw(30) << row.how << std::right << std::setw(9) << row.entries;
@@ -187,8 +211,12 @@ void PrintGrowth(std::ostream& out, const std::vector<GrowthRow>& growth) {
             continue;
         }
         out << std::setw(12) << Fixed(row.down.bytes, 0) << std::setw(11)
-            << Fixed(row.down.firstMs, 2) << std::setw(10) << Fixed(row.down.lastMs, 2) << "\n";
+            << Fixed(row.down.firstMs, 2) << std::setw(10) << Fixed(row.down.lastMs, 2);
+        if (row.listMs >= 0)
+            out << std::setw(10) << Fixed(row.listMs, 1) << std::setw(11) << row.peakRssKb;
+        out << "\n";
     }
+    PrintGrowthTargets(out, growth);
 }
 
 double Quantile(std::vector<double> values, double q) {

@@ -64,6 +64,9 @@ struct GrowthRow {
     int entries = 0;
     KeyFigures down;
     std::string failure;
+    double listMs = -1;     // the program: from "s" to the list, its one-second wait included
+    long peakRssKb = 0;     // the program: VmHWM at the list, after the moves
+    bool realList = false;  // the program's list came from the real userlist and records
 };
 
 // Quillwire over the better (smaller) of the two peers; negative when a figure is missing.

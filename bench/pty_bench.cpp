@@ -19,11 +19,13 @@ namespace fs = std::filesystem;
 using qw::bench::Settings;
 
 void Usage() {
-    std::cerr << "usage: pty_bench [--quillwire PATH] [--driver PATH] [--fixtures DIR]\n"
-                 "                 [--idle-seconds N] [--downs N] [--marks N] [--starts N]\n"
-                 "                 [--quiet-ms N] [--rounds N] [--syscall-presses N]\n"
-                 "Programs default to quillwire and picklist_driver beside this one; a path\n"
-                 "given as \"\" leaves that program out.\n";
+    std::cerr
+        << "usage: pty_bench [--quillwire PATH] [--driver PATH] [--userlist PATH]\n"
+           "                 [--fixtures DIR]\n"
+           "                 [--idle-seconds N] [--downs N] [--marks N] [--starts N]\n"
+           "                 [--quiet-ms N] [--rounds N] [--syscall-presses N]\n"
+           "Programs default to quillwire, picklist_driver and userlist beside this one; a path\n"
+           "given as \"\" leaves that program out.\n";
 }
 
 std::string Sibling(const char* name) {
@@ -34,12 +36,15 @@ std::string Sibling(const char* name) {
     return access(path.c_str(), X_OK) == 0 ? path.string() : "";
 }
 
+bool growthOnly = false;  // --growth-only yes: the growth table alone
+
 bool ParseArguments(int argc, char** argv, Settings& settings) {
     using Setter = std::function<void(const std::string&)>;
     auto seconds = [](const std::string& v) { return qw::bench::Millis(std::stoi(v) * 1000); };
     const std::map<std::string_view, Setter> options{
         {"--quillwire", [&](auto& v) { settings.quillwire = v; }},
         {"--driver", [&](auto& v) { settings.listDriver = v; }},
+        {"--userlist", [&](auto& v) { settings.userlist = v; }},
         {"--fixtures", [&](auto& v) { settings.fixtures = v; }},
         {"--idle-seconds", [&](auto& v) { settings.idle = seconds(v); }},
         {"--downs", [&](auto& v) { settings.downs = std::stoi(v); }},
@@ -47,6 +52,7 @@ bool ParseArguments(int argc, char** argv, Settings& settings) {
         {"--starts", [&](auto& v) { settings.starts = std::stoi(v); }},
         {"--rounds", [&](auto& v) { settings.rounds = std::stoi(v); }},
         {"--syscall-presses", [&](auto& v) { settings.syscallPresses = std::stoi(v); }},
+        {"--growth-only", [&](auto& v) { growthOnly = v == "yes"; }},
         {"--quiet-ms", [&](auto& v) { settings.quiet = qw::bench::Millis(std::stoi(v)); }},
     };
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -81,6 +87,7 @@ int main(int argc, char** argv) {
     Settings settings;
     settings.quillwire = Sibling("quillwire");
     settings.listDriver = Sibling("picklist_driver");
+    settings.userlist = Sibling("userlist");
     settings.fixtures = QW_BENCH_FIXTURES;
     if (!ParseArguments(argc, argv, settings)) {
         Usage();
@@ -90,6 +97,10 @@ int main(int argc, char** argv) {
     PrintConditions(settings);
 
     // Taken in turn in one run, so the ratios compare like with like on a shared machine.
+    if (growthOnly) {
+        qw::bench::PrintTable(std::cout, {}, {}, qw::bench::MeasureGrowth(settings));
+        return 0;
+    }
     auto subjects = qw::bench::Subjects(settings);
     qw::bench::MeasureRounds(subjects, settings);
     qw::bench::MeasureStartups(subjects, settings);

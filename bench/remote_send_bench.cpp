@@ -1,6 +1,7 @@
 // Sending to users of another host over OpenSSH: the program's remote part (one userlist
 // run, then one SEND per recipient, all over the connection the list opened) for 1 and for
-// 20 recipients, against 20 runs of `ssh HOST write USER TTY`, each a connection of its own.
+// 20 recipients, against 20 runs of `ssh HOST write USER TTY`, each a connection of its own,
+// and against one `ssh HOST sh -s` running the 20 writes.
 // Real sshd on namespaced test hosts (tests/hosts/test_hosts.sh); needs root.
 //
 //   remote_send_bench [--rounds N]
@@ -117,6 +118,26 @@ class Bench {
         return took.count();
     }
 
+    // What an administrator at a shell would do: one connection, 20 writes on the far host.
+    double OneConnectionRound() {
+        const std::string client = network_.directory + "/client";
+        const std::string script = network_.directory + "/writes.sh";
+        FILE* file = std::fopen(script.c_str(), "w");
+        for (int n = 1; n <= kRecipients; ++n) {
+            std::fprintf(file, "echo '%s' | write %s %s\n", kMessage, User(n).c_str(),
+                         terminals_[static_cast<std::size_t>(n - 1)]->Line().c_str());
+        }
+        std::fclose(file);
+        const auto environment = Environment(network_, "");
+        const auto start = std::chrono::steady_clock::now();
+        failures_ += Run({"ssh", "-F", client + "/ssh_config", "-o", "BatchMode=yes", "-o",
+                          "ControlPath=none", "hostb", "sh", "-s"},
+                         environment, script) != 0;
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        CountDeliveries(kRecipients);
+        return took.count();
+    }
+
     int failures() const { return failures_; }
 
   private:
@@ -206,18 +227,23 @@ int main(int argc, char** argv) {
         } else {
             network.DescribeLogins("b", logins);
             Bench bench(network, terminals);
-            std::vector<double> one, twenty, loop;
+            std::vector<double> one, twenty, loop, session;
             for (int r = 0; r < rounds; ++r) {
                 one.push_back(bench.ProgramRound(1));
                 twenty.push_back(bench.ProgramRound(kRecipients));
                 loop.push_back(bench.WriteLoopRound());
+                session.push_back(bench.OneConnectionRound());
             }
             std::printf("== sending to another host over OpenSSH (median of %d rounds)\n", rounds);
             Report("userlist + SEND, 1 recipient (shared connection)", Median(one));
             Report("userlist + SEND, 20 recipients (shared connection)", Median(twenty));
             Report("20 x ssh hostb write USER TTY", Median(loop));
+            Report("ssh hostb running 20 x write USER TTY", Median(session));
             Verdict("20 recipients / 1 recipient", Median(twenty) / Median(one), 2.0);
             Verdict("20 recipients / the ssh ... write loop", Median(twenty) / Median(loop), 0.3);
+            std::printf("  %-52s %8.2f   (no target: the ratio as measured)\n",
+                        "20 recipients / one ssh running 20 writes",
+                        Median(twenty) / Median(session));
             if (bench.failures() != 0) {
                 std::printf("  %d runs or deliveries failed: the figures do not count\n",
                             bench.failures());

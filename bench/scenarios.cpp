@@ -1,8 +1,13 @@
 #include "bench/scenarios.hpp"
 
+#include <unistd.h>
+#include <utmpx.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <system_error>
 
@@ -344,17 +349,69 @@ void MeasurePlaces(SubjectFigures& quillwire, const Settings& settings) {
     ScreenRun(quillwire, settings, "calendar (F5)", settings.keys.f5, "Su Mo Tu");
 }
 
+// The real userlist on records of its own: entries users USER001 upwards, one login each,
+// put first on the program's PATH beside the fixture SEND.
+std::vector<std::string> RealListEnvironment(const Settings& settings, const ScratchDir& dir,
+                                             int entries) {
+    const fs::path commands = dir.Path() / "commands";
+    fs::create_directory(commands);
+    fs::create_symlink(settings.userlist, commands / "userlist");
+    fs::create_symlink(fs::path(settings.fixtures) / "SEND", commands / "SEND");
+    std::vector<utmpx> records(static_cast<std::size_t>(entries));
+    for (int i = 0; i < entries; ++i) {
+        utmpx& record = records[static_cast<std::size_t>(i)];
+        record.ut_type = USER_PROCESS;
+        record.ut_pid = getpid();
+        std::snprintf(record.ut_user, sizeof record.ut_user, "USER%03d", i + 1);
+        std::snprintf(record.ut_line, sizeof record.ut_line, "pts/%d", 1000 + i);
+        record.ut_tv.tv_sec = 1700000000 + i;
+    }
+    const fs::path file = dir.Path() / "utmp";
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(records.data()),
+               static_cast<std::streamsize>(records.size() * sizeof(utmpx)));
+    auto env = QuillwireEnvironment(settings, dir, entries, true);
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    const std::string hostName = host;
+    for (auto& setting : env) {
+        // The real list serves this host; another server name would be a remote one.
+        if (setting.starts_with("S_SERVER="))
+            setting = "S_SERVER=" + hostName.substr(0, hostName.find('.'));
+        if (setting.starts_with("PATH="))
+            setting = "PATH=" + commands.string() + ":" + setting.substr(5);
+    }
+    env.push_back("QUILLWIRE_UTMP=" + file.string());
+    return env;
+}
+
 std::vector<GrowthRow> MeasureGrowth(const Settings& settings) {
     std::vector<GrowthRow> rows;
+    const bool real = !settings.userlist.empty();
     for (int entries : settings.quillwire.empty() ? std::vector<int>{} : settings.programEntries) {
-        GrowthRow row{"Quillwire (whole program)", entries, {}, ""};
+        GrowthRow row{
+            real ? "Quillwire, real userlist" : "Quillwire (whole program)", entries, {}, ""};
+        row.realList = real;
         ScratchDir dir;
-        PtySession session = StartQuillwire(settings, dir, entries);
-        Response frame;
-        row.failure = OpenListInProgram(session, settings, frame);
-        if (row.failure.empty())
+        PtySession session({settings.quillwire},
+                           real ? RealListEnvironment(settings, dir, entries)
+                                : QuillwireEnvironment(settings, dir, entries, true),
+                           settings.geometry);
+        row.failure = Walk(session, StepsToLastQuestion(false), settings, nullptr);
+        if (row.failure.empty()) {
+            const double pressedMs =
+                std::chrono::duration<double, std::milli>(Clock::now() - session.Started()).count();
+            const Response frame =
+                session.PressForFrame("s", kFirstUser, settings.quiet, settings.startLimit);
+            if (frame.bytes == 0) row.failure = "no list";
+            // The frame settles after a quiet spell; its last byte is when the list was whole.
+            row.listMs = session.LastByteMs() - pressedMs;
+        }
+        if (row.failure.empty()) {
             row.down =
                 Summarise(PressRepeatedly(session, settings.keys.down, settings.downs, settings));
+            row.peakRssKb = SampleProcess(session.Pid()).peakRssKb;
+        }
         rows.push_back(row);
     }
     // One row short of the PC's screen: the terminal shows it without a row of background,

@@ -37,7 +37,8 @@ struct Settings {
     std::string quillwire;    // the program; empty: not measured
     std::string listDriver;   // the pick list alone; empty: not measured
     std::vector<int> driverEntries{100, 10000};
-    std::vector<int> programEntries{10, 100};
+    std::vector<int> programEntries{100, 1000, 10000};
+    std::string userlist;  // the real stand-in, for the program's growth; empty: the fixture
     TerminalKeys keys;
 };
 

@@ -35,15 +35,11 @@ std::vector<std::string> Lines(std::string_view file) {
     return lines;
 }
 
-// What the list should be: four heading lines, then at most 100 user lines whose names
-// are characters 13 to 27.
+// What the list should be: four heading lines, then every user line, whose names are
+// characters 13 to 27.
 qw::UserList Expected(std::string_view file) {
     const std::vector<std::string> lines = Lines(file);
     qw::UserList list;
-    if (lines.size() > 4 + static_cast<std::size_t>(qw::kMaxUsers)) {
-        list.errorNumber = qw::err::SubscriptOutOfRange;
-        return list;
-    }
     if (lines.size() <= 4) {
         list.errorNumber = qw::err::InputPastEnd;
         return list;
@@ -63,7 +59,7 @@ qw::UserList ReadInPieces(std::string_view file, std::uint8_t pieceSeed) {
     while (at < file.size()) {
         const std::string_view bytes = file.substr(at, piece);
         at += bytes.size();
-        if (!reader.Feed(bytes)) break;
+        reader.Feed(bytes);
         piece = piece * 5 % 13 + 1;  // uneven pieces, so a CR LF falls across a cut
     }
     return reader.Finish();

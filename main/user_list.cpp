@@ -17,8 +17,8 @@ namespace {
 constexpr const char* kListCommand = "userlist";
 // Tells the list command which server was chosen; its command line stays bare.
 constexpr const char* kServerSetting = "QUILLWIRE_SERVER";
-// A list of the most users the table holds is a few kilobytes; a command that writes on
-// and on is stopped here, before it fills the disk.
+// Ten thousand users list in about 460 KiB; a command that writes on and on is stopped
+// here, before it fills the disk.
 constexpr long long kListFileCap = 1 << 20;
 
 // The temporary file goes on every way out of this stage: the list read, an error
@@ -47,7 +47,10 @@ void ShowWaitScreen(const ProgramState& state) {
 
 UserList ReadUserList(const UniqueFd& file) {
     UserListReader reader;
-    ReadFromStart(file, [&reader](std::string_view bytes) { return reader.Feed(bytes); });
+    ReadFromStart(file, [&reader](std::string_view bytes) {
+        reader.Feed(bytes);
+        return true;
+    });
     return reader.Finish();
 }
 

@@ -16,19 +16,11 @@ UserListReader::UserListReader() {
     list_.names.emplace_back();
 }
 
-bool UserListReader::Feed(std::string_view bytes) {
-    for (char byte : bytes) {
-        if (list_.errorNumber != 0) return false;
-        TakeByte(byte);
-    }
-    return list_.errorNumber == 0;
+void UserListReader::Feed(std::string_view bytes) {
+    for (char byte : bytes) TakeByte(byte);
 }
 
 void UserListReader::TakeByte(char byte) {
-    if (!lineStarted_ && linesDone_ >= kHeadingLines + kMaxUsers) {
-        Fail(err::SubscriptOutOfRange);  // a 101st user line: the table has no room
-        return;
-    }
     if (carriageReturn_) {
         carriageReturn_ = false;
         if (byte == '\n') {
@@ -61,16 +53,10 @@ void UserListReader::EndLine() {
     lineStarted_ = false;
 }
 
-void UserListReader::Fail(int errorNumber) {
-    list_.errorNumber = errorNumber;
-}
-
 UserList UserListReader::Finish() {
-    if (list_.errorNumber == 0) {
-        carriageReturn_ = false;  // a CR at the very end closes the last line
-        if (lineStarted_) EndLine();
-    }
-    if (list_.errorNumber == 0 && linesDone_ <= kHeadingLines) Fail(err::InputPastEnd);
+    carriageReturn_ = false;  // a CR at the very end closes the last line
+    if (lineStarted_) EndLine();
+    if (linesDone_ <= kHeadingLines) list_.errorNumber = err::InputPastEnd;
     if (list_.errorNumber != 0) list_.names.clear();
     list_.userCount = list_.errorNumber == 0 ? static_cast<int>(list_.names.size()) : 0;
     return list_;

@@ -10,8 +10,6 @@
 
 namespace qw {
 
-constexpr int kMaxUsers = 100;
-
 struct UserList {
     std::vector<std::string> names;  // names[1..userCount - 1]; element 0 unused
     int userCount = 0;               // user lines read, plus one
@@ -19,19 +17,18 @@ struct UserList {
 };
 
 // Takes the file in pieces as it is read, keeping only the name columns of each line, so
-// a huge file costs no memory; stops taking bytes at the first error.
+// a long line costs no memory. The table holds every user line there is: the file's size
+// cap is what bounds it.
 class UserListReader {
   public:
     UserListReader();
-    // False once the reading has failed: further bytes would change nothing.
-    bool Feed(std::string_view bytes);
+    void Feed(std::string_view bytes);
     UserList Finish();  // the end of the file
 
   private:
     void TakeByte(char byte);
     void TakeContent(char byte);
     void EndLine();
-    void Fail(int errorNumber);
 
     UserList list_;
     int linesDone_ = 0;

@@ -14,6 +14,8 @@ class GroupPrivilege {
     GroupPrivilege() : privileged_(getegid()), real_(getgid()) {}
     bool Raise() const { return !held_ || privileged_ == real_ || setegid(privileged_) == 0; }
     bool Lower() const { return privileged_ == real_ || setegid(real_) == 0; }
+    // A group other than the real one is still there to be given up.
+    bool Held() const { return held_ && privileged_ != real_; }
     // Real, effective and saved group all become the real one; true when that holds after.
     bool DropForGood() {
         held_ = false;

@@ -1,6 +1,8 @@
 #include "netware/login_records.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utmpx.h>
 
 #include <cerrno>
@@ -8,8 +10,10 @@
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "netware/logind_sessions.hpp"
+#include "platform/unique_fd/unique_fd.hpp"
 
 namespace qw::netware {
 namespace {
@@ -19,29 +23,48 @@ std::string FixedField(const char (&field)[N]) {
     return std::string(field, strnlen(field, N));
 }
 
-// Points the C library at the file path names; false, with the reason, when that file
-// cannot be read.
-bool SelectRecordsFile(const char* path, std::string& problem) {
+// Whether the file path names can be read; false, with the reason, when it cannot.
+bool NamedFileReadable(const char* path, std::string& problem) {
     struct stat info {};
     if (stat(path, &info) != 0) {
         problem = std::string(path) + ": " + std::strerror(errno);
         return false;
     }
-    if (utmpxname(path) != 0) {
-        problem = std::string(path) + ": cannot be used as login records";
-        return false;
-    }
     return true;
 }
 
-std::vector<LoginRecord> UtmpLogins() {
+// The file read in large pieces under one shared lock, as the C library would read it
+// record by record (taking and giving back the lock, with a timer, for every one: eight
+// system calls a record, 80 000 for ten thousand logins). Whole records only: a torn tail is
+// no login. Nothing when the file cannot be opened (the system's own missing: nobody).
+std::vector<LoginRecord> UtmpLogins(const char* path) {
     std::vector<LoginRecord> logins;
-    setutxent();
-    while (const utmpx* entry = getutxent()) {
-        if (IsUserLogin(*entry)) logins.push_back(RecordFromEntry(*entry));
+    const UniqueFd file(open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    struct stat info {};
+    // Only a plain file holds records; what it held when the lock was taken is read.
+    if (!file.Valid() || fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return logins;
+    struct flock lock {};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    while (fcntl(file.Get(), F_SETLKW, &lock) != 0 && errno == EINTR) {
     }
-    endutxent();
-    return logins;
+    constexpr std::size_t kPiece = 256;  // records per read
+    std::vector<utmpx> piece(kPiece);
+    auto* bytes = reinterpret_cast<char*>(piece.data());
+    std::size_t held = 0;  // bytes in the piece
+    for (;;) {
+        const ssize_t got = read(file.Get(), bytes + held, kPiece * sizeof(utmpx) - held);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        held += static_cast<std::size_t>(got);
+        const std::size_t whole = held / sizeof(utmpx);
+        for (std::size_t i = 0; i < whole; ++i) {
+            if (IsUserLogin(piece[i])) logins.push_back(RecordFromEntry(piece[i]));
+        }
+        held -= whole * sizeof(utmpx);
+        std::memmove(bytes, bytes + whole * sizeof(utmpx), held);
+    }
+    return logins;  // the lock goes with the descriptor
 }
 
 }  // namespace
@@ -88,10 +111,10 @@ std::vector<LoginRecord> MergeLoginRecords(std::vector<LoginRecord> sessions,
 LoginRecords ReadLoginRecords() {
     LoginRecords records;
     if (const char* path = secure_getenv(kRecordsSetting); path != nullptr && *path != '\0') {
-        if (SelectRecordsFile(path, records.problem)) records.logins = UtmpLogins();
+        if (NamedFileReadable(path, records.problem)) records.logins = UtmpLogins(path);
         return records;
     }
-    records.logins = UtmpLogins();
+    records.logins = UtmpLogins(_PATH_UTMPX);
     if (!LogindRuns()) return records;
     LoginRecords sessions = LogindSessions();
     records.problem = std::move(sessions.problem);

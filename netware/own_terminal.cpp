@@ -56,8 +56,9 @@ std::string OwnTerminal(const std::vector<LoginRecord>& logins) {
     if (std::string name = TerminalOfStandardStreams(); !name.empty()) return name;
     const std::optional<dev_t> controlling = ControllingTerminalDevice();
     if (!controlling) return "";
+    DeviceDirectories directories;  // thousands of records need not walk from /dev each
     for (const LoginRecord& login : logins) {
-        if (TerminalDeviceNumber(login.line) == controlling) return login.line;
+        if (TerminalDeviceNumber(login.line, directories) == controlling) return login.line;
     }
     return NameOfDevice(*controlling);
 }

@@ -1,6 +1,7 @@
 // SEND MESSAGE SERVER/NAME: puts MESSAGE on every terminal of NAME on this host, or of
 // everyone logged in for EVERYONE, and says for each terminal whether it got there.
 #include <pwd.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include <tuple>
 #include <vector>
 
+#include "netware/account_ids.hpp"
 #include "netware/group_privilege.hpp"
 #include "netware/host_names.hpp"
 #include "netware/login_records.hpp"
@@ -30,6 +32,7 @@
 #include "netware/ssh_settings.hpp"
 #include "netware/standard_streams.hpp"
 #include "netware/terminal_delivery.hpp"
+#include "netware/terminal_device.hpp"
 #include "netware/terminal_text.hpp"
 
 namespace qw::netware {
@@ -45,12 +48,6 @@ std::string Shown(const std::string& name) {
 std::string SenderName() {
     const passwd* account = getpwuid(getuid());
     return account != nullptr ? account->pw_name : std::to_string(getuid());
-}
-
-std::optional<uid_t> AccountId(const std::string& user) {
-    const passwd* account = getpwnam(user.c_str());
-    if (account == nullptr) return std::nullopt;
-    return account->pw_uid;
 }
 
 // The logins the message is for, each terminal of each user once, in a steady order.
@@ -99,36 +96,59 @@ std::string Where(const LoginRecord& login) {
     return Shown(login.user) + " on " + Shown(login.line);
 }
 
-Opened OpenFor(const LoginRecord& login, const GroupPrivilege& privilege) {
-    Opened opened{login, {DeliveryOutcome::kFailed, EPERM}, UniqueFd(), false};
-    const std::optional<uid_t> recipient = AccountId(login.user);
-    if (!recipient) {
-        opened.noAccount = true;
-        return opened;
-    }
-    if (privilege.Raise()) opened.delivery = OpenTerminal(login.line, *recipient, opened.terminal);
-    if (!privilege.Lower()) std::exit(EXIT_FAILURE);
-    opened.needsTtyGroup = NeedsTtyGroup(opened.delivery, *recipient);
-    return opened;
+std::vector<std::string> UserNames(const std::vector<LoginRecord>& logins) {
+    std::vector<std::string> names;
+    names.reserve(logins.size());
+    for (const LoginRecord& login : logins) names.push_back(login.user);
+    return names;
 }
 
-// Every recipient's terminal opened, each device once however the records name it (the
-// group privilege is needed for this only).
-std::vector<Opened> OpenTerminals(const std::vector<LoginRecord>& recipients,
-                                  const GroupPrivilege& privilege) {
-    std::vector<Opened> opened;
-    std::set<dev_t> devices;
-    for (const LoginRecord& login : recipients) {
-        Opened one = OpenFor(login, privilege);
-        struct stat info {};
-        if (one.terminal.Valid() && fstat(one.terminal.Get(), &info) == 0 &&
-            !devices.insert(info.st_rdev).second) {
-            continue;  // this device once more, by another name
+// Opens the recipients' terminals one by one, each device once however the records name
+// it. The accounts are looked up before, so the group privilege is needed for the opening
+// alone.
+class TerminalOpener {
+  public:
+    explicit TerminalOpener(const std::vector<LoginRecord>& recipients)
+        : accounts_(LookUpAccounts(UserNames(recipients))) {}
+
+    // Nothing when the device was opened already under another name. Without groupHeld
+    // (the group could not be raised) a terminal is not opened at all.
+    std::optional<Opened> Open(const LoginRecord& login, bool groupHeld) {
+        Opened opened{login, {DeliveryOutcome::kFailed, EPERM}, UniqueFd(), false};
+        const std::optional<uid_t> recipient = accounts_.at(login.user);
+        if (!recipient) {
+            opened.noAccount = true;
+            return opened;
         }
-        opened.push_back(std::move(one));
+        dev_t device = 0;
+        if (groupHeld) {
+            opened.delivery =
+                OpenTerminal(login.line, *recipient, opened.terminal, directories_, device);
+        }
+        if (opened.terminal.Valid() && !devices_.insert(device).second) return std::nullopt;
+        opened.needsTtyGroup = NeedsTtyGroup(opened.delivery, *recipient);
+        return opened;
     }
-    return opened;
-}
+
+    // Every terminal, with the group raised once for them all and lowered after.
+    std::vector<Opened> OpenAll(const std::vector<LoginRecord>& recipients,
+                                const GroupPrivilege& privilege) {
+        std::vector<Opened> opened;
+        opened.reserve(recipients.size());
+        const bool groupHeld = privilege.Raise();
+        for (const LoginRecord& login : recipients) {
+            if (std::optional<Opened> one = Open(login, groupHeld))
+                opened.push_back(std::move(*one));
+        }
+        if (!privilege.Lower()) std::exit(EXIT_FAILURE);
+        return opened;
+    }
+
+  private:
+    AccountIds accounts_;
+    DeviceDirectories directories_;
+    std::set<dev_t> devices_;
+};
 
 std::string Describe(const Opened& opened) {
     if (opened.noAccount) return "no such account";
@@ -195,6 +215,57 @@ void ReportNobody(const std::string& name, const std::string& server) {
     }
 }
 
+// Every terminal is open at once here; the usual soft limit of 1024 descriptors would leave
+// the terminals past it unreached, so it goes up to the hard limit when there are that many.
+void AllowDescriptorsFor(std::size_t terminals) {
+    constexpr rlim_t kSpare = 64;  // standard streams, the directories, the C library's own
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+        limit.rlim_cur >= terminals + kSpare) {
+        return;
+    }
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+struct Message {
+    Sender sender;
+    std::string clock;
+    CleanText text;
+};
+
+// Installed setgid: every terminal is opened while the group is held, and nothing is
+// written until it is given up for good. True when someone got the message.
+bool OpenAllThenWrite(const std::vector<LoginRecord>& recipients, const Message& message,
+                      GroupPrivilege& privilege) {
+    AllowDescriptorsFor(recipients.size());
+    TerminalOpener opener(recipients);
+    std::vector<Opened> opened = opener.OpenAll(recipients, privilege);
+    if (!privilege.DropForGood()) std::exit(EXIT_FAILURE);
+    bool reachedSomeone = false;
+    for (Opened& one : opened) {
+        reachedSomeone =
+            WriteAndReport(one, message.sender, message.clock, message.text) || reachedSomeone;
+    }
+    return reachedSomeone;
+}
+
+// No group to hold: each terminal is written as soon as it is open, so the first gets the
+// message without waiting for the last to be opened.
+bool WriteEachAsOpened(const std::vector<LoginRecord>& recipients, const Message& message,
+                       GroupPrivilege& privilege) {
+    if (!privilege.DropForGood()) std::exit(EXIT_FAILURE);
+    TerminalOpener opener(recipients);
+    bool reachedSomeone = false;
+    for (const LoginRecord& login : recipients) {
+        if (std::optional<Opened> one = opener.Open(login, true)) {
+            reachedSomeone =
+                WriteAndReport(*one, message.sender, message.clock, message.text) || reachedSomeone;
+        }
+    }
+    return reachedSomeone;
+}
+
 // Delivers to name on this host; server is how reports name it.
 int DeliverHere(const std::string& name, const std::string& server, const CleanText& clean,
                 GroupPrivilege& privilege, const std::string& claimedFrom = "") {
@@ -211,15 +282,12 @@ int DeliverHere(const std::string& name, const std::string& server, const CleanT
         std::cerr << "SEND: your terminal " << Shown(ownTerminal)
                   << " refuses messages, so no reply can reach you\n";
     }
-    std::vector<Opened> opened = OpenTerminals(recipients, privilege);
-    if (!privilege.DropForGood()) return EXIT_FAILURE;
     const Sender sender{SenderName(), ShortName(HostName()), ownTerminal, claimedFrom};
-    const std::string clock = ClockTime(std::time(nullptr));
-    bool reachedSomeone = false;
-    for (Opened& one : opened) {
-        reachedSomeone = WriteAndReport(one, sender, clock, clean) || reachedSomeone;
-    }
-    return reachedSomeone ? EXIT_SUCCESS : EXIT_FAILURE;
+    const Message message{sender, ClockTime(std::time(nullptr)), clean};
+    return (privilege.Held() ? OpenAllThenWrite(recipients, message, privilege)
+                             : WriteEachAsOpened(recipients, message, privilege))
+               ? EXIT_SUCCESS
+               : EXIT_FAILURE;
 }
 
 int Send(const SendRequest& request, GroupPrivilege& privilege) {

@@ -78,7 +78,8 @@ Delivery WriteAll(int fd, std::string_view bytes) {
 
 // Opens the checked device; the device is looked at once more through the descriptor, so
 // a swap between the check and the open is caught.
-Delivery OpenChecked(int directory, const char* name, uid_t recipient, UniqueFd& terminal) {
+Delivery OpenChecked(int directory, const char* name, uid_t recipient, UniqueFd& terminal,
+                     dev_t& device) {
     struct stat before {};
     if (fstatat(directory, name, &before, AT_SYMLINK_NOFOLLOW) != 0) return FromErrno();
     if (const Delivery check = CheckDevice(before, recipient);
@@ -90,6 +91,7 @@ Delivery OpenChecked(int directory, const char* name, uid_t recipient, UniqueFd&
     struct stat after {};
     if (!terminal.Valid() || fstat(terminal.Get(), &after) != 0) return FromErrno();
     if (!SameFile(before, after)) return Outcome(DeliveryOutcome::kNotTerminal);
+    device = after.st_rdev;
     if (const Delivery check = CheckDevice(after, recipient);
         check.outcome != DeliveryOutcome::kDelivered) {
         return check;
@@ -101,13 +103,20 @@ Delivery OpenChecked(int directory, const char* name, uid_t recipient, UniqueFd&
 }  // namespace
 
 Delivery OpenTerminal(std::string_view line, uid_t recipient, UniqueFd& terminal) {
+    DeviceDirectories directories;
+    dev_t device = 0;
+    return OpenTerminal(line, recipient, terminal, directories, device);
+}
+
+Delivery OpenTerminal(std::string_view line, uid_t recipient, UniqueFd& terminal,
+                      DeviceDirectories& directories, dev_t& device) {
     terminal.Reset();
     const auto components = DeviceComponents(line);
     if (!components) return Outcome(DeliveryOutcome::kBadLine);
-    const UniqueFd directory = OpenDeviceDirectory(*components);
-    if (!directory.Valid()) return FromErrno();
+    const int directory = directories.Holding(*components);
+    if (directory < 0) return FromErrno();
     const Delivery opened =
-        OpenChecked(directory.Get(), components->back().c_str(), recipient, terminal);
+        OpenChecked(directory, components->back().c_str(), recipient, terminal, device);
     if (opened.outcome != DeliveryOutcome::kDelivered) terminal.Reset();
     return opened;
 }

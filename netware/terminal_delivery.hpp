@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "netware/terminal_device.hpp"
 #include "platform/unique_fd/unique_fd.hpp"
 
 namespace qw::netware {
@@ -34,6 +35,10 @@ inline constexpr int kWriteTimeoutMs = 2000;
 // Opens the terminal a record's line names for writing, after every check; the outcome
 // says why not.
 Delivery OpenTerminal(std::string_view line, uid_t recipient, UniqueFd& terminal);
+// The same through directories already opened, for many terminals in a row; device is the
+// opened terminal's device number.
+Delivery OpenTerminal(std::string_view line, uid_t recipient, UniqueFd& terminal,
+                      DeviceDirectories& directories, dev_t& device);
 
 // Writes all the bytes to an opened terminal.
 Delivery WriteToTerminal(int terminal, std::string_view bytes);

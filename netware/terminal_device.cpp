@@ -45,13 +45,27 @@ UniqueFd OpenDeviceDirectory(const std::vector<std::string>& components) {
     return directory;
 }
 
+int DeviceDirectories::Holding(const std::vector<std::string>& components) {
+    std::vector<std::string> path(components.begin(), components.end() - 1);
+    if (const auto known = opened_.find(path); known != opened_.end()) return known->second.Get();
+    UniqueFd directory = OpenDeviceDirectory(components);
+    if (!directory.Valid()) return -1;
+    return opened_.emplace(std::move(path), std::move(directory)).first->second.Get();
+}
+
 std::optional<struct stat> TerminalDeviceStatus(std::string_view line) {
+    DeviceDirectories directories;
+    return TerminalDeviceStatus(line, directories);
+}
+
+std::optional<struct stat> TerminalDeviceStatus(std::string_view line,
+                                                DeviceDirectories& directories) {
     const auto components = DeviceComponents(line);
     if (!components) return std::nullopt;
-    const UniqueFd directory = OpenDeviceDirectory(*components);
+    const int directory = directories.Holding(*components);
     struct stat info {};
-    if (!directory.Valid() ||
-        fstatat(directory.Get(), components->back().c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+    if (directory < 0 ||
+        fstatat(directory, components->back().c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
         !S_ISCHR(info.st_mode)) {
         return std::nullopt;
     }
@@ -59,7 +73,12 @@ std::optional<struct stat> TerminalDeviceStatus(std::string_view line) {
 }
 
 std::optional<dev_t> TerminalDeviceNumber(std::string_view line) {
-    const std::optional<struct stat> info = TerminalDeviceStatus(line);
+    DeviceDirectories directories;
+    return TerminalDeviceNumber(line, directories);
+}
+
+std::optional<dev_t> TerminalDeviceNumber(std::string_view line, DeviceDirectories& directories) {
+    const std::optional<struct stat> info = TerminalDeviceStatus(line, directories);
     if (!info) return std::nullopt;
     return info->st_rdev;
 }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,8 +24,22 @@ std::optional<std::vector<std::string>> DeviceComponents(std::string_view line);
 // invalid descriptor (errno set) when that fails.
 UniqueFd OpenDeviceDirectory(const std::vector<std::string>& components);
 
+// The directories terminals are reached through, each opened (the same careful way) once for
+// all the terminals in it: thousands of terminals need not walk from /dev every time.
+class DeviceDirectories {
+  public:
+    // The directory holding the last component; -1 (errno set) when it cannot be opened.
+    int Holding(const std::vector<std::string>& components);
+
+  private:
+    std::map<std::vector<std::string>, UniqueFd> opened_;
+};
+
 // The character device the line names, looked at without opening it.
 std::optional<struct stat> TerminalDeviceStatus(std::string_view line);
+std::optional<struct stat> TerminalDeviceStatus(std::string_view line,
+                                                DeviceDirectories& directories);
 std::optional<dev_t> TerminalDeviceNumber(std::string_view line);
+std::optional<dev_t> TerminalDeviceNumber(std::string_view line, DeviceDirectories& directories);
 
 }  // namespace qw::netware

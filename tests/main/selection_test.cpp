@@ -119,14 +119,47 @@ TEST_F(SelectionTest, TwentyFiveUsersAllowTwentyMarks) {
     EXPECT_EQ(SendCalls(), expected);
 }
 
-TEST_F(SelectionTest, AHundredUsersAreAllOfferedBeforeEveryone) {
-    SetListing(Listing(NumberedUsers(100)));
-    Start();
-    ReachSelection();
-    host->Key(keys::End).Key(keys::Up).Key(keys::Enter).Key(keys::Esc);
-    EXPECT_EQ(Run(), 0);
-    EXPECT_EQ(SendCalls(), std::vector<Args>{SendTo("USER100")});
+struct ManyUsersCase {
+    std::string name;
+    int users;
+    bool upFromTheEnd;  // the last user rather than EVERYONE, the last entry
+    std::string recipient;
+};
+
+// Shown in the test list instead of the whole case.
+void PrintTo(const ManyUsersCase& c, std::ostream* os) {
+    PrintCase(c, os);
 }
+
+class ManyUsers : public SelectionTest, public ::testing::WithParamInterface<ManyUsersCase> {};
+
+// However many are logged in, every one is offered, the list scrolls to the end, marks stay
+// limited to twenty and the one chosen is sent to.
+TEST_P(ManyUsers, AreAllOfferedBeforeEveryoneAndTheLastEntriesAreSentTo) {
+    const ManyUsersCase& c = GetParam();
+    SetListing(Listing(NumberedUsers(c.users)));
+    Start();
+    Screen atTheEnd;
+    ReachSelection();
+    host->Key(keys::End);
+    if (c.upFromTheEnd) host->Key(keys::Up);
+    Snap(atTheEnd);
+    host->Key(keys::Enter).Key(keys::Esc);
+    EXPECT_EQ(Run(), 0);
+
+    EXPECT_TRUE(TextAt(atTheEnd, 5, 30, " Choose up to  20 users. "));
+    EXPECT_TRUE(atTheEnd.Shows("EVERYONE"));
+    EXPECT_TRUE(atTheEnd.Shows(NumberedUsers(c.users).back()));
+    EXPECT_FALSE(atTheEnd.Shows("USER001"));  // scrolled
+    EXPECT_EQ(SendCalls(), std::vector<Args>{SendTo(c.recipient)});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, ManyUsers,
+    ::testing::Values(ManyUsersCase{"HundredLastUser", 100, true, "USER100"},
+                      ManyUsersCase{"ThousandLastUser", 1000, true, "USER1000"},
+                      ManyUsersCase{"ThousandEveryone", 1000, false, "EVERYONE"}),
+    CaseName{});
 
 TEST_F(SelectionTest, EveryoneAloneGivesOneCommandToTheGroup) {
     Start();

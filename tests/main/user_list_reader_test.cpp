@@ -80,21 +80,35 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"Nothing", "", {}, 62}),
     CaseName{});
 
-TEST(UserListLimits, AHundredUsersFitAndTheHundredAndFirstDoesNot) {
-    UserList hundred = ParseUserList(Listing(NumberedUsers(100)));
-    EXPECT_EQ(hundred.errorNumber, 0);
-    EXPECT_EQ(hundred.userCount, 101);
-    EXPECT_EQ(hundred.names[100], Padded("USER100"));
+// The table holds every user line the file gives; the list command's size cap bounds it.
+TEST(UserListLimits, TenThousandUsersAllFitAndAnEmptyLineIsOneMore) {
+    const std::string tenThousand = Listing(NumberedUsers(10000));
+    UserList all = ParseUserList(tenThousand);
+    EXPECT_EQ(all.errorNumber, 0);
+    ASSERT_EQ(all.userCount, 10001);
+    ASSERT_EQ(all.names.size(), 10001u);
+    EXPECT_EQ(all.names[101], Padded("USER101"));
+    EXPECT_EQ(all.names[10000], Padded("USER10000"));
 
-    EXPECT_EQ(ParseUserList(Listing(NumberedUsers(101))).errorNumber, 9);
-    EXPECT_EQ(ParseUserList(Listing(NumberedUsers(100)) + "\n").errorNumber, 9);
+    UserList withEmpty = ParseUserList(tenThousand + "\n");
+    EXPECT_EQ(withEmpty.errorNumber, 0);
+    EXPECT_EQ(withEmpty.userCount, 10002);
+    EXPECT_EQ(withEmpty.names.back(), "");
 }
 
-TEST(UserListLimits, StopsTakingBytesAtTheFirstError) {
-    UserListReader reader;
-    EXPECT_FALSE(reader.Feed(Listing(NumberedUsers(101))));
-    EXPECT_FALSE(reader.Feed("more"));
-    EXPECT_EQ(reader.Finish().errorNumber, 9);
+// Fed in pieces of every size the file may be read in, the table is the same.
+TEST(UserListLimits, PiecesOfAnySizeGiveTheSameTable) {
+    const std::string listing = Listing(NumberedUsers(1000), "\r\n");
+    const UserList whole = ParseUserList(listing);
+    for (std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{4096}}) {
+        UserListReader reader;
+        for (std::size_t at = 0; at < listing.size(); at += piece) {
+            reader.Feed(std::string_view(listing).substr(at, piece));
+        }
+        const UserList read = reader.Finish();
+        EXPECT_EQ(read.names, whole.names) << "pieces of " << piece;
+        EXPECT_EQ(read.userCount, 1001) << "pieces of " << piece;
+    }
 }
 
 }  // namespace

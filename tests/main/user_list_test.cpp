@@ -157,16 +157,15 @@ TEST_P(ListingReports, EndInTheirReportWithTheFileRemoved) {
     EXPECT_FALSE(fs::exists(filesDir / "usertemp.1"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Listings, ListingReports,
-    ::testing::Values(
-        ReportCase{"Empty", "", "DOS reports 'input past end of file'", 0},
-        ReportCase{"FourLines", Listing({}), "DOS reports 'input past end of file'", 0},
-        ReportCase{"HundredAndOneUsers", Listing(NumberedUsers(101)), "Subscript out of range", 2}),
-    CaseName{});
+INSTANTIATE_TEST_SUITE_P(Listings, ListingReports,
+                         ::testing::Values(ReportCase{"Empty", "",
+                                                      "DOS reports 'input past end of file'", 0},
+                                           ReportCase{"FourLines", Listing({}),
+                                                      "DOS reports 'input past end of file'", 0}),
+                         CaseName{});
 
-TEST_F(UserListTest, AHundredUsersFit) {
-    SetListing(Listing(NumberedUsers(100)));
+TEST_F(UserListTest, TenThousandUsersFit) {
+    SetListing(Listing(NumberedUsers(10000)));
     Start();
     RunToTheList();
     EXPECT_EQ(host->Text(20, 5, 31), " No users selected ... exiting ");

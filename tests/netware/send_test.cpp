@@ -167,6 +167,35 @@ TEST_F(SendTest, EveryoneInAnyCaseReachesAllLoggedIn) {
     }
 }
 
+// Many terminals, some named twice in the records, and names without an account: every
+// device gets the message once and each missing account is reported once per record.
+TEST_F(SendTest, EveryoneOnManyTerminalsGivesEachDeviceExactlyOneCopy) {
+    constexpr int kTerminals = 12;
+    std::vector<PtyPair*> terminals;
+    std::vector<TestLogin> logins;
+    for (int i = 0; i < kTerminals; ++i) {
+        terminals.push_back(&NewTerminal());
+        logins.push_back({Me().name, terminals.back()->Line()});
+        if (i % 3 == 0) logins.push_back({Me().name, "/dev/" + terminals.back()->Line()});
+    }
+    for (const char* missing : {"qw-none-a", "qw-none-b", "qw-none-c"}) {
+        logins.push_back({missing, terminals.front()->Line()});
+    }
+    DescribeLogins(logins);
+    const ChildResult result = Send({"Roll call", Here("EVERYONE")});
+    EXPECT_EQ(result.status, 0) << result.err;
+    for (PtyPair* terminal : terminals) {
+        const std::string received = terminal->Received();
+        EXPECT_EQ(MessageText(received), "Roll call") << terminal->Line();
+        EXPECT_EQ(received.find("Roll call", received.find("Roll call") + 1), std::string::npos)
+            << terminal->Line() << " got the message twice";
+    }
+    for (const char* missing : {"qw-none-a", "qw-none-b", "qw-none-c"}) {
+        const std::string line = NotSentLine(missing, terminals.front()->Line(), "no such account");
+        EXPECT_NE(result.out.find(line), std::string::npos) << result.out;
+    }
+}
+
 // A terminal that refuses messages is skipped and reported; only the real root may write to
 // it, as write and wall let root do (the run as an ordinary user below shows the refusal
 // when the suite runs as root).

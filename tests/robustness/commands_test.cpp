@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
     NearlyAMebibyte, ListFlood,
     ::testing::Values(FloodCase{"ManyLines",
                                 "yes '         1  FLOODUSER        1-01-2000' | head -c 1000000",
-                                "Subscript out of range", "Enter", 1},
+                                "FLOODUSER", "Escape", 0},
                       FloodCase{"OneEndlessLine", "head -c 1000000 /dev/zero | tr '\\0' x",
                                 "DOS reports 'input past end of file'", "Enter", 1},
                       FloodCase{"OneLongUserLine",

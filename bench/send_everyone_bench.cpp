@@ -1,0 +1,356 @@
+// SEND to EVERYONE against util-linux wall on the same login records and pseudo-terminals:
+// 100, 1000 and 2000 terminals, each of a user of its own, in a mount namespace of the
+// benchmark's own (a fresh /dev/pts, its own /run/utmp and /etc/passwd). Rounds alternate
+// between the two; every round checks that each terminal got exactly one copy. Needs root.
+//
+//   send_everyone_bench [--rounds N] [--send PATH] [--wall PATH]
+#include <fcntl.h>
+#include <pwd.h>
+#include <sched.h>
+#include <spawn.h>
+#include <sys/epoll.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utmpx.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bench/syscall_count.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kMarker = "qw-bench-marker";
+constexpr uid_t kFirstUid = 42000;
+constexpr int kMostTerminals = 2000;
+constexpr const char* kScratch = "/run/qw-send-bench";
+
+[[noreturn]] void Fail(const std::string& what) {
+    std::fprintf(stderr, "send_everyone_bench: %s: %s\n", what.c_str(), std::strerror(errno));
+    std::exit(1);
+}
+
+std::string UserName(int index) {
+    char name[16];
+    std::snprintf(name, sizeof name, "qwb%04d", index);
+    return name;
+}
+
+// The namespace: private mounts, a fresh devpts instance and a scratch tmpfs over /run.
+void EnterNamespace() {
+    if (unshare(CLONE_NEWNS) != 0) Fail("unshare");
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) Fail("private mounts");
+    if (mount("devpts", "/dev/pts", "devpts", 0, "newinstance,ptmxmode=0666,mode=0620,gid=5") != 0)
+        Fail("devpts");
+    if (mount("/dev/pts/ptmx", "/dev/ptmx", nullptr, MS_BIND, nullptr) != 0) Fail("ptmx");
+    if (mount("tmpfs", "/run", "tmpfs", 0, "size=64m,mode=0755") != 0) Fail("tmpfs on /run");
+    mkdir(kScratch, 0755);
+}
+
+// /etc/passwd with one account per terminal after the system's own.
+void AddAccounts(int count) {
+    std::ifstream system("/etc/passwd");
+    std::string text((std::istreambuf_iterator<char>(system)), {});
+    for (int i = 0; i < count; ++i) {
+        const unsigned id = kFirstUid + static_cast<unsigned>(i);
+        text += UserName(i) + ":x:" + std::to_string(id) + ":" + std::to_string(id) +
+                "::/nonexistent:/usr/sbin/nologin\n";
+    }
+    const std::string path = std::string(kScratch) + "/passwd";
+    std::ofstream(path) << text;
+    if (mount(path.c_str(), "/etc/passwd", nullptr, MS_BIND, nullptr) != 0) Fail("passwd");
+}
+
+struct Terminal {
+    int master = -1;
+    int slave = -1;  // kept open, so what is written waits on the master side
+    std::string line;
+};
+
+Terminal OpenTerminal(uid_t owner) {
+    Terminal t;
+    t.master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (t.master < 0 || grantpt(t.master) != 0 || unlockpt(t.master) != 0) Fail("posix_openpt");
+    const std::string path = ptsname(t.master);
+    t.slave = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (t.slave < 0) Fail(path);
+    const winsize size{24, 80, 0, 0};
+    ioctl(t.master, TIOCSWINSZ, &size);
+    if (chown(path.c_str(), owner, 5) != 0 || chmod(path.c_str(), 0620) != 0) Fail(path);
+    t.line = path.substr(5);
+    return t;
+}
+
+void WriteRecords(const std::vector<Terminal>& terminals, int count) {
+    std::vector<utmpx> records(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        utmpx& r = records[static_cast<std::size_t>(i)];
+        r.ut_type = USER_PROCESS;
+        r.ut_pid = getpid();
+        std::snprintf(r.ut_user, sizeof r.ut_user, "%s", UserName(i).c_str());
+        std::snprintf(r.ut_line, sizeof r.ut_line, "%s",
+                      terminals[static_cast<std::size_t>(i)].line.c_str());
+        char id[8];
+        std::snprintf(id, sizeof id, "%04x", static_cast<unsigned>(i) & 0xFFFFu);
+        std::memcpy(r.ut_id, id, sizeof r.ut_id);
+        r.ut_tv.tv_sec = 1700000000 + i;
+    }
+    const int fd = open("/run/utmp", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const auto bytes = static_cast<ssize_t>(records.size() * sizeof(utmpx));
+    if (fd < 0 || write(fd, records.data(), static_cast<std::size_t>(bytes)) != bytes) Fail("utmp");
+    close(fd);
+}
+
+std::string Drain(int master) {
+    std::string got;
+    char buffer[4096];
+    for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;)
+        got.append(buffer, static_cast<std::size_t>(n));
+    return got;
+}
+
+std::size_t Copies(const std::string& text) {
+    std::size_t copies = 0;
+    for (std::size_t at = text.find(kMarker); at != std::string::npos;
+         at = text.find(kMarker, at + 1))
+        ++copies;
+    return copies;
+}
+
+pid_t Spawn(const std::vector<std::string>& argv) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);  // no controlling terminal
+    std::vector<std::string> words = argv;
+    std::vector<char*> args;
+    for (auto& word : words) args.push_back(word.data());
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, args[0], &actions, &attributes, args.data(), environ) != 0)
+        Fail("spawn " + argv[0]);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    return pid;
+}
+
+struct RunTimes {
+    double firstMs = 0;
+    double totalMs = 0;
+};
+
+// Runs the command once: when the first terminal is written, when the command has ended,
+// and that every terminal got exactly one copy.
+RunTimes TimeOnce(const std::vector<std::string>& argv, const std::vector<Terminal>& terminals,
+                  int count) {
+    const int epoll = epoll_create1(EPOLL_CLOEXEC);
+    for (int i = 0; i < count; ++i) {
+        epoll_event event{EPOLLIN, {.u32 = static_cast<unsigned>(i)}};
+        epoll_ctl(epoll, EPOLL_CTL_ADD, terminals[static_cast<std::size_t>(i)].master, &event);
+    }
+    // The command starts with the usual soft limit of descriptors; the bench's own is higher.
+    rlimit own{};
+    getrlimit(RLIMIT_NOFILE, &own);
+    const rlimit usual{1024, own.rlim_max};
+    setrlimit(RLIMIT_NOFILE, &usual);
+    const Clock::time_point start = Clock::now();
+    const pid_t pid = Spawn(argv);
+    setrlimit(RLIMIT_NOFILE, &own);
+    const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    epoll_event exitEvent{EPOLLIN, {.u32 = static_cast<unsigned>(count)}};
+    epoll_ctl(epoll, EPOLL_CTL_ADD, pidfd, &exitEvent);
+    RunTimes times;
+    bool ended = false;
+    // Only the first write is watched for; then the command runs undisturbed to its end.
+    while (times.firstMs == 0 && !ended) {
+        epoll_event event{};
+        if (epoll_wait(epoll, &event, 1, 60000) <= 0) Fail("no terminal written in a minute");
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        if (event.data.u32 == static_cast<unsigned>(count)) {
+            ended = true;
+        } else {
+            times.firstMs = ms;
+        }
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    times.totalMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    close(pidfd);
+    close(epoll);
+    for (int i = 0; i < count; ++i) {
+        const std::size_t copies = Copies(Drain(terminals[static_cast<std::size_t>(i)].master));
+        if (copies != 1) {
+            std::fprintf(stderr, "send_everyone_bench: %s gave %s %zu copies\n", argv[0].c_str(),
+                         terminals[static_cast<std::size_t>(i)].line.c_str(), copies);
+            std::exit(1);
+        }
+    }
+    return times;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// System calls of one run under strace -f -c.
+std::optional<long> CountCalls(const std::vector<std::string>& argv, bool show) {
+    const std::string output = std::string(kScratch) + "/strace.txt";
+    std::vector<std::string> traced = {"/usr/bin/strace", "-f", "-c", "-o", output, "--"};
+    traced.insert(traced.end(), argv.begin(), argv.end());
+    if (access(traced[0].c_str(), X_OK) != 0) return std::nullopt;
+    int status = 0;
+    waitpid(Spawn(traced), &status, 0);
+    std::ifstream in(output);
+    const std::string summary((std::istreambuf_iterator<char>(in)), {});
+    if (show) std::fputs(summary.c_str(), stdout);
+    return qw::bench::SummaryTotalCalls(summary);
+}
+
+double LoadAverage() {
+    double load = 0;
+    std::ifstream("/proc/loadavg") >> load;
+    return load;
+}
+
+std::string ShortHostName() {
+    char name[256] = {};
+    gethostname(name, sizeof name - 1);
+    std::string host = name;
+    return host.substr(0, host.find('.'));
+}
+
+struct Subject {
+    std::string label;
+    std::vector<std::string> argv;
+};
+
+// A copy of SEND installed setgid tty, as a package installs it: it opens every terminal
+// while it holds the group and writes only once it has given the group up.
+std::string SetgidCopy(const std::string& send) {
+    const std::string copy = std::string(kScratch) + "/SEND";
+    std::ifstream in(send, std::ios::binary);
+    std::ofstream(copy, std::ios::binary) << in.rdbuf();
+    if (chown(copy.c_str(), 0, 5) != 0 || chmod(copy.c_str(), 02755) != 0) Fail(copy);
+    return copy;
+}
+
+const char* Verdict(bool pass) {
+    return pass ? "PASS" : "FAIL";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int rounds = 7;
+    bool showCalls = false;
+    std::string sendPath;
+    std::string wallPath = "/usr/bin/wall";
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string option = argv[i];
+        if (option == "--rounds") rounds = std::max(1, std::atoi(argv[i + 1]));
+        if (option == "--send") sendPath = argv[i + 1];
+        if (option == "--wall") wallPath = argv[i + 1];
+        if (option == "--show-calls") showCalls = std::string_view(argv[i + 1]) == "yes";
+    }
+    if (geteuid() != 0) {
+        std::puts("send_everyone_bench: needs root (a mount namespace of its own); left out");
+        return 0;
+    }
+    if (sendPath.empty() || access(sendPath.c_str(), X_OK) != 0 ||
+        access(wallPath.c_str(), X_OK) != 0) {
+        std::puts("send_everyone_bench: SEND or wall not found; left out");
+        return 0;
+    }
+    const rlimit files{16384, 16384};
+    setrlimit(RLIMIT_NOFILE, &files);
+    EnterNamespace();
+    AddAccounts(kMostTerminals);
+    std::vector<Terminal> terminals;
+    for (int i = 0; i < kMostTerminals; ++i)
+        terminals.push_back(OpenTerminal(kFirstUid + static_cast<uid_t>(i)));
+
+    const std::string message = std::string("Fire drill at ten ") + kMarker;
+    const std::string everyone = ShortHostName() + "/EVERYONE";
+    const std::vector<Subject> subjects = {
+        {"wall", {wallPath, message}},
+        {"SEND", {sendPath, message, everyone}},
+        {"SEND setgid", {SetgidCopy(sendPath), message, everyone}}};
+    std::printf(
+        "SEND to EVERYONE against wall, same records and terminals, %d rounds, the "
+        "order turning each round; load average %.2f at the start\n",
+        rounds, LoadAverage());
+    std::printf("%-9s %-12s %9s %7s %12s %7s %8s\n", "terminals", "subject", "total ms", "ratio",
+                "1st term ms", "ratio", "us/term");
+    std::map<std::string, std::map<int, double>> perTerminal;
+    for (const int count : {100, 1000, 2000}) {
+        WriteRecords(terminals, count);
+        std::vector<std::vector<double>> totals(subjects.size()), firsts(subjects.size());
+        for (int round = 0; round < rounds; ++round) {
+            for (std::size_t turn = 0; turn < subjects.size(); ++turn) {
+                const std::size_t k = (turn + static_cast<std::size_t>(round)) % subjects.size();
+                const RunTimes t = TimeOnce(subjects[k].argv, terminals, count);
+                totals[k].push_back(t.totalMs);
+                firsts[k].push_back(t.firstMs);
+            }
+        }
+        const double wallTotal = Median(totals[0]), wallFirst = Median(firsts[0]);
+        for (std::size_t k = 0; k < subjects.size(); ++k) {
+            const double total = Median(totals[k]), first = Median(firsts[k]);
+            perTerminal[subjects[k].label][count] = total * 1000 / count;
+            std::printf("%-9d %-12s %9.1f %6.2fx %12.1f %6.2fx %8.1f\n", count,
+                        subjects[k].label.c_str(), total, total / wallTotal, first,
+                        first / wallFirst, total * 1000 / count);
+            if (k == 0 || count < 1000) continue;
+            std::printf(
+                "  %s at %d: time within 1.0x wall's: %s; first terminal within 2x "
+                "wall's first: %s\n",
+                subjects[k].label.c_str(), count, Verdict(total <= wallTotal),
+                Verdict(first <= 2 * wallFirst));
+        }
+    }
+    for (std::size_t k = 1; k < subjects.size(); ++k) {
+        const auto& figures = perTerminal[subjects[k].label];
+        const double growth = figures.at(2000) / figures.at(1000);
+        std::printf("  %s linear: time per terminal at 2000 / at 1000 = %.2f (<= 1.25): %s\n",
+                    subjects[k].label.c_str(), growth, Verdict(growth <= 1.25));
+    }
+    std::printf("  every terminal got exactly one copy in every run: PASS\n");
+
+    WriteRecords(terminals, 1000);
+    const std::optional<long> sendCalls = CountCalls(subjects[1].argv, showCalls);
+    const std::optional<long> wallCalls = CountCalls(subjects[0].argv, showCalls);
+    for (int i = 0; i < 1000; ++i) Drain(terminals[static_cast<std::size_t>(i)].master);
+    if (sendCalls && wallCalls) {
+        std::printf(
+            "system calls at 1000 terminals (strace -f -c): SEND %ld (%.1f a terminal), "
+            "wall %ld (%.1f a terminal)\n",
+            *sendCalls, static_cast<double>(*sendCalls) / 1000, *wallCalls,
+            static_cast<double>(*wallCalls) / 1000);
+    }
+    std::printf("load average %.2f at the end\n", LoadAverage());
+    return 0;
+}

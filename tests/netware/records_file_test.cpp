@@ -1,0 +1,93 @@
+// The login records read in one go: every user login in the file's order, other entries and
+// a torn last record left out, and a named file that is no plain file read as nobody.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utmpx.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "netware/login_records.hpp"
+
+namespace qw::netware::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+utmpx Entry(short type, const std::string& user, const std::string& line, int when) {
+    utmpx entry{};
+    entry.ut_type = type;
+    std::strncpy(entry.ut_user, user.c_str(), sizeof entry.ut_user);
+    std::strncpy(entry.ut_line, line.c_str(), sizeof entry.ut_line);
+    entry.ut_tv.tv_sec = when;
+    return entry;
+}
+
+class RecordsFileTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "qw-records-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override {
+        unsetenv(kRecordsSetting);
+        fs::remove_all(dir_);
+    }
+    LoginRecords ReadFrom(const fs::path& path) {
+        setenv(kRecordsSetting, path.c_str(), 1);
+        return ReadLoginRecords();
+    }
+    fs::path Write(const std::vector<utmpx>& entries, std::size_t tornBytes = 0) {
+        fs::path path = dir_ / "utmp";
+        std::string bytes(reinterpret_cast<const char*>(entries.data()),
+                          entries.size() * sizeof(utmpx));
+        bytes.append(tornBytes, 'x');
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+    fs::path dir_;
+};
+
+TEST_F(RecordsFileTest, EveryUserLoginInOrderAndNothingElse) {
+    std::vector<utmpx> entries;
+    std::vector<LoginRecord> expected;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string user = "user" + std::to_string(i);
+        const std::string line = "pts/" + std::to_string(i);
+        entries.push_back(Entry(USER_PROCESS, user, line, 1700000000 + i));
+        expected.push_back({user, line, 1700000000 + i});
+        if (i % 1000 == 0) entries.push_back(Entry(DEAD_PROCESS, "gone", "pts/9999", 1));
+        if (i % 1000 == 1) entries.push_back(Entry(USER_PROCESS, "", "pts/9998", 1));
+    }
+    const LoginRecords records = ReadFrom(Write(entries, sizeof(utmpx) / 2));
+    EXPECT_EQ(records.problem, "");
+    ASSERT_EQ(records.logins.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(records.logins[i].user, expected[i].user) << i;
+        EXPECT_EQ(records.logins[i].line, expected[i].line) << i;
+        EXPECT_EQ(records.logins[i].loginTime, expected[i].loginTime) << i;
+    }
+}
+
+TEST_F(RecordsFileTest, NamedFileMissingIsAProblemAndNoPlainFileIsNobody) {
+    const LoginRecords missing = ReadFrom(dir_ / "nowhere");
+    EXPECT_TRUE(missing.logins.empty());
+    EXPECT_NE(missing.problem.find("No such file or directory"), std::string::npos)
+        << missing.problem;
+
+    const fs::path fifo = dir_ / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const fs::path& path : {fifo, dir_, fs::path("/dev/zero")}) {
+        const LoginRecords none = ReadFrom(path);
+        EXPECT_TRUE(none.logins.empty()) << path;
+    }
+}
+
+}  // namespace
+}  // namespace qw::netware::testing
