@@ -8,7 +8,6 @@
 #include <stdlib.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 #include <utmpx.h>
 
@@ -362,16 +361,9 @@ TEST_F(LogindTest, TheUtmpSettingReadsThatFileAlone) {
 // Installed setgid, SEND reads the system's sessions and utmp whatever the caller's
 // environment says; without the privilege the same environment is obeyed.
 TEST_F(LogindTest, SetgidSendReadsTheSystemsSessionsWhateverTheEnvironment) {
-    struct statvfs volume {};
-    if (statvfs(Scratch().c_str(), &volume) != 0 || (volume.f_flag & ST_NOSUID) != 0) {
-        GTEST_SKIP() << "the scratch directory ignores the set-group-ID bit";
-    }
-    constexpr gid_t kTtyGroup = 5;
-    ASSERT_NE(getgid(), kTtyGroup);
-    const std::string installed = Scratch() + "/SEND";
-    fs::copy_file(QW_SEND_PROGRAM, installed);
-    ASSERT_EQ(chown(installed.c_str(), 0, kTtyGroup), 0);
-    ASSERT_EQ(chmod(installed.c_str(), 02755), 0);
+    const std::string installed = InstallSetgidSend();
+    if (installed.empty()) GTEST_SKIP() << "the scratch directory ignores the set-group-ID bit";
+    ASSERT_FALSE(HasFailure());
 
     BootedWithSystemd();
     PtyPair& session = TerminalOf(Other(0));

@@ -3,7 +3,6 @@
 // group given up once the terminals are open, and text typed in a shell delivered as typed.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -307,16 +306,9 @@ bool HoldsOpen(pid_t pid, const std::string& path) {
 // writes (here, while it waits on a terminal whose output is stopped).
 TEST_F(StandInTest, TheTtyGroupIsGoneOnceTheTerminalsAreOpen) {
     if (geteuid() != 0) GTEST_SKIP() << "installing a setgid copy needs root";
-    struct statvfs volume {};
-    if (statvfs(Scratch().c_str(), &volume) != 0 || (volume.f_flag & ST_NOSUID) != 0) {
-        GTEST_SKIP() << "the scratch directory ignores the set-group-ID bit";
-    }
-    constexpr gid_t kTtyGroup = 5;
-    ASSERT_NE(getgid(), kTtyGroup);
-    const std::string installed = Scratch() + "/SEND";
-    fs::copy_file(QW_SEND_PROGRAM, installed);
-    ASSERT_EQ(chown(installed.c_str(), 0, kTtyGroup), 0);
-    ASSERT_EQ(chmod(installed.c_str(), 02755), 0);
+    const std::string installed = InstallSetgidSend();
+    if (installed.empty()) GTEST_SKIP() << "the scratch directory ignores the set-group-ID bit";
+    ASSERT_FALSE(HasFailure());
 
     // With the privilege the test's records are ignored: the caller is found at the
     // terminal they sit at, as when the system's records do not show them.

@@ -1,7 +1,10 @@
 #include "stand_in_fixture.hpp"
 
+#include <gtest/gtest.h>
 #include <pwd.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <climits>
@@ -55,6 +58,18 @@ pid_t StandInTest::Start(const std::string& program, const std::vector<std::stri
 
 ChildResult StandInTest::Finish(pid_t pid) {
     return WaitForChild(pid, scratch_);
+}
+
+std::string StandInTest::InstallSetgidSend() const {
+    struct statvfs volume {};
+    if (statvfs(scratch_.c_str(), &volume) != 0 || (volume.f_flag & ST_NOSUID) != 0) return "";
+    constexpr gid_t kTtyGroup = 5;
+    EXPECT_NE(getgid(), kTtyGroup);
+    const std::string installed = scratch_ + "/SEND";
+    std::filesystem::copy_file(QW_SEND_PROGRAM, installed);
+    EXPECT_EQ(chown(installed.c_str(), 0, kTtyGroup), 0);
+    EXPECT_EQ(chmod(installed.c_str(), 02755), 0);
+    return installed;
 }
 
 ChildResult StandInTest::Send(const std::vector<std::string>& arguments, ChildOptions options) {

@@ -52,6 +52,9 @@ class StandInTest : public ::testing::Test {
                 ChildOptions options = {});
     ChildResult Finish(pid_t pid);
     const std::string& Scratch() const { return scratch_; }
+    // A copy of SEND in Scratch(), root:tty 2755 as a package installs it; empty where the
+    // scratch directory ignores the set-group-ID bit.
+    std::string InstallSetgidSend() const;
 
   private:
     ChildOptions WithSettings(const std::string& program, const std::vector<std::string>& arguments,
