@@ -63,6 +63,13 @@ bool HasArgument(int pid, const std::string& argument) {
     return false;
 }
 
+bool Mentions(int pid, const std::string& text) {
+    for (const char* file : {"cmdline", "environ"}) {
+        if (ProcFile(pid, file).find(text) != std::string::npos) return true;
+    }
+    return false;
+}
+
 std::vector<int> ChildrenOf(int parent) {
     std::vector<int> children;
     std::error_code error;

@@ -12,6 +12,9 @@ char State(int pid);        // R, S, T, Z ...; '?' when there is no such process
 bool Running(int pid);      // there, and not a zombie
 // Whether one of its arguments (its own name included) is exactly `argument`.
 bool HasArgument(int pid, const std::string& argument);
+// Whether its arguments or its environment hold `text`: tells a process of one test from
+// another that has been given the same id since.
+bool Mentions(int pid, const std::string& text);
 std::vector<int> ChildrenOf(int parent);
 // For a failure message: the state, where the kernel holds it, and its signal masks.
 std::string Describe(int pid);

@@ -70,10 +70,13 @@ void TerminalProgramTest::TearDown() {
     gates_.clear();
     if (root.empty()) return;
     // Commands this test started and the program left behind (a failure already says so).
+    // A command that ended long ago may have had its id given to a process of another test
+    // running alongside: only one that still carries this test's directory is ours.
     for (const auto& entry : fs::directory_iterator(root)) {
         if (entry.path().extension() != ".pid") continue;
         const int pid = std::atoi(ReadFile(entry.path()).c_str());
-        if (pid > 0 && processes::Running(pid)) kill(pid, SIGKILL);
+        if (pid > 0 && processes::Running(pid) && processes::Mentions(pid, root.string() + "/"))
+            kill(pid, SIGKILL);
     }
     std::error_code ignored;
     fs::permissions(filesDir, fs::perms::owner_all, fs::perm_options::add, ignored);

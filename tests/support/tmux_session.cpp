@@ -5,12 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string_view>
 #include <thread>
 
@@ -203,8 +203,12 @@ std::string TmuxSession::TmuxPath() {
 }
 
 TmuxSession::TmuxSession(const std::string& shellCommand) {
-    static std::atomic<int> serial{0};
-    socket_ = "qwtest-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
+    // A name made of the process id would be taken again once ids wrap, by a test that
+    // then drives the stale session of one that ended without closing its server.
+    std::string pattern = (std::filesystem::temp_directory_path() / "qw-tmux-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp: " + pattern);
+    directory_ = pattern;
+    socket_ = (directory_ / "socket").string();
     // The pane stays when its program ends, so a quick ending can still be looked at.
     Tmux({"start-server", ";", "set-option", "-g", "remain-on-exit", "on", ";", "new-session", "-d",
           "-x", "80", "-y", "25", "-s", "t", shellCommand});
@@ -212,10 +216,12 @@ TmuxSession::TmuxSession(const std::string& shellCommand) {
 
 TmuxSession::~TmuxSession() {
     Tmux({"kill-server"});
+    std::error_code ignored;
+    if (!directory_.empty()) std::filesystem::remove_all(directory_, ignored);
 }
 
 std::vector<std::string> TmuxSession::Tmux(std::vector<std::string> arguments) const {
-    arguments.insert(arguments.begin(), {"tmux", "-L", socket_, "-f", "/dev/null"});
+    arguments.insert(arguments.begin(), {"tmux", "-S", socket_, "-f", "/dev/null"});
     static const std::vector<std::string> environment = SessionEnvironment();
     auto result = RunCommand(arguments, environment);
     std::vector<std::string> lines;

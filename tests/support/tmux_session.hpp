@@ -2,6 +2,7 @@
 // typed at with send-keys and read back with capture-pane, colours included.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -82,6 +83,9 @@ class TmuxSession {
 
   private:
     std::vector<std::string> Tmux(std::vector<std::string> arguments) const;
+    // The server's socket, in a directory made for this session alone: a server left behind
+    // by a test that was killed is never reached by a later one.
+    std::filesystem::path directory_;
     std::string socket_;
 };
 
