@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "platform/machine/keys.hpp"
+#include "tests/support/keystroke_printer.hpp"
 
 namespace qw::pc {
 namespace {

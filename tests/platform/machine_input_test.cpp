@@ -9,6 +9,7 @@
 #include "platform/machine/display.hpp"
 #include "platform/machine/keys.hpp"
 #include "platform/machine/machine.hpp"
+#include "tests/support/keystroke_printer.hpp"
 
 namespace qw::pc {
 namespace {

@@ -22,6 +22,9 @@
 
 #include "platform/headless/headless_host.hpp"
 #include "platform/machine/machine.hpp"
+// Every test that types keys shows them by name: one printer for the whole executable, as a
+// keystroke printed without it in one file would give the others its raw bytes.
+#include "tests/support/keystroke_printer.hpp"
 
 namespace qw::test {
 

@@ -305,6 +305,7 @@ TEST(ScreenWriterLineDrawing, SendsWhatTheAcscPairsName) {
         ScreenWriter plain(strings, WriterOptions{false, true, false, false});
         plain.Clear();
         EXPECT_EQ(plain.Update(frame, {{2, 2, 2}}).find(strings.smacs), std::string::npos);
+        del_curterm(cur_term);  // the next type's description replaces it
     }
 }
 
