@@ -178,27 +178,22 @@ void RunAtEnd(const std::vector<std::string>& argv, const std::string& program) 
         auto child =
             pc::ChildProcess::Start(argv, ChildEnvironment(pc::TheMachine(), {}), options, failure);
         if (!child) return;
-        if (child->WakeFd() < 0) {  // its end cannot be waited for with a deadline
-            std::string dropped;
-            while (child->ReadOutput(dropped)) {
-                dropped.clear();
-                pollfd waiting{child->OutputFd(), POLLIN, 0};
-                poll(&waiting, 1, -1);
-            }
-            child->Reap();
-            return;
-        }
-        // Its own standard error is drained and dropped as it goes.
+        // Its own standard error is drained and dropped as it goes. Where the system gives no
+        // descriptor for its end, a short tick stands in, so the deadline holds there too.
+        constexpr int kTickMilliseconds = 50;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kEndSeconds);
         std::string dropped;
         bool outputOpen = true;
         while (!child->HasEnded() && std::chrono::steady_clock::now() < deadline) {
             if (outputOpen) outputOpen = child->ReadOutput(dropped);
             dropped.clear();
-            pollfd waiting{child->WakeFd(), POLLIN, 0};
+            const bool ending = child->WakeFd() >= 0;
+            pollfd waiting{ending ? child->WakeFd() : -1, POLLIN, 0};
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 deadline - std::chrono::steady_clock::now());
-            poll(&waiting, 1, static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
+            const auto wait = std::max<std::int64_t>(left.count(), 0);
+            poll(&waiting, 1,
+                 static_cast<int>(ending ? wait : std::min<std::int64_t>(wait, kTickMilliseconds)));
         }
         // What is still running past the deadline goes with the child (its destructor).
     } catch (...) {
