@@ -88,8 +88,12 @@ class LogindTest : public StandInTest {
         if (unshare(CLONE_NEWNS) != 0) {
             GTEST_SKIP() << "no mount namespace to be had: " << std::strerror(errno);
         }
-        ASSERT_EQ(mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0)
-            << std::strerror(errno);
+        // Where the root is no mount point (a chroot), the mount holding it cannot be named from
+        // here to keep it private, and a /run mounted on it could reach the outer system's.
+        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+            if (errno == EINVAL) GTEST_SKIP() << "the root is not a mount point (a chroot)";
+            FAIL() << std::strerror(errno);
+        }
         ASSERT_EQ(mount("qw-run", "/run", "tmpfs", MS_NOSUID | MS_NODEV, "mode=0755,size=1m"), 0)
             << std::strerror(errno);
         ownRun_ = true;

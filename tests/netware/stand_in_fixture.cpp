@@ -65,7 +65,7 @@ std::string StandInTest::InstallSetgidSend() const {
     if (statvfs(scratch_.c_str(), &volume) != 0 || (volume.f_flag & ST_NOSUID) != 0) return "";
     constexpr gid_t kTtyGroup = 5;
     EXPECT_NE(getgid(), kTtyGroup);
-    const std::string installed = scratch_ + "/SEND";
+    std::string installed = scratch_ + "/SEND";
     std::filesystem::copy_file(QW_SEND_PROGRAM, installed);
     EXPECT_EQ(chown(installed.c_str(), 0, kTtyGroup), 0);
     EXPECT_EQ(chmod(installed.c_str(), 02755), 0);
