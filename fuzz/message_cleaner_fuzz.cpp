@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "netware/message_line.hpp"
-#include "netware/terminal_text.hpp"
+#include "netware/local/message_line.hpp"
+#include "netware/local/terminal_text.hpp"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "netware/message_charset.hpp"
-#include "netware/remote_frame.hpp"
-#include "netware/terminal_text.hpp"
+#include "netware/local/message_charset.hpp"
+#include "netware/remote/remote_frame.hpp"
+#include "netware/local/terminal_text.hpp"
 #include "platform/cp437/utf8.hpp"
 
 namespace {

@@ -1,6 +1,6 @@
 // Looking up the accounts of many recipients at once gives what asking for each by name
 // gives, for every account there is and for names without one.
-#include "netware/account_ids.hpp"
+#include "netware/local/account_ids.hpp"
 
 #include <gtest/gtest.h>
 #include <pwd.h>

@@ -1,6 +1,6 @@
 // logind's sessions and utmp's records made into one list, and the records taken from a utmp
 // entry, without running anything.
-#include "netware/login_records.hpp"
+#include "netware/local/login_records.hpp"
 
 #include <gtest/gtest.h>
 #include <utmpx.h>

@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "netware/login_records.hpp"
-#include "netware/remote_frame.hpp"
-#include "netware/user_table.hpp"
+#include "netware/local/login_records.hpp"
+#include "netware/remote/remote_frame.hpp"
+#include "netware/local/user_table.hpp"
 #include "stand_in_fixture.hpp"
 
 namespace qw::netware::testing {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "netware/host_names.hpp"
-#include "netware/send_request.hpp"
-#include "netware/terminal_device.hpp"
+#include "netware/local/host_names.hpp"
+#include "netware/programs/send_request.hpp"
+#include "netware/local/terminal_device.hpp"
 
 namespace qw::netware {
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "netware/login_records.hpp"
+#include "netware/local/login_records.hpp"
 
 namespace qw::netware::testing {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "netware/remote_frame.hpp"
+#include "netware/remote/remote_frame.hpp"
 #include "stand_in_fixture.hpp"
 
 namespace qw::netware::testing {

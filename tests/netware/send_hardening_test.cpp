@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "netware/login_records.hpp"
+#include "netware/local/login_records.hpp"
 #include "stand_in_fixture.hpp"
 #include "tests/support/eventually.hpp"
 #include "tests/support/process_state.hpp"

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "netware/control_directory.hpp"
-#include "netware/listing_text.hpp"
-#include "netware/ssh_options.hpp"
+#include "netware/remote/control_directory.hpp"
+#include "netware/local/listing_text.hpp"
+#include "netware/remote/ssh_options.hpp"
 #include "stand_in_fixture.hpp"
 
 namespace qw::netware::testing {

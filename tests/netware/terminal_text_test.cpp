@@ -1,5 +1,5 @@
 // Cleaning a message for someone else's terminal, and the code page 437 table under it.
-#include "netware/terminal_text.hpp"
+#include "netware/local/terminal_text.hpp"
 
 #include <gtest/gtest.h>
 #include <iconv.h>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "netware/cp437.hpp"
+#include "netware/local/command_line_characters.hpp"
 
 namespace qw::netware {
 namespace {

@@ -1,0 +1,125 @@
+#include "netware/local/login_records.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utmpx.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "netware/local/logind_sessions.hpp"
+#include "platform/unique_fd/unique_fd.hpp"
+
+namespace qw::netware {
+namespace {
+
+template <std::size_t N>
+std::string FixedField(const char (&field)[N]) {
+    return std::string(field, strnlen(field, N));
+}
+
+// Whether the file path names can be read; false, with the reason, when it cannot.
+bool NamedFileReadable(const char* path, std::string& problem) {
+    struct stat info {};
+    if (stat(path, &info) != 0) {
+        problem = std::string(path) + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+// The file read in large pieces under one shared lock, as the C library would read it
+// record by record (taking and giving back the lock, with a timer, for every one: eight
+// system calls a record, 80 000 for ten thousand logins). Whole records only: a torn tail is
+// no login. Nothing when the file cannot be opened (the system's own missing: nobody).
+std::vector<LoginRecord> UtmpLogins(const char* path) {
+    std::vector<LoginRecord> logins;
+    const UniqueFd file(open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    struct stat info {};
+    // Only a plain file holds records; what it held when the lock was taken is read.
+    if (!file.Valid() || fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return logins;
+    struct flock lock {};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    while (fcntl(file.Get(), F_SETLKW, &lock) != 0 && errno == EINTR) {
+    }
+    constexpr std::size_t kPiece = 256;  // records per read
+    std::vector<utmpx> piece(kPiece);
+    auto* bytes = reinterpret_cast<char*>(piece.data());
+    std::size_t held = 0;  // bytes in the piece
+    for (;;) {
+        const ssize_t got = read(file.Get(), bytes + held, kPiece * sizeof(utmpx) - held);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        held += static_cast<std::size_t>(got);
+        const std::size_t whole = held / sizeof(utmpx);
+        for (std::size_t i = 0; i < whole; ++i) {
+            if (IsUserLogin(piece[i])) logins.push_back(RecordFromEntry(piece[i]));
+        }
+        held -= whole * sizeof(utmpx);
+        std::memmove(bytes, bytes + whole * sizeof(utmpx), held);
+    }
+    return logins;  // the lock goes with the descriptor
+}
+
+}  // namespace
+
+bool IsUserLogin(const utmpx& entry) {
+    return entry.ut_type == USER_PROCESS && entry.ut_user[0] != '\0';
+}
+
+std::string_view RelativeToDev(std::string_view line) {
+    constexpr std::string_view kDevPrefix = "/dev/";
+    if (line.starts_with(kDevPrefix)) line.remove_prefix(kDevPrefix.size());
+    return line;
+}
+
+LoginRecord RecordFromEntry(const utmpx& entry) {
+    LoginRecord record;
+    record.user = FixedField(entry.ut_user);
+    record.line = FixedField(entry.ut_line);
+    record.loginTime = entry.ut_tv.tv_sec;
+    return record;
+}
+
+std::vector<LoginRecord> MergeLoginRecords(std::vector<LoginRecord> sessions,
+                                           const std::vector<LoginRecord>& utmpRecords) {
+    // By terminal, as both sources may write it: "pts/3" or "/dev/pts/3".
+    std::unordered_map<std::string, std::size_t> sessionOn;
+    for (std::size_t i = 0; i < sessions.size(); ++i) {
+        sessionOn.try_emplace(std::string(RelativeToDev(sessions[i].line)), i);
+    }
+    for (const LoginRecord& record : utmpRecords) {
+        const auto found = sessionOn.find(std::string(RelativeToDev(record.line)));
+        if (found == sessionOn.end()) {
+            sessions.push_back(record);
+            continue;
+        }
+        LoginRecord& session = sessions[found->second];
+        if (session.user == record.user && session.loginTime == 0) {
+            session.loginTime = record.loginTime;
+        }
+    }
+    return sessions;
+}
+
+LoginRecords ReadLoginRecords() {
+    LoginRecords records;
+    if (const char* path = secure_getenv(kRecordsSetting); path != nullptr && *path != '\0') {
+        if (NamedFileReadable(path, records.problem)) records.logins = UtmpLogins(path);
+        return records;
+    }
+    records.logins = UtmpLogins(_PATH_UTMPX);
+    if (!LogindRuns()) return records;
+    LoginRecords sessions = LogindSessions();
+    records.problem = std::move(sessions.problem);
+    records.logins = MergeLoginRecords(std::move(sessions.logins), records.logins);
+    return records;
+}
+
+}  // namespace qw::netware

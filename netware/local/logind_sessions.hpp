@@ -1,0 +1,16 @@
+// Who is logged in where according to systemd-logind, read through libsystemd's sd-login.
+#pragma once
+
+#include "netware/local/login_records.hpp"
+
+namespace qw::netware {
+
+// Whether the system keeps its sessions in logind: it was booted with systemd. A build
+// without libsystemd never finds it so.
+bool LogindRuns();
+
+// logind's sessions of users logged in at a terminal (none closing, no login screen), as
+// login records; the problem says why the sessions could not be listed.
+LoginRecords LogindSessions();
+
+}  // namespace qw::netware

@@ -1,0 +1,95 @@
+#include "netware/local/user_table.hpp"
+
+#include <ctime>
+#include <map>
+
+#include "netware/local/host_names.hpp"
+#include "netware/local/listing_text.hpp"
+#include "netware/local/terminal_text.hpp"
+
+namespace qw::netware {
+namespace {
+
+constexpr const char* kLineEnd = "\r\n";
+constexpr std::size_t kNoticeNameCap = 64;
+
+std::string Column(std::string text, std::size_t width) {
+    text.resize(width, ' ');
+    return text;
+}
+
+std::string TableLine(const std::string& connection, const std::string& name,
+                      const std::string& loginTime) {
+    return Column(connection, kConnectionWidth) + "  " + Column(name, kNameWidth) + "  " +
+           loginTime + kLineEnd;
+}
+
+std::string Heading(const std::string& hostName) {
+    const std::string host = PrintableName(ShortName(hostName), kNoticeNameCap);
+    return "User Information for Server " + host + kLineEnd +
+           TableLine("Connection", "User Name", "Login Time") +
+           TableLine(std::string(kConnectionWidth, '-'), std::string(kNameWidth, '-'),
+                     std::string(kLoginTimeWidth, '-')) +
+           kLineEnd;
+}
+
+// What would break the fixed columns or the lines (blanks, controls) or drive the terminal
+// becomes "?"; other characters pass, so the name the program cuts out is the name SEND is
+// given back.
+std::string ShownName(const std::string& user, std::vector<std::string>& notices) {
+    std::string shown = ListingText(user, false);
+    const std::string quoted = PrintableName(user, kNoticeNameCap);
+    if (shown != user) {
+        notices.push_back("userlist: login name " + quoted +
+                          " holds blanks or control characters; listed with ? for them");
+    }
+    if (shown.size() > kNameWidth) {
+        shown.resize(kNameWidth);
+        notices.push_back("userlist: login name " + quoted + " is longer than " +
+                          std::to_string(kNameWidth) + " characters; listed cut to " +
+                          PrintableName(shown, kNameWidth));
+    }
+    return shown;
+}
+
+// A login whose time is not known (0) is not taken for the earliest.
+bool Earlier(const LoginRecord& login, const LoginRecord& than) {
+    return login.loginTime > 0 && (than.loginTime == 0 || login.loginTime < than.loginTime);
+}
+
+std::map<std::string, LoginRecord> EarliestLoginPerUser(const std::vector<LoginRecord>& logins) {
+    std::map<std::string, LoginRecord> users;
+    for (const LoginRecord& login : logins) {
+        const auto [place, added] = users.try_emplace(login.user, login);
+        if (!added && Earlier(login, place->second)) place->second = login;
+    }
+    return users;
+}
+
+}  // namespace
+
+std::string FormatLoginTime(std::int64_t secondsSinceEpoch) {
+    const auto when = static_cast<std::time_t>(secondsSinceEpoch);
+    std::tm local{};
+    char text[32] = {};
+    if (localtime_r(&when, &local) == nullptr ||
+        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local) == 0) {
+        return "";
+    }
+    return text;
+}
+
+UserTable FormatUserTable(const std::string& hostName, const std::vector<LoginRecord>& logins) {
+    const std::map<std::string, LoginRecord> users = EarliestLoginPerUser(logins);
+    UserTable table;
+    table.text = Heading(hostName);
+    for (const auto& [user, login] : users) {
+        const std::string connection =
+            login.line.empty() ? "-" : PrintableName(login.line, kConnectionWidth);
+        const std::string loginTime = login.loginTime > 0 ? FormatLoginTime(login.loginTime) : "";
+        table.text += TableLine(connection, ShownName(user, table.notices), loginTime);
+    }
+    return table;
+}
+
+}  // namespace qw::netware

@@ -1,0 +1,341 @@
+// SEND MESSAGE SERVER/NAME: puts MESSAGE on every terminal of NAME on this host, or of
+// everyone logged in for EVERYONE, and says for each terminal whether it got there.
+#include <pwd.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <iostream>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "netware/local/account_ids.hpp"
+#include "netware/local/group_privilege.hpp"
+#include "netware/local/host_names.hpp"
+#include "netware/local/login_records.hpp"
+#include "netware/local/message_charset.hpp"
+#include "netware/local/message_line.hpp"
+#include "netware/local/own_terminal.hpp"
+#include "netware/programs/program_info.hpp"
+#include "netware/remote/remote_send.hpp"
+#include "netware/programs/send_request.hpp"
+#include "netware/remote/ssh_settings.hpp"
+#include "netware/programs/standard_streams.hpp"
+#include "netware/local/terminal_delivery.hpp"
+#include "netware/local/terminal_device.hpp"
+#include "netware/local/terminal_text.hpp"
+
+namespace qw::netware {
+namespace {
+
+constexpr std::size_t kShownNameCap = 32;
+
+std::string Shown(const std::string& name) {
+    return PrintableName(name, kShownNameCap);
+}
+
+// From the real user id, which the caller cannot dress up.
+std::string SenderName() {
+    const passwd* account = getpwuid(getuid());
+    return account != nullptr ? account->pw_name : std::to_string(getuid());
+}
+
+// The logins the message is for, each terminal of each user once, in a steady order.
+std::vector<LoginRecord> Recipients(const std::vector<LoginRecord>& logins,
+                                    const std::string& name) {
+    std::vector<LoginRecord> chosen;
+    std::copy_if(logins.begin(), logins.end(), std::back_inserter(chosen),
+                 [&](const LoginRecord& login) { return IsEveryone(name) || login.user == name; });
+    auto key = [](const LoginRecord& login) { return std::tie(login.user, login.line); };
+    std::sort(chosen.begin(), chosen.end(),
+              [&](const LoginRecord& a, const LoginRecord& b) { return key(a) < key(b); });
+    chosen.erase(
+        std::unique(chosen.begin(), chosen.end(),
+                    [&](const LoginRecord& a, const LoginRecord& b) { return key(a) == key(b); }),
+        chosen.end());
+    return chosen;
+}
+
+// A terminal opened for one login, or why it could not be.
+struct Opened {
+    LoginRecord login;
+    Delivery delivery;
+    UniqueFd terminal;
+    bool noAccount = false;
+    bool needsTtyGroup = false;  // another user's terminal, and SEND not installed setgid
+};
+
+// Installed setgid, SEND keeps the privileged group as its saved set-group-ID until it
+// gives the group up.
+bool InstalledSetgid() {
+    gid_t real = 0;
+    gid_t effective = 0;
+    gid_t saved = 0;
+    return getresgid(&real, &effective, &saved) == 0 && saved != real;
+}
+
+// Another user's terminal that could not be opened for want of the tty group: the report
+// says how to mend that rather than give the bare system error.
+bool NeedsTtyGroup(const Delivery& delivery, uid_t recipient) {
+    const bool denied = delivery.outcome == DeliveryOutcome::kFailed &&
+                        (delivery.errnoValue == EACCES || delivery.errnoValue == EPERM);
+    return denied && recipient != getuid() && !InstalledSetgid();
+}
+
+std::string Where(const LoginRecord& login) {
+    return Shown(login.user) + " on " + Shown(login.line);
+}
+
+std::vector<std::string> UserNames(const std::vector<LoginRecord>& logins) {
+    std::vector<std::string> names;
+    names.reserve(logins.size());
+    for (const LoginRecord& login : logins) names.push_back(login.user);
+    return names;
+}
+
+// Opens the recipients' terminals one by one, each device once however the records name
+// it. The accounts are looked up before, so the group privilege is needed for the opening
+// alone.
+class TerminalOpener {
+  public:
+    explicit TerminalOpener(const std::vector<LoginRecord>& recipients)
+        : accounts_(LookUpAccounts(UserNames(recipients))) {}
+
+    // Nothing when the device was opened already under another name. Without groupHeld
+    // (the group could not be raised) a terminal is not opened at all.
+    std::optional<Opened> Open(const LoginRecord& login, bool groupHeld) {
+        Opened opened{login, {DeliveryOutcome::kFailed, EPERM}, UniqueFd(), false};
+        const std::optional<uid_t> recipient = accounts_.at(login.user);
+        if (!recipient) {
+            opened.noAccount = true;
+            return opened;
+        }
+        dev_t device = 0;
+        if (groupHeld) {
+            opened.delivery =
+                OpenTerminal(login.line, *recipient, opened.terminal, directories_, device);
+        }
+        if (opened.terminal.Valid() && !devices_.insert(device).second) return std::nullopt;
+        opened.needsTtyGroup = NeedsTtyGroup(opened.delivery, *recipient);
+        return opened;
+    }
+
+    // Every terminal, with the group raised once for them all and lowered after.
+    std::vector<Opened> OpenAll(const std::vector<LoginRecord>& recipients,
+                                const GroupPrivilege& privilege) {
+        std::vector<Opened> opened;
+        opened.reserve(recipients.size());
+        const bool groupHeld = privilege.Raise();
+        for (const LoginRecord& login : recipients) {
+            if (std::optional<Opened> one = Open(login, groupHeld))
+                opened.push_back(std::move(*one));
+        }
+        if (!privilege.Lower()) std::exit(EXIT_FAILURE);
+        return opened;
+    }
+
+  private:
+    AccountIds accounts_;
+    DeviceDirectories directories_;
+    std::set<dev_t> devices_;
+};
+
+std::string Describe(const Opened& opened) {
+    if (opened.noAccount) return "no such account";
+    if (opened.needsTtyGroup) {
+        return "other users' terminals need the tty group; install SEND setgid tty, see SEND(1)";
+    }
+    return DescribeFailure(opened.delivery);
+}
+
+// The message as this terminal gets it: rows for its width, in what its line reads.
+Delivery WriteMessage(int terminal, const Sender& sender, const std::string& clock,
+                      const CleanText& clean) {
+    const int columns = TerminalColumns(terminal);
+    if (!WideEnough(columns)) return {DeliveryOutcome::kTooNarrow, 0};
+    const TerminalCharset charset = CharsetForTerminal(
+        CharsetFromSetting(std::getenv(kCharsetSetting)), LineReadsUtf8(terminal));
+    return WriteToTerminal(terminal,
+                           MessageLine(sender, clock, TerminalBytes(clean.text, charset), columns));
+}
+
+// Writes to one opened terminal and reports it; true when the message got there.
+bool WriteAndReport(Opened& opened, const Sender& sender, const std::string& clock,
+                    const CleanText& clean) {
+    if (!opened.noAccount && opened.delivery.outcome == DeliveryOutcome::kDelivered) {
+        opened.delivery = WriteMessage(opened.terminal.Get(), sender, clock, clean);
+    }
+    if (opened.delivery.outcome != DeliveryOutcome::kDelivered) {
+        std::cout << "Message not sent to " << Where(opened.login) << ": " << Describe(opened)
+                  << "\n";
+        return false;
+    }
+    std::cout << "Message sent to " << Where(opened.login) << "\n";
+    return true;
+}
+
+std::optional<std::u32string> MessageCharacters(const std::string& message) {
+    const std::string charset = MessageCharset(std::getenv(kMessageCharsetSetting));
+    std::optional<std::u32string> characters = DecodeMessage(message, charset);
+    if (!characters) {
+        std::cerr << "SEND: cannot read the message in the character set " << Shown(charset)
+                  << "\n";
+    }
+    return characters;
+}
+
+std::optional<CleanText> PreparedMessage(const std::string& message) {
+    const std::optional<std::u32string> characters = MessageCharacters(message);
+    if (!characters) return std::nullopt;
+    CleanText clean =
+        CleanCharacters(*characters, CharsetFromSetting(std::getenv(kCharsetSetting)));
+    if (clean.characters == 0) {
+        std::cerr << "SEND: the message is empty; nothing sent\n";
+        return std::nullopt;
+    }
+    if (clean.cut) std::cerr << "SEND: message cut to " << kMessageCap << " characters\n";
+    return clean;
+}
+
+void ReportNobody(const std::string& name, const std::string& server) {
+    if (IsEveryone(name)) {
+        std::cout << "Nobody is logged in on " << Shown(server) << "\n";
+    } else {
+        std::cout << "User " << Shown(name) << " is not logged in on " << Shown(server) << "\n";
+    }
+}
+
+// Every terminal is open at once here; the usual soft limit of 1024 descriptors would leave
+// the terminals past it unreached, so it goes up to the hard limit when there are that many.
+void AllowDescriptorsFor(std::size_t terminals) {
+    constexpr rlim_t kSpare = 64;  // standard streams, the directories, the C library's own
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+        limit.rlim_cur >= terminals + kSpare) {
+        return;
+    }
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+struct Message {
+    Sender sender;
+    std::string clock;
+    CleanText text;
+};
+
+// Installed setgid: every terminal is opened while the group is held, and nothing is
+// written until it is given up for good. True when someone got the message.
+bool OpenAllThenWrite(const std::vector<LoginRecord>& recipients, const Message& message,
+                      GroupPrivilege& privilege) {
+    AllowDescriptorsFor(recipients.size());
+    TerminalOpener opener(recipients);
+    std::vector<Opened> opened = opener.OpenAll(recipients, privilege);
+    if (!privilege.DropForGood()) std::exit(EXIT_FAILURE);
+    bool reachedSomeone = false;
+    for (Opened& one : opened) {
+        reachedSomeone =
+            WriteAndReport(one, message.sender, message.clock, message.text) || reachedSomeone;
+    }
+    return reachedSomeone;
+}
+
+// No group to hold: each terminal is written as soon as it is open, so the first gets the
+// message without waiting for the last to be opened.
+bool WriteEachAsOpened(const std::vector<LoginRecord>& recipients, const Message& message,
+                       GroupPrivilege& privilege) {
+    if (!privilege.DropForGood()) std::exit(EXIT_FAILURE);
+    TerminalOpener opener(recipients);
+    bool reachedSomeone = false;
+    for (const LoginRecord& login : recipients) {
+        if (std::optional<Opened> one = opener.Open(login, true)) {
+            reachedSomeone =
+                WriteAndReport(*one, message.sender, message.clock, message.text) || reachedSomeone;
+        }
+    }
+    return reachedSomeone;
+}
+
+// Delivers to name on this host; server is how reports name it.
+int DeliverHere(const std::string& name, const std::string& server, const CleanText& clean,
+                GroupPrivilege& privilege, const std::string& claimedFrom = "") {
+    const LoginRecords records = ReadLoginRecords();
+    if (!records.problem.empty()) std::cerr << "SEND: " << records.problem << "\n";
+    const std::string ownTerminal = OwnTerminal(records.logins);
+    const std::vector<LoginRecord> recipients =
+        Recipients(WithCaller(records.logins, CallerName(), ownTerminal), name);
+    if (recipients.empty()) {
+        ReportNobody(name, server);
+        return EXIT_FAILURE;
+    }
+    if (!ownTerminal.empty() && RefusesMessages(ownTerminal)) {
+        std::cerr << "SEND: your terminal " << Shown(ownTerminal)
+                  << " refuses messages, so no reply can reach you\n";
+    }
+    const Sender sender{SenderName(), ShortName(HostName()), ownTerminal, claimedFrom};
+    const Message message{sender, ClockTime(std::time(nullptr)), clean};
+    return (privilege.Held() ? OpenAllThenWrite(recipients, message, privilege)
+                             : WriteEachAsOpened(recipients, message, privilege))
+               ? EXIT_SUCCESS
+               : EXIT_FAILURE;
+}
+
+int Send(const SendRequest& request, GroupPrivilege& privilege) {
+    if (!IsThisHost(request.server)) {
+        if (!RemoteHostsEnabled()) {
+            std::cerr << "Server " << Shown(request.server) << " is not attached\n";
+            return EXIT_FAILURE;
+        }
+        // The other host's SEND cleans the text by its own rules; nothing here needs the
+        // group, and it goes before anything of the user's choosing runs.
+        const std::optional<std::u32string> characters = MessageCharacters(request.message);
+        if (!characters || !privilege.DropForGood()) return EXIT_FAILURE;
+        // Where an answer goes: this host by its own name and the real user's login.
+        return SendToRemoteHost(request.server, request.name, *characters,
+                                HostName() + "/" + SenderName());
+    }
+    const std::optional<CleanText> clean = PreparedMessage(request.message);
+    if (!clean) return EXIT_FAILURE;
+    return DeliverHere(request.name, request.server, *clean, privilege);
+}
+
+}  // namespace
+}  // namespace qw::netware
+
+int main(int argc, char** argv) {
+    using namespace qw::netware;
+    GroupPrivilege privilege;
+    if (!OpenMissingStandardStreams() || !privilege.Lower()) return EXIT_FAILURE;
+    // The program runs SEND in a process group of its own; a message for the caller's own
+    // terminal must not stop it there (stty tostop).
+    std::signal(SIGTTOU, SIG_IGN);
+    std::setlocale(LC_CTYPE, "");
+    if (argc == 2) {
+        if (const auto request = InformationRequested(argv[1])) {
+            return AnswerInformation(*request, "SEND", kSendHelp);
+        }
+    }
+    if (argc == 2 && std::string_view(argv[1]) == kServeWord) {
+        return ServeRemoteRequest(
+            [&](const std::string& name, const CleanText& clean, const std::string& from) {
+                return DeliverHere(name, ShortName(HostName()), clean, privilege, from);
+            });
+    }
+    const std::optional<SendRequest> request =
+        ParseSendArguments(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
+    if (!request) {
+        std::cerr << kSendUsage << "\n";
+        return 2;
+    }
+    return Send(*request, privilege);
+}

@@ -1,0 +1,69 @@
+#include "netware/remote/remote_send.hpp"
+
+#include <cstdlib>
+#include <iostream>
+
+#include "netware/local/command_line_characters.hpp"
+#include "netware/remote/remote_frame.hpp"
+#include "netware/remote/remote_reply.hpp"
+#include "netware/remote/run_directory.hpp"
+#include "netware/remote/ssh_failure.hpp"
+#include "netware/remote/ssh_run.hpp"
+#include "netware/remote/ssh_settings.hpp"
+
+namespace qw::netware {
+namespace {
+
+constexpr std::size_t kShownNameCap = 32;
+// Past the connect timeout: long enough for a remote EVERYONE over slow terminals.
+constexpr int kAnswerSeconds = 60;
+
+// The message as UTF-8 for the request: what is no character is left out, and the text is
+// cut where it would not fit (far beyond what is delivered).
+std::string WireText(std::u32string_view message) {
+    std::string text;
+    for (const char32_t c : message) {
+        if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) continue;
+        std::string one;
+        AppendUtf8(one, c);
+        if (text.size() + one.size() > kFrameMessageCap) break;
+        text += one;
+    }
+    return text;
+}
+
+}  // namespace
+
+int SendToRemoteHost(const std::string& server, const std::string& name,
+                     std::u32string_view message, const std::string& from) {
+    const std::string where =
+        PrintableName(name, kShownNameCap) + " on " + PrintableName(server, kShownNameCap);
+    if (!IsHostName(server)) {
+        std::cout << "Message not sent to " << where << ": not a host name\n";
+        return EXIT_FAILURE;
+    }
+    const SshSettings settings = SshSettingsFromEnvironment();
+    if (!settings.problem.empty()) {
+        std::cout << "Message not sent to " << where << ": " << settings.problem << "\n";
+        return EXIT_FAILURE;
+    }
+    if (!settings.notice.empty()) std::cerr << "SEND: " << settings.notice << "\n";
+    if (KnownSilent(settings, server)) {
+        std::cout << "Message not sent to " << where << ": " << kSilentEarlier << "\n";
+        return EXIT_FAILURE;
+    }
+    const SshRun run = RunSsh(SshCommand(settings, server, {"SEND", kServeWord}),
+                              EncodeRequest({name, WireText(message), from}),
+                              settings.connectTimeout + kAnswerSeconds);
+    const Reply reply = ReadReply(run.out, kSendFrameVersion);
+    for (const std::string& line : reply.lines) std::cout << ScreenLine(line) << "\n";
+    if (!reply.answered || run.status == kSshFailed || run.timedOut) {
+        if (ShowsSilence(run)) MarkSilent(settings, server);
+        std::cout << "Message not sent to " << where << ": " << DescribeSshFailure(run, "SEND")
+                  << "\n";
+        return EXIT_FAILURE;
+    }
+    return run.status == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
+}
+
+}  // namespace qw::netware

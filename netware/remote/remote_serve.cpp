@@ -1,0 +1,68 @@
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+
+#include "netware/local/message_charset.hpp"
+#include "netware/remote/remote_frame.hpp"
+#include "netware/remote/remote_send.hpp"
+#include "netware/local/terminal_text.hpp"
+
+namespace qw::netware {
+namespace {
+
+// A sender that stops half-way does not keep this process waiting longer.
+constexpr auto kRequestTime = std::chrono::seconds(10);
+constexpr int kRefused = 2;
+
+// Standard input to its end; false when it is larger than any request or comes too slowly.
+bool ReadRequest(std::string& frame) {
+    const auto deadline = std::chrono::steady_clock::now() + kRequestTime;
+    char buffer[4096];
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd waiting{STDIN_FILENO, POLLIN, 0};
+        if (left.count() <= 0 || poll(&waiting, 1, static_cast<int>(left.count())) == 0) {
+            return false;
+        }
+        const ssize_t count = read(STDIN_FILENO, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) return false;
+        if (count == 0) return true;
+        frame.append(buffer, static_cast<std::size_t>(count));
+        if (frame.size() > kFrameCap) return false;
+    }
+}
+
+}  // namespace
+
+int ServeRemoteRequest(const Deliverer& deliver) {
+    // One stream back to the sender, in the order things were said.
+    if (dup2(STDOUT_FILENO, STDERR_FILENO) < 0) return EXIT_FAILURE;
+    std::cout << std::unitbuf << kSendFrameVersion << "\n";
+    std::string frame;
+    if (!ReadRequest(frame)) {
+        std::cout << "SEND: request refused: too long or not complete in time\n";
+        return kRefused;
+    }
+    const DecodedRequest decoded = DecodeRequest(frame);
+    if (!decoded.request) {
+        std::cout << "SEND: request refused: " << decoded.problem << "\n";
+        return kRefused;
+    }
+    // The request holds UTF-8 whatever this host's locale or the caller's settings say.
+    const CleanText clean = CleanCharacters(Utf8Characters(decoded.request->message),
+                                            CharsetFromSetting(std::getenv(kCharsetSetting)));
+    if (clean.characters == 0) {
+        std::cout << "SEND: the message is empty; nothing sent\n";
+        return EXIT_FAILURE;
+    }
+    if (clean.cut) std::cout << "SEND: message cut to " << kMessageCap << " characters\n";
+    return deliver(decoded.request->name, clean, decoded.request->from);
+}
+
+}  // namespace qw::netware
