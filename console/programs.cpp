@@ -16,6 +16,7 @@
 #include "console/errors.hpp"
 #include "console/screen.hpp"
 #include "console/speaker.hpp"
+#include "platform/environment/environment_names.hpp"
 #include "platform/machine/machine.hpp"
 #include "platform/process/process.hpp"
 
@@ -133,8 +134,8 @@ const std::string& RunName(const pc::Machine& machine) {
 std::map<std::string, std::string> ChildEnvironment(const pc::Machine& machine,
                                                     const ProgramRun& run) {
     std::map<std::string, std::string> environment = machine.dos.environment;
-    environment[kCharsetVariable] = "CP437";
-    environment[kRunVariable] = RunName(machine);
+    environment[qw::environment::kCharset] = "CP437";
+    environment[qw::environment::kRun] = RunName(machine);
     for (const auto& [name, value] : run.environment) environment[name] = value;
     return environment;
 }

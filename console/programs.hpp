@@ -8,12 +8,6 @@
 
 namespace qw {
 
-// Every program the system runs is told so: its message texts are code page 437.
-inline constexpr const char* kCharsetVariable = "QUILLWIRE_CHARSET";
-// And which run of the program it belongs to (8 hex digits, new for each run), so that the
-// commands can share what belongs to the run and end it with the run.
-inline constexpr const char* kRunVariable = "QUILLWIRE_RUN";
-
 // The program file name stands for on the PATH of the program's environment, as an
 // absolute path (an empty or relative entry counts from the current directory): looked up
 // before the directory changes, so a later change cannot make it another program. "" when

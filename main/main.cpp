@@ -10,13 +10,14 @@
 
 #include "main/command_line.hpp"
 #include "main/quillwire.hpp"
+#include "platform/environment/environment_names.hpp"
 #include "platform/printer/printer.hpp"
 #include "platform/terminal/terminal_host.hpp"
 
 int main(int argc, char** argv) {
     if (const auto status = qw::AnswerInformationRequest(argc, argv, stdout)) return *status;
     qw::ExitReport report;
-    const char* printerSetting = std::getenv(qw::pc::kPrinterSetting);
+    const char* printerSetting = std::getenv(qw::environment::kPrinter);
     const int status = qw::pc::RunOnTerminal(
         argc, argv, [&report] { return qw::QuillwireMain(report); },
         qw::pc::OpenPrinter(printerSetting ? printerSetting : ""));

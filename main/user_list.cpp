@@ -9,14 +9,13 @@
 #include "main/main_screen.hpp"
 #include "main/temp_file.hpp"
 #include "main/user_list_reader.hpp"
+#include "platform/environment/environment_names.hpp"
 
 namespace qw {
 
 namespace {
 
 constexpr const char* kListCommand = "userlist";
-// Tells the list command which server was chosen; its command line stays bare.
-constexpr const char* kServerSetting = "QUILLWIRE_SERVER";
 // Ten thousand users list in about 460 KiB; a command that writes on and on is stopped
 // here, before it fills the disk.
 constexpr long long kListFileCap = 1 << 20;
@@ -81,7 +80,7 @@ void FetchUserList(ProgramState& state) {
         RunProgram({kListCommand}, {.program = state.listProgram,
                                     .outputFd = temp.file.Get(),
                                     .fileSizeLimit = kListFileCap,
-                                    .environment = {{kServerSetting, state.serverName}},
+                                    .environment = {{environment::kServer, state.serverName}},
                                     .shown = &said,
                                     .onScreen = false});
         state.commandReasons = said;

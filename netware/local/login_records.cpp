@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "netware/local/logind_sessions.hpp"
+#include "platform/environment/environment_names.hpp"
 #include "platform/unique_fd/unique_fd.hpp"
 
 namespace qw::netware {
@@ -110,7 +111,7 @@ std::vector<LoginRecord> MergeLoginRecords(std::vector<LoginRecord> sessions,
 
 LoginRecords ReadLoginRecords() {
     LoginRecords records;
-    if (const char* path = secure_getenv(kRecordsSetting); path != nullptr && *path != '\0') {
+    if (const char* path = secure_getenv(environment::kRecords); path != nullptr && *path != '\0') {
         if (NamedFileReadable(path, records.problem)) records.logins = UtmpLogins(path);
         return records;
     }

@@ -11,10 +11,6 @@ struct utmpx;
 
 namespace qw::netware {
 
-// Names another utmp file to read alone, for tests and administrators. A program running
-// with more privileges than its user (SEND installed setgid) ignores it.
-inline constexpr const char* kRecordsSetting = "QUILLWIRE_UTMP";
-
 struct LoginRecord {
     std::string user;            // raw bytes of the login name
     std::string line;            // the terminal, relative to /dev as the records give it

@@ -9,10 +9,6 @@
 
 namespace qw::netware {
 
-// Names the character set of the message argument. Quillwire sets "CP437" for every
-// program it runs; unset, the message is in the locale's character set.
-inline constexpr const char* kMessageCharsetSetting = "QUILLWIRE_CHARSET";
-
 // The character set the message is read in: the setting, else the locale's (after
 // setlocale(LC_CTYPE, "")).
 std::string MessageCharset(const char* setting);

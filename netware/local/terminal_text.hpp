@@ -16,10 +16,6 @@ enum class TerminalCharset {
     kWholeUtf8,  // every printable character as itself, for a line that reads UTF-8
 };
 
-// The setting that names the receiving terminals' character set ("UTF-8", the default, or
-// "ASCII"). It only narrows what a terminal's own line allows.
-inline constexpr const char* kCharsetSetting = "QUILLWIRE_TTY_CHARSET";
-
 // The most characters of a message that are delivered: a notice, not a letter.
 inline constexpr std::size_t kMessageCap = 160;
 

@@ -26,14 +26,15 @@
 #include "netware/local/message_charset.hpp"
 #include "netware/local/message_line.hpp"
 #include "netware/local/own_terminal.hpp"
-#include "netware/programs/program_info.hpp"
-#include "netware/remote/remote_send.hpp"
-#include "netware/programs/send_request.hpp"
-#include "netware/remote/ssh_settings.hpp"
-#include "netware/programs/standard_streams.hpp"
 #include "netware/local/terminal_delivery.hpp"
 #include "netware/local/terminal_device.hpp"
 #include "netware/local/terminal_text.hpp"
+#include "netware/programs/program_info.hpp"
+#include "netware/programs/send_request.hpp"
+#include "netware/programs/standard_streams.hpp"
+#include "netware/remote/remote_send.hpp"
+#include "netware/remote/ssh_settings.hpp"
+#include "platform/environment/environment_names.hpp"
 
 namespace qw::netware {
 namespace {
@@ -164,7 +165,7 @@ Delivery WriteMessage(int terminal, const Sender& sender, const std::string& clo
     const int columns = TerminalColumns(terminal);
     if (!WideEnough(columns)) return {DeliveryOutcome::kTooNarrow, 0};
     const TerminalCharset charset = CharsetForTerminal(
-        CharsetFromSetting(std::getenv(kCharsetSetting)), LineReadsUtf8(terminal));
+        CharsetFromSetting(std::getenv(environment::kTtyCharset)), LineReadsUtf8(terminal));
     return WriteToTerminal(terminal,
                            MessageLine(sender, clock, TerminalBytes(clean.text, charset), columns));
 }
@@ -185,7 +186,7 @@ bool WriteAndReport(Opened& opened, const Sender& sender, const std::string& clo
 }
 
 std::optional<std::u32string> MessageCharacters(const std::string& message) {
-    const std::string charset = MessageCharset(std::getenv(kMessageCharsetSetting));
+    const std::string charset = MessageCharset(std::getenv(environment::kCharset));
     std::optional<std::u32string> characters = DecodeMessage(message, charset);
     if (!characters) {
         std::cerr << "SEND: cannot read the message in the character set " << Shown(charset)
@@ -198,7 +199,7 @@ std::optional<CleanText> PreparedMessage(const std::string& message) {
     const std::optional<std::u32string> characters = MessageCharacters(message);
     if (!characters) return std::nullopt;
     CleanText clean =
-        CleanCharacters(*characters, CharsetFromSetting(std::getenv(kCharsetSetting)));
+        CleanCharacters(*characters, CharsetFromSetting(std::getenv(environment::kTtyCharset)));
     if (clean.characters == 0) {
         std::cerr << "SEND: the message is empty; nothing sent\n";
         return std::nullopt;

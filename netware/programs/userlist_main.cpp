@@ -8,12 +8,13 @@
 #include "netware/local/host_names.hpp"
 #include "netware/local/login_records.hpp"
 #include "netware/local/own_terminal.hpp"
+#include "netware/local/user_table.hpp"
 #include "netware/programs/program_info.hpp"
 #include "netware/remote/remote_frame.hpp"
 #include "netware/remote/remote_list.hpp"
 #include "netware/remote/run_directory.hpp"
 #include "netware/remote/ssh_settings.hpp"
-#include "netware/local/user_table.hpp"
+#include "platform/environment/environment_names.hpp"
 
 namespace {
 
@@ -50,7 +51,7 @@ int main(int argc, char** argv) {
         std::cout << kListFrameVersion << "\n";
         return ListThisHost();
     }
-    const char* server = std::getenv(kServerSetting);
+    const char* server = std::getenv(qw::environment::kServer);
     if (server != nullptr && *server != '\0' && !IsThisHost(server) && RemoteHostsEnabled()) {
         return ListRemoteHost(server);
     }

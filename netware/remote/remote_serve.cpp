@@ -7,9 +7,10 @@
 #include <iostream>
 
 #include "netware/local/message_charset.hpp"
+#include "netware/local/terminal_text.hpp"
 #include "netware/remote/remote_frame.hpp"
 #include "netware/remote/remote_send.hpp"
-#include "netware/local/terminal_text.hpp"
+#include "platform/environment/environment_names.hpp"
 
 namespace qw::netware {
 namespace {
@@ -55,8 +56,9 @@ int ServeRemoteRequest(const Deliverer& deliver) {
         return kRefused;
     }
     // The request holds UTF-8 whatever this host's locale or the caller's settings say.
-    const CleanText clean = CleanCharacters(Utf8Characters(decoded.request->message),
-                                            CharsetFromSetting(std::getenv(kCharsetSetting)));
+    const CleanText clean =
+        CleanCharacters(Utf8Characters(decoded.request->message),
+                        CharsetFromSetting(std::getenv(environment::kTtyCharset)));
     if (clean.characters == 0) {
         std::cout << "SEND: the message is empty; nothing sent\n";
         return EXIT_FAILURE;

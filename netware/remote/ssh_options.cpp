@@ -7,8 +7,9 @@
 #include <algorithm>
 #include <charconv>
 
-#include "netware/remote/ssh_settings.hpp"
 #include "netware/local/terminal_text.hpp"
+#include "netware/remote/ssh_settings.hpp"
+#include "platform/environment/environment_names.hpp"
 
 namespace qw::netware {
 namespace {
@@ -128,7 +129,7 @@ class Checker {
         if (blank != std::string::npos) {
             shown += " " + PrintableName(option.substr(blank + 1), kShownCap);
         }
-        result_.problem = std::string(kSshOptionsSetting) + ": " + shown + " " + why;
+        result_.problem = std::string(environment::kSshOptions) + ": " + shown + " " + why;
     }
 
     const std::vector<std::string>& words_;

@@ -11,10 +11,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "netware/remote/control_directory.hpp"
 #include "netware/local/host_names.hpp"
-#include "netware/remote/ssh_options.hpp"
 #include "netware/local/terminal_text.hpp"
+#include "netware/remote/control_directory.hpp"
+#include "netware/remote/ssh_options.hpp"
+#include "platform/environment/environment_names.hpp"
 
 namespace qw::netware {
 namespace {
@@ -44,7 +45,7 @@ int Seconds(const char* name, int fallback, int lowest, int highest) {
 }
 
 std::string ControlDirectoryCandidate() {
-    if (std::string dir = Setting(kControlDirSetting); !dir.empty()) return dir;
+    if (std::string dir = Setting(environment::kSshControlDir); !dir.empty()) return dir;
     if (std::string runtime = Setting("XDG_RUNTIME_DIR"); !runtime.empty()) {
         return runtime + "/quillwire";
     }
@@ -71,11 +72,11 @@ std::string OnAbsolutePath(const std::string& name) {
 
 // The ssh program's absolute path ("" when none is found), or why the setting is refused.
 std::string SshProgram(const std::string& home, std::string& problem) {
-    const std::string setting = Setting(kSshSetting);
+    const std::string setting = Setting(environment::kSsh);
     if (setting.empty()) return OnAbsolutePath("ssh");
     if (setting.find('/') == std::string::npos) return OnAbsolutePath(setting);
     if (std::optional<std::string> path = SettingPath(setting, home)) return *path;
-    problem = std::string(kSshSetting) + ": " + PrintableName(setting, 64) +
+    problem = std::string(environment::kSsh) + ": " + PrintableName(setting, 64) +
               " is not a path from / or ~/";
     return "";
 }
@@ -83,7 +84,7 @@ std::string SshProgram(const std::string& home, std::string& problem) {
 // The run's name as the program gives it: exactly 8 hex digits, so it can only name a
 // directory inside the control directory (short, as a socket's path is).
 std::string RunName() {
-    const std::string run = Setting(kRunSetting);
+    const std::string run = Setting(environment::kRun);
     const bool valid =
         run.size() == 8 && run.find_first_not_of("0123456789abcdef") == std::string::npos;
     return valid ? run : "";
@@ -95,11 +96,12 @@ SshSettings SshSettingsFromEnvironment() {
     SshSettings settings;
     const std::string home = HomeDirectory();
     settings.program = SshProgram(home, settings.problem);
-    CheckedSshOptions options = CheckSshOptions(Words(Setting(kSshOptionsSetting), " \t"), home);
+    CheckedSshOptions options =
+        CheckSshOptions(Words(Setting(environment::kSshOptions), " \t"), home);
     settings.options = std::move(options.options);
     if (settings.problem.empty()) settings.problem = std::move(options.problem);
-    settings.connectTimeout = Seconds(kSshTimeoutSetting, settings.connectTimeout, 1, 120);
-    settings.persistSeconds = Seconds(kSshPersistSetting, settings.persistSeconds, 0, 600);
+    settings.connectTimeout = Seconds(environment::kSshTimeout, settings.connectTimeout, 1, 120);
+    settings.persistSeconds = Seconds(environment::kSshPersist, settings.persistSeconds, 0, 600);
     const std::string candidate = ControlDirectoryCandidate();
     const std::string dir = SettingPath(candidate, home).value_or(candidate);
     if (settings.persistSeconds == 0) return settings;
@@ -122,12 +124,12 @@ std::string SocketDirectory(const SshSettings& settings) {
 }
 
 bool RemoteHostsEnabled() {
-    return strcasecmp(Setting(kSshSetting).c_str(), "none") != 0;
+    return strcasecmp(Setting(environment::kSsh).c_str(), "none") != 0;
 }
 
 bool IsThisHost(std::string_view server) {
     if (NamesThisHost(server)) return true;
-    const std::vector<std::string> names = Words(Setting(kLocalServersSetting), " \t,");
+    const std::vector<std::string> names = Words(Setting(environment::kLocalServers), " \t,");
     return std::any_of(names.begin(), names.end(), [server](const std::string& name) {
         return name.size() == server.size() &&
                strncasecmp(name.data(), server.data(), server.size()) == 0;

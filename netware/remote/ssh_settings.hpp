@@ -8,18 +8,6 @@
 
 namespace qw::netware {
 
-inline constexpr const char* kSshSetting = "QUILLWIRE_SSH";                 // program, or "none"
-inline constexpr const char* kSshOptionsSetting = "QUILLWIRE_SSH_OPTIONS";  // split at blanks
-inline constexpr const char* kSshTimeoutSetting = "QUILLWIRE_SSH_TIMEOUT";  // connect, seconds
-inline constexpr const char* kSshPersistSetting = "QUILLWIRE_SSH_PERSIST";  // idle, seconds
-inline constexpr const char* kControlDirSetting = "QUILLWIRE_SSH_CONTROL_DIR";
-inline constexpr const char* kLocalServersSetting = "QUILLWIRE_LOCAL_SERVERS";
-// Set by the program for the list command: the server the user chose.
-inline constexpr const char* kServerSetting = "QUILLWIRE_SERVER";
-// Set by the program for every command of one run: 8 hex digits naming the run, whose
-// connections and what it learnt of silent hosts live in a directory of their own.
-inline constexpr const char* kRunSetting = "QUILLWIRE_RUN";
-
 struct SshSettings {
     std::string program;  // an absolute path, "" when there is none
     std::vector<std::string> options;

@@ -12,7 +12,4 @@ namespace qw::pc {
 // through the kernel's printer driver), a file path, or "|command" for a spooling command.
 std::unique_ptr<PrinterPort> OpenPrinter(const std::string& setting);
 
-// Name of the environment variable that holds the setting.
-constexpr const char* kPrinterSetting = "QUILLWIRE_PRINTER";
-
 }  // namespace qw::pc

@@ -20,8 +20,9 @@
 #include <vector>
 
 #include "netware/local/login_records.hpp"
-#include "netware/remote/remote_frame.hpp"
 #include "netware/local/user_table.hpp"
+#include "netware/remote/remote_frame.hpp"
+#include "platform/environment/environment_names.hpp"
 #include "stand_in_fixture.hpp"
 
 namespace qw::netware::testing {
@@ -422,7 +423,7 @@ TEST_F(LogindTest, RecordsCarryWhatLogindTells) {
     WriteSession({"1", Other(0), "pts/40", "active", "192.0.2.9"});
     WriteSession({"2", Other(1), "/dev/tty3"});
     WriteSession({"3", {"gone", unknown}, "pts/41"});
-    ASSERT_EQ(unsetenv(kRecordsSetting), 0);
+    ASSERT_EQ(unsetenv(environment::kRecords), 0);
 
     LoginRecords records = ReadLoginRecords();
     EXPECT_EQ(records.problem, "");

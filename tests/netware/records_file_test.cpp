@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "netware/local/login_records.hpp"
+#include "platform/environment/environment_names.hpp"
 
 namespace qw::netware::testing {
 namespace {
@@ -36,11 +37,11 @@ class RecordsFileTest : public ::testing::Test {
         dir_ = pattern;
     }
     void TearDown() override {
-        unsetenv(kRecordsSetting);
+        unsetenv(environment::kRecords);
         fs::remove_all(dir_);
     }
     LoginRecords ReadFrom(const fs::path& path) {
-        setenv(kRecordsSetting, path.c_str(), 1);
+        setenv(environment::kRecords, path.c_str(), 1);
         return ReadLoginRecords();
     }
     fs::path Write(const std::vector<utmpx>& entries, std::size_t tornBytes = 0) {

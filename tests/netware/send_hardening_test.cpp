@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "netware/local/login_records.hpp"
+#include "platform/environment/environment_names.hpp"
 #include "stand_in_fixture.hpp"
 #include "tests/support/eventually.hpp"
 #include "tests/support/process_state.hpp"
@@ -276,7 +277,7 @@ TEST_F(StandInTest, ByHandTheMessageArrivesAsTyped) {
 
 // As the installed SEND reads them: utmp, and logind's sessions where the system keeps them.
 bool SystemRecordsShow(const std::string& user) {
-    unsetenv(kRecordsSetting);  // which the installed SEND ignores
+    unsetenv(environment::kRecords);  // which the installed SEND ignores
     const std::vector<LoginRecord> logins = ReadLoginRecords().logins;
     return std::any_of(logins.begin(), logins.end(),
                        [&](const LoginRecord& login) { return login.user == user; });

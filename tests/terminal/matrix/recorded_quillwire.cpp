@@ -13,6 +13,7 @@
 
 #include "main/quillwire.hpp"
 #include "platform/cp437/cp437.hpp"
+#include "platform/environment/environment_names.hpp"
 #include "platform/machine/display.hpp"
 #include "platform/printer/printer.hpp"
 #include "platform/terminal/terminal_host.hpp"
@@ -73,7 +74,7 @@ int main(int argc, char** argv) {
         lastWritten = written;
     };
     qw::ExitReport report;
-    const char* printerSetting = std::getenv(qw::pc::kPrinterSetting);
+    const char* printerSetting = std::getenv(qw::environment::kPrinter);
     const int status = qw::pc::RunOnTerminal(
         argc, argv, [&report] { return qw::QuillwireMain(report); },
         qw::pc::OpenPrinter(printerSetting ? printerSetting : ""), observe);
