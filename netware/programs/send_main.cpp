@@ -1,33 +1,26 @@
 // SEND MESSAGE SERVER/NAME: puts MESSAGE on every terminal of NAME on this host, or of
 // everyone logged in for EVERYONE, and says for each terminal whether it got there.
 #include <pwd.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <vector>
 
-#include "netware/local/account_ids.hpp"
 #include "netware/local/group_privilege.hpp"
 #include "netware/local/host_names.hpp"
 #include "netware/local/login_records.hpp"
 #include "netware/local/message_charset.hpp"
 #include "netware/local/message_line.hpp"
 #include "netware/local/own_terminal.hpp"
-#include "netware/local/terminal_delivery.hpp"
-#include "netware/local/terminal_device.hpp"
+#include "netware/local/send_delivery.hpp"
 #include "netware/local/terminal_text.hpp"
 #include "netware/programs/program_info.hpp"
 #include "netware/programs/send_request.hpp"
@@ -39,157 +32,17 @@
 namespace qw::netware {
 namespace {
 
-constexpr std::size_t kShownNameCap = 32;
-
-std::string Shown(const std::string& name) {
-    return PrintableName(name, kShownNameCap);
-}
-
 // From the real user id, which the caller cannot dress up.
 std::string SenderName() {
     const passwd* account = getpwuid(getuid());
     return account != nullptr ? account->pw_name : std::to_string(getuid());
 }
 
-// The logins the message is for, each terminal of each user once, in a steady order.
-std::vector<LoginRecord> Recipients(const std::vector<LoginRecord>& logins,
-                                    const std::string& name) {
-    std::vector<LoginRecord> chosen;
-    std::copy_if(logins.begin(), logins.end(), std::back_inserter(chosen),
-                 [&](const LoginRecord& login) { return IsEveryone(name) || login.user == name; });
-    auto key = [](const LoginRecord& login) { return std::tie(login.user, login.line); };
-    std::sort(chosen.begin(), chosen.end(),
-              [&](const LoginRecord& a, const LoginRecord& b) { return key(a) < key(b); });
-    chosen.erase(
-        std::unique(chosen.begin(), chosen.end(),
-                    [&](const LoginRecord& a, const LoginRecord& b) { return key(a) == key(b); }),
-        chosen.end());
-    return chosen;
-}
-
-// A terminal opened for one login, or why it could not be.
-struct Opened {
-    LoginRecord login;
-    Delivery delivery;
-    UniqueFd terminal;
-    bool noAccount = false;
-    bool needsTtyGroup = false;  // another user's terminal, and SEND not installed setgid
-};
-
-// Installed setgid, SEND keeps the privileged group as its saved set-group-ID until it
-// gives the group up.
-bool InstalledSetgid() {
-    gid_t real = 0;
-    gid_t effective = 0;
-    gid_t saved = 0;
-    return getresgid(&real, &effective, &saved) == 0 && saved != real;
-}
-
-// Another user's terminal that could not be opened for want of the tty group: the report
-// says how to mend that rather than give the bare system error.
-bool NeedsTtyGroup(const Delivery& delivery, uid_t recipient) {
-    const bool denied = delivery.outcome == DeliveryOutcome::kFailed &&
-                        (delivery.errnoValue == EACCES || delivery.errnoValue == EPERM);
-    return denied && recipient != getuid() && !InstalledSetgid();
-}
-
-std::string Where(const LoginRecord& login) {
-    return Shown(login.user) + " on " + Shown(login.line);
-}
-
-std::vector<std::string> UserNames(const std::vector<LoginRecord>& logins) {
-    std::vector<std::string> names;
-    names.reserve(logins.size());
-    for (const LoginRecord& login : logins) names.push_back(login.user);
-    return names;
-}
-
-// Opens the recipients' terminals one by one, each device once however the records name
-// it. The accounts are looked up before, so the group privilege is needed for the opening
-// alone.
-class TerminalOpener {
-  public:
-    explicit TerminalOpener(const std::vector<LoginRecord>& recipients)
-        : accounts_(LookUpAccounts(UserNames(recipients))) {}
-
-    // Nothing when the device was opened already under another name. Without groupHeld
-    // (the group could not be raised) a terminal is not opened at all.
-    std::optional<Opened> Open(const LoginRecord& login, bool groupHeld) {
-        Opened opened{login, {DeliveryOutcome::kFailed, EPERM}, UniqueFd(), false};
-        const std::optional<uid_t> recipient = accounts_.at(login.user);
-        if (!recipient) {
-            opened.noAccount = true;
-            return opened;
-        }
-        dev_t device = 0;
-        if (groupHeld) {
-            opened.delivery =
-                OpenTerminal(login.line, *recipient, opened.terminal, directories_, device);
-        }
-        if (opened.terminal.Valid() && !devices_.insert(device).second) return std::nullopt;
-        opened.needsTtyGroup = NeedsTtyGroup(opened.delivery, *recipient);
-        return opened;
-    }
-
-    // Every terminal, with the group raised once for them all and lowered after.
-    std::vector<Opened> OpenAll(const std::vector<LoginRecord>& recipients,
-                                const GroupPrivilege& privilege) {
-        std::vector<Opened> opened;
-        opened.reserve(recipients.size());
-        const bool groupHeld = privilege.Raise();
-        for (const LoginRecord& login : recipients) {
-            if (std::optional<Opened> one = Open(login, groupHeld))
-                opened.push_back(std::move(*one));
-        }
-        if (!privilege.Lower()) std::exit(EXIT_FAILURE);
-        return opened;
-    }
-
-  private:
-    AccountIds accounts_;
-    DeviceDirectories directories_;
-    std::set<dev_t> devices_;
-};
-
-std::string Describe(const Opened& opened) {
-    if (opened.noAccount) return "no such account";
-    if (opened.needsTtyGroup) {
-        return "other users' terminals need the tty group; install SEND setgid tty, see SEND(1)";
-    }
-    return DescribeFailure(opened.delivery);
-}
-
-// The message as this terminal gets it: rows for its width, in what its line reads.
-Delivery WriteMessage(int terminal, const Sender& sender, const std::string& clock,
-                      const CleanText& clean) {
-    const int columns = TerminalColumns(terminal);
-    if (!WideEnough(columns)) return {DeliveryOutcome::kTooNarrow, 0};
-    const TerminalCharset charset = CharsetForTerminal(
-        CharsetFromSetting(std::getenv(environment::kTtyCharset)), LineReadsUtf8(terminal));
-    return WriteToTerminal(terminal,
-                           MessageLine(sender, clock, TerminalBytes(clean.text, charset), columns));
-}
-
-// Writes to one opened terminal and reports it; true when the message got there.
-bool WriteAndReport(Opened& opened, const Sender& sender, const std::string& clock,
-                    const CleanText& clean) {
-    if (!opened.noAccount && opened.delivery.outcome == DeliveryOutcome::kDelivered) {
-        opened.delivery = WriteMessage(opened.terminal.Get(), sender, clock, clean);
-    }
-    if (opened.delivery.outcome != DeliveryOutcome::kDelivered) {
-        std::cout << "Message not sent to " << Where(opened.login) << ": " << Describe(opened)
-                  << "\n";
-        return false;
-    }
-    std::cout << "Message sent to " << Where(opened.login) << "\n";
-    return true;
-}
-
 std::optional<std::u32string> MessageCharacters(const std::string& message) {
     const std::string charset = MessageCharset(std::getenv(environment::kCharset));
     std::optional<std::u32string> characters = DecodeMessage(message, charset);
     if (!characters) {
-        std::cerr << "SEND: cannot read the message in the character set " << Shown(charset)
+        std::cerr << "SEND: cannot read the message in the character set " << ShownName(charset)
                   << "\n";
     }
     return characters;
@@ -210,61 +63,11 @@ std::optional<CleanText> PreparedMessage(const std::string& message) {
 
 void ReportNobody(const std::string& name, const std::string& server) {
     if (IsEveryone(name)) {
-        std::cout << "Nobody is logged in on " << Shown(server) << "\n";
+        std::cout << "Nobody is logged in on " << ShownName(server) << "\n";
     } else {
-        std::cout << "User " << Shown(name) << " is not logged in on " << Shown(server) << "\n";
+        std::cout << "User " << ShownName(name) << " is not logged in on " << ShownName(server)
+                  << "\n";
     }
-}
-
-// Every terminal is open at once here; the usual soft limit of 1024 descriptors would leave
-// the terminals past it unreached, so it goes up to the hard limit when there are that many.
-void AllowDescriptorsFor(std::size_t terminals) {
-    constexpr rlim_t kSpare = 64;  // standard streams, the directories, the C library's own
-    rlimit limit{};
-    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
-        limit.rlim_cur >= terminals + kSpare) {
-        return;
-    }
-    limit.rlim_cur = limit.rlim_max;
-    setrlimit(RLIMIT_NOFILE, &limit);
-}
-
-struct Message {
-    Sender sender;
-    std::string clock;
-    CleanText text;
-};
-
-// Installed setgid: every terminal is opened while the group is held, and nothing is
-// written until it is given up for good. True when someone got the message.
-bool OpenAllThenWrite(const std::vector<LoginRecord>& recipients, const Message& message,
-                      GroupPrivilege& privilege) {
-    AllowDescriptorsFor(recipients.size());
-    TerminalOpener opener(recipients);
-    std::vector<Opened> opened = opener.OpenAll(recipients, privilege);
-    if (!privilege.DropForGood()) std::exit(EXIT_FAILURE);
-    bool reachedSomeone = false;
-    for (Opened& one : opened) {
-        reachedSomeone =
-            WriteAndReport(one, message.sender, message.clock, message.text) || reachedSomeone;
-    }
-    return reachedSomeone;
-}
-
-// No group to hold: each terminal is written as soon as it is open, so the first gets the
-// message without waiting for the last to be opened.
-bool WriteEachAsOpened(const std::vector<LoginRecord>& recipients, const Message& message,
-                       GroupPrivilege& privilege) {
-    if (!privilege.DropForGood()) std::exit(EXIT_FAILURE);
-    TerminalOpener opener(recipients);
-    bool reachedSomeone = false;
-    for (const LoginRecord& login : recipients) {
-        if (std::optional<Opened> one = opener.Open(login, true)) {
-            reachedSomeone =
-                WriteAndReport(*one, message.sender, message.clock, message.text) || reachedSomeone;
-        }
-    }
-    return reachedSomeone;
 }
 
 // Delivers to name on this host; server is how reports name it.
@@ -280,21 +83,19 @@ int DeliverHere(const std::string& name, const std::string& server, const CleanT
         return EXIT_FAILURE;
     }
     if (!ownTerminal.empty() && RefusesMessages(ownTerminal)) {
-        std::cerr << "SEND: your terminal " << Shown(ownTerminal)
+        std::cerr << "SEND: your terminal " << ShownName(ownTerminal)
                   << " refuses messages, so no reply can reach you\n";
     }
     const Sender sender{SenderName(), ShortName(HostName()), ownTerminal, claimedFrom};
     const Message message{sender, ClockTime(std::time(nullptr)), clean};
-    return (privilege.Held() ? OpenAllThenWrite(recipients, message, privilege)
-                             : WriteEachAsOpened(recipients, message, privilege))
-               ? EXIT_SUCCESS
-               : EXIT_FAILURE;
+    return DeliverToRecipients(recipients, message, privilege, std::cout) ? EXIT_SUCCESS
+                                                                          : EXIT_FAILURE;
 }
 
 int Send(const SendRequest& request, GroupPrivilege& privilege) {
     if (!IsThisHost(request.server)) {
         if (!RemoteHostsEnabled()) {
-            std::cerr << "Server " << Shown(request.server) << " is not attached\n";
+            std::cerr << "Server " << ShownName(request.server) << " is not attached\n";
             return EXIT_FAILURE;
         }
         // The other host's SEND cleans the text by its own rules; nothing here needs the

@@ -1,7 +1,5 @@
 #include "netware/programs/send_request.hpp"
 
-#include <strings.h>
-
 namespace qw::netware {
 
 std::optional<SendRequest> ParseSendArguments(const std::vector<std::string>& arguments) {
@@ -12,12 +10,6 @@ std::optional<SendRequest> ParseSendArguments(const std::vector<std::string>& ar
         return std::nullopt;
     }
     return SendRequest{arguments[0], target.substr(0, slash), target.substr(slash + 1)};
-}
-
-bool IsEveryone(std::string_view name) {
-    constexpr std::string_view kEveryone = "EVERYONE";
-    return name.size() == kEveryone.size() &&
-           strncasecmp(name.data(), kEveryone.data(), name.size()) == 0;
 }
 
 }  // namespace qw::netware

@@ -20,7 +20,4 @@ struct SendRequest {
 // "/", or an empty server or name. A message that begins with "-" is still the message.
 std::optional<SendRequest> ParseSendArguments(const std::vector<std::string>& arguments);
 
-// EVERYONE in any case.
-bool IsEveryone(std::string_view name);
-
 }  // namespace qw::netware

@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "netware/local/host_names.hpp"
-#include "netware/programs/send_request.hpp"
+#include "netware/local/send_delivery.hpp"
 #include "netware/local/terminal_device.hpp"
+#include "netware/programs/send_request.hpp"
 
 namespace qw::netware {
 namespace {

@@ -1,0 +1,61 @@
+// SEND's delivery on this host: whom a message is for, each terminal reached once, and a
+// report line for each terminal.
+#pragma once
+
+#include <sys/types.h>
+
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "netware/local/group_privilege.hpp"
+#include "netware/local/login_records.hpp"
+#include "netware/local/message_line.hpp"
+#include "netware/local/terminal_delivery.hpp"
+#include "netware/local/terminal_text.hpp"
+#include "platform/unique_fd/unique_fd.hpp"
+
+namespace qw::netware {
+
+// EVERYONE in any case.
+bool IsEveryone(std::string_view name);
+
+// A user or terminal name as the reports show it.
+std::string ShownName(std::string_view name);
+
+// The logins a message for name is for (a login name, or EVERYONE), each terminal of each
+// user once, in a steady order.
+std::vector<LoginRecord> Recipients(const std::vector<LoginRecord>& logins,
+                                    const std::string& name);
+
+// A terminal opened for one login, or why it could not be.
+struct Opened {
+    LoginRecord login;
+    Delivery delivery;
+    UniqueFd terminal;
+    bool noAccount = false;
+    bool needsTtyGroup = false;  // another user's terminal, and SEND not installed setgid
+};
+
+// Another user's terminal that could not be opened for want of the tty group: the report
+// says how to mend that rather than give the bare system error.
+bool NeedsTtyGroup(const Delivery& delivery, uid_t recipient, uid_t caller, bool installedSetgid);
+
+// "Message sent to USER on LINE", or "Message not sent to USER on LINE: why".
+std::string DeliveryReport(const Opened& opened);
+
+struct Message {
+    Sender sender;
+    std::string clock;
+    CleanText text;
+};
+
+// Puts the message on every recipient's terminal and reports each on report; true when
+// someone got it. With a group to hold (installed setgid) every terminal is opened while
+// it is held and nothing is written until it is given up for good; without, each terminal
+// is written as soon as it is open. The group is given up either way.
+bool DeliverToRecipients(const std::vector<LoginRecord>& recipients, const Message& message,
+                         GroupPrivilege& privilege, std::ostream& report);
+
+}  // namespace qw::netware
