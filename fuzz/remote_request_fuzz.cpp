@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "netware/local/message_charset.hpp"
-#include "netware/remote/remote_frame.hpp"
 #include "netware/local/terminal_text.hpp"
+#include "netware/remote/remote_frame.hpp"
 #include "platform/cp437/utf8.hpp"
 
 namespace {

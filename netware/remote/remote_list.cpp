@@ -6,13 +6,13 @@
 #include <iostream>
 
 #include "netware/local/listing_text.hpp"
+#include "netware/local/terminal_text.hpp"
 #include "netware/remote/remote_frame.hpp"
 #include "netware/remote/remote_reply.hpp"
 #include "netware/remote/run_directory.hpp"
 #include "netware/remote/ssh_failure.hpp"
 #include "netware/remote/ssh_run.hpp"
 #include "netware/remote/ssh_settings.hpp"
-#include "netware/local/terminal_text.hpp"
 
 namespace qw::netware {
 namespace {

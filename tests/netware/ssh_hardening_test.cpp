@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "netware/remote/control_directory.hpp"
 #include "netware/local/listing_text.hpp"
+#include "netware/remote/control_directory.hpp"
 #include "netware/remote/ssh_options.hpp"
 #include "stand_in_fixture.hpp"
 
