@@ -11,15 +11,10 @@
 #include "tests/hosts/test_network.hpp"
 #include "tests/support/program_session.hpp"
 
-namespace qw::hosts_test {
+namespace qw::test {
 namespace {
 
 namespace fs = std::filesystem;
-using program_test::Dump;
-using program_test::kDeadlineSeconds;
-using program_test::ProgramSession;
-using program_test::ShownScreen;
-using program_test::TextAt;
 
 class ProgramOnHostA : public ProgramSession {
   protected:
@@ -199,4 +194,4 @@ TEST_F(ProgramOnHostA, CtrlCLeavesWhileTheConnectionIsMade) {
 }
 
 }  // namespace
-}  // namespace qw::hosts_test
+}  // namespace qw::test

@@ -12,11 +12,8 @@
 #include "tests/support/pty_pair.hpp"
 #include "tests/support/records_file.hpp"
 
-namespace qw::hosts_test {
+namespace qw::test {
 
-using netware::testing::ChildResult;
-using netware::testing::PtyPair;
-using netware::testing::TestLogin;
 
 // The accounts the servers' own passwd files hold.
 inline constexpr unsigned kBob = 2001, kBea = 2002, kCarol = 2003;
@@ -62,4 +59,4 @@ class TestNetwork {
 // message from root, logged in by ssh on `host` ("hostb"), sent from root on host a.
 std::optional<std::string> RemoteMessageText(const std::string& received, const std::string& host);
 
-}  // namespace qw::hosts_test
+}  // namespace qw::test

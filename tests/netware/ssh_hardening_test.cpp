@@ -18,8 +18,15 @@
 #include "netware/ssh_options.hpp"
 #include "stand_in_fixture.hpp"
 
-namespace qw::netware::testing {
+namespace qw::test {
 namespace {
+
+using netware::CheckControlDirectory;
+using netware::CheckedSshOptions;
+using netware::CheckSshOptions;
+using netware::ControlDirectory;
+using netware::ListingText;
+using netware::SettingPath;
 
 using Words = std::vector<std::string>;
 
@@ -375,4 +382,4 @@ TEST_F(SshCommandTest, AHostileListingBringsNoC1Byte) {
 }
 
 }  // namespace
-}  // namespace qw::netware::testing
+}  // namespace qw::test
