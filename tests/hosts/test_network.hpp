@@ -14,7 +14,6 @@
 
 namespace qw::test {
 
-
 // The accounts the servers' own passwd files hold.
 inline constexpr unsigned kBob = 2001, kBea = 2002, kCarol = 2003;
 // Wide enough that a message comes as one row, so it can be compared byte for byte.

@@ -27,7 +27,6 @@ constexpr int kServerQuestionRow = 10, kMessageQuestionRow = 12;
 constexpr int kServerField = 15;
 constexpr int kMessageField = 42;  // 45 less the length of S_USER, JOE
 
-
 std::string Padded(const std::string& text, int width) {
     return text + std::string(static_cast<std::size_t>(width) - text.size(), ' ');
 }

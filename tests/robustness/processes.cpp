@@ -74,8 +74,8 @@ std::vector<int> ChildrenOf(int parent) {
 }
 
 std::string DescribeProcess(int pid) {
-    std::string text = "process " + std::to_string(pid) + ": state " + std::string(1, ProcessState(pid)) +
-                       ", waiting in " + ProcFile(pid, "wchan");
+    std::string text = "process " + std::to_string(pid) + ": state " +
+                       std::string(1, ProcessState(pid)) + ", waiting in " + ProcFile(pid, "wchan");
     std::istringstream status(ProcFile(pid, "status"));
     for (std::string line; std::getline(status, line);) {
         for (const char* field : {"SigPnd:", "ShdPnd:", "SigBlk:", "SigIgn:", "SigCgt:"}) {

@@ -8,7 +8,6 @@
 
 namespace qw::test {
 
-
 // Terminal colour numbers of the PC colours 0-7 (PC 1 is blue, ANSI 4).
 enum Ansi { kBlack = 0, kRed = 1, kBrown = 3, kBlue = 4, kCyan = 6, kLightGrey = 7 };
 constexpr int kBrightYellow = 8 + 3;

@@ -23,7 +23,6 @@ constexpr int kColumn = 5;
 constexpr int kAttr = 0x70;
 const std::string kRefusalTune = "L16O3EC";
 
-
 struct PasteCase {
     const char* name;
     int fieldLength;
