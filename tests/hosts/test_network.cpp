@@ -35,6 +35,14 @@ bool Succeeds(const std::vector<std::string>& argv) {
     return RunCommand(argv).status == 0;
 }
 
+// What the names of this network's namespaces begin with; "" before the script has named them.
+std::string Prefix(const std::string& directory) {
+    std::ifstream in(directory + "/prefix");
+    std::string prefix;
+    in >> prefix;
+    return prefix;
+}
+
 bool SameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -111,6 +119,13 @@ bool EndProcessesIn(const std::string& name, Clock::time_point deadline) {
     return ProcessesIn(name).empty();
 }
 
+void EndHost(const std::string& host, const std::string& space, Clock::time_point deadline) {
+    if (!EndProcessesIn(space, deadline)) {
+        ADD_FAILURE() << "processes of host " << host << " still ran after " << kTeardown.count()
+                      << " s";
+    }
+}
+
 }  // namespace
 
 std::string WhyNoHosts() {
@@ -119,6 +134,10 @@ std::string WhyNoHosts() {
     if (!Succeeds({"env", kPath, "unshare", "--net", "--uts", "--mount", "true"})) {
         return "network, UTS and mount namespaces cannot be made here";
     }
+    // The hosts' processes are ended through pidfds.
+    const int own = static_cast<int>(syscall(SYS_pidfd_open, getpid(), 0));
+    if (own < 0) return "no pidfd_open here";
+    close(own);
     return "";
 }
 
@@ -128,21 +147,16 @@ TestNetwork::TestNetwork(const std::string& dir) : directory(dir) {
 }
 
 TestNetwork::~TestNetwork() {
-    const Clock::time_point deadline = Clock::now() + kTeardown;
-    for (const char* host : {"b", "c", "d", "a"}) {
-        if (!EndProcessesIn(Namespace(host), deadline)) {
-            ADD_FAILURE() << "processes of host " << host << " still ran after "
-                          << kTeardown.count() << " s";
-        }
+    // Before the script has named the namespaces there is nothing of this network to end.
+    if (!Prefix(directory).empty()) {
+        const Clock::time_point deadline = Clock::now() + kTeardown;
+        for (const char* host : {"b", "c", "d", "a"}) EndHost(host, Namespace(host), deadline);
     }
     RunCommand({"env", kPath, Script(), "down", directory});
 }
 
 std::string TestNetwork::Namespace(const std::string& host) const {
-    std::ifstream in(directory + "/prefix");
-    std::string prefix;
-    in >> prefix;
-    return prefix + host;
+    return Prefix(directory) + host;
 }
 
 std::map<std::string, std::string> TestNetwork::ClientEnvironment() const {
@@ -164,10 +178,7 @@ void TestNetwork::DescribeLogins(const std::string& host,
 }
 
 void TestNetwork::StopHost(const std::string& host) const {
-    if (!EndProcessesIn(Namespace(host), Clock::now() + kTeardown)) {
-        ADD_FAILURE() << "processes of host " << host << " still ran after " << kTeardown.count()
-                      << " s";
-    }
+    EndHost(host, Namespace(host), Clock::now() + kTeardown);
 }
 
 void TestNetwork::FreezeHost(const std::string& host, bool frozen) const {

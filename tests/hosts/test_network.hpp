@@ -35,7 +35,7 @@ class TestNetwork {
     // key, HOME and the directory of the shared connections, all of the test's own.
     std::map<std::string, std::string> ClientEnvironment() const;
     void DescribeLogins(const std::string& host, const std::vector<TestLogin>& logins) const;
-    void StopHost(const std::string& host) const;  // ends every process on it, sshd first
+    void StopHost(const std::string& host) const;  // ends every process on it
     // Stops (or continues) every process on it: its sshd still has connections taken by the
     // system, and answers none, as a hung host does.
     void FreezeHost(const std::string& host, bool frozen) const;
