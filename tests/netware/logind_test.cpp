@@ -25,8 +25,15 @@
 #include "platform/environment/environment_names.hpp"
 #include "stand_in_fixture.hpp"
 
-namespace qw::netware::testing {
+namespace qw::test {
 namespace {
+
+using netware::EncodeRequest;
+using netware::FormatLoginTime;
+using netware::kRecordsSetting;
+using netware::LoginRecord;
+using netware::LoginRecords;
+using netware::ReadLoginRecords;
 
 namespace fs = std::filesystem;
 
@@ -467,4 +474,4 @@ TEST_F(LogindTest, UnreadableSessionsAreReportedAndUtmpStillRead) {
 }
 
 }  // namespace
-}  // namespace qw::netware::testing
+}  // namespace qw::test

@@ -15,8 +15,13 @@
 #include "netware/local/login_records.hpp"
 #include "platform/environment/environment_names.hpp"
 
-namespace qw::netware::testing {
+namespace qw::test {
 namespace {
+
+using netware::kRecordsSetting;
+using netware::LoginRecord;
+using netware::LoginRecords;
+using netware::ReadLoginRecords;
 
 namespace fs = std::filesystem;
 
@@ -91,4 +96,4 @@ TEST_F(RecordsFileTest, NamedFileMissingIsAProblemAndNoPlainFileIsNobody) {
 }
 
 }  // namespace
-}  // namespace qw::netware::testing
+}  // namespace qw::test

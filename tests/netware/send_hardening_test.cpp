@@ -20,8 +20,12 @@
 #include "tests/support/eventually.hpp"
 #include "tests/support/process_state.hpp"
 
-namespace qw::netware::testing {
+namespace qw::test {
 namespace {
+
+using netware::kRecordsSetting;
+using netware::LoginRecord;
+using netware::ReadLoginRecords;
 
 namespace fs = std::filesystem;
 
@@ -334,4 +338,4 @@ TEST_F(StandInTest, TheTtyGroupIsGoneOnceTheTerminalsAreOpen) {
 }
 
 }  // namespace
-}  // namespace qw::netware::testing
+}  // namespace qw::test

@@ -21,8 +21,15 @@
 #include "tests/support/eventually.hpp"
 #include "tests/support/process_state.hpp"
 
-namespace qw::netware::testing {
+namespace qw::test {
 namespace {
+
+using netware::CheckControlDirectory;
+using netware::CheckedSshOptions;
+using netware::CheckSshOptions;
+using netware::ControlDirectory;
+using netware::ListingText;
+using netware::SettingPath;
 
 using Words = std::vector<std::string>;
 
@@ -397,4 +404,4 @@ TEST_F(SshCommandTest, StoppingSendEndsItsSsh) {
 }
 
 }  // namespace
-}  // namespace qw::netware::testing
+}  // namespace qw::test
