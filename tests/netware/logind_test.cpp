@@ -30,7 +30,6 @@ namespace {
 
 using netware::EncodeRequest;
 using netware::FormatLoginTime;
-using netware::kRecordsSetting;
 using netware::LoginRecord;
 using netware::LoginRecords;
 using netware::ReadLoginRecords;

@@ -18,7 +18,6 @@
 namespace qw::test {
 namespace {
 
-using netware::kRecordsSetting;
 using netware::LoginRecord;
 using netware::LoginRecords;
 using netware::ReadLoginRecords;

@@ -15,7 +15,7 @@
 #include "netware/local/terminal_text.hpp"
 #include "stand_in_fixture.hpp"
 
-namespace qw::netware::testing {
+namespace qw::netware {
 namespace {
 
 using Logins = std::vector<std::pair<std::string, std::string>>;  // user, line
@@ -157,11 +157,13 @@ TEST(DeliveryReport, SaysForEachTerminalWhetherAndWhyNot) {
 // The delivery itself, to pseudo-terminals of the test's own user.
 class DeliverToRecipientsTest : public ::testing::Test {
   protected:
-    PtyPair& NewTerminal() { return *terminals_.emplace_back(std::make_unique<PtyPair>()); }
+    test::PtyPair& NewTerminal() {
+        return *terminals_.emplace_back(std::make_unique<test::PtyPair>());
+    }
 
     bool Deliver(const std::vector<LoginRecord>& recipients) {
         GroupPrivilege privilege;  // no group beyond the test's own: written as opened
-        const Message message{{Me().name, ShortHost(), "", ""},
+        const Message message{{test::Me().name, test::ShortHost(), "", ""},
                               "12:00",
                               CleanCharacters(U"Hello there", TerminalCharset::kUtf8)};
         return DeliverToRecipients(recipients, message, privilege, report_);
@@ -169,15 +171,15 @@ class DeliverToRecipientsTest : public ::testing::Test {
     std::string Report() const { return report_.str(); }
 
   private:
-    std::vector<std::unique_ptr<PtyPair>> terminals_;
+    std::vector<std::unique_ptr<test::PtyPair>> terminals_;
     std::ostringstream report_;
 };
 
 TEST_F(DeliverToRecipientsTest, ReachesWhatItCanAndReportsEachInTurn) {
-    PtyPair& open = NewTerminal();
-    PtyPair& narrow = NewTerminal();
+    test::PtyPair& open = NewTerminal();
+    test::PtyPair& narrow = NewTerminal();
     narrow.SetColumns(kFewestColumns - 1);
-    const std::string me = Me().name;
+    const std::string me = test::Me().name;
     const std::string nobody = "qw-no-such-account";
     EXPECT_TRUE(Deliver({{me, open.Line()},
                          {me, narrow.Line()},
@@ -190,25 +192,26 @@ TEST_F(DeliverToRecipientsTest, ReachesWhatItCanAndReportsEachInTurn) {
                             notSent + me + " on null: not a terminal\n" +                        //
                             notSent + me + " on pts/no-such-terminal: no such terminal\n" +      //
                             notSent + nobody + " on " + open.Line() + ": no such account\n");
-    EXPECT_EQ(MessageText(open.Received()), "Hello there");
+    EXPECT_EQ(test::MessageText(open.Received()), "Hello there");
     EXPECT_EQ(narrow.Received(), "");
 }
 
 TEST_F(DeliverToRecipientsTest, OneDeviceUnderTwoNamesGetsOneCopy) {
-    PtyPair& terminal = NewTerminal();
-    const std::string me = Me().name;
+    test::PtyPair& terminal = NewTerminal();
+    const std::string me = test::Me().name;
     EXPECT_TRUE(Deliver({{me, terminal.Line()}, {me, terminal.Path()}}));
     EXPECT_EQ(Report(), "Message sent to " + me + " on " + terminal.Line() + "\n");
-    EXPECT_EQ(MessageText(terminal.Received()), "Hello there");
+    EXPECT_EQ(test::MessageText(terminal.Received()), "Hello there");
 }
 
 TEST_F(DeliverToRecipientsTest, NobodyReachedIsAFailure) {
-    PtyPair& narrow = NewTerminal();
+    test::PtyPair& narrow = NewTerminal();
     narrow.SetColumns(kFewestColumns - 1);
-    EXPECT_FALSE(Deliver({{Me().name, narrow.Line()}, {"qw-no-such-account", narrow.Line()}}));
+    EXPECT_FALSE(
+        Deliver({{test::Me().name, narrow.Line()}, {"qw-no-such-account", narrow.Line()}}));
     EXPECT_EQ(narrow.Received(), "");
     EXPECT_FALSE(Deliver({}));
 }
 
 }  // namespace
-}  // namespace qw::netware::testing
+}  // namespace qw::netware

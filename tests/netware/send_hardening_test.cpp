@@ -23,7 +23,6 @@
 namespace qw::test {
 namespace {
 
-using netware::kRecordsSetting;
 using netware::LoginRecord;
 using netware::ReadLoginRecords;
 
