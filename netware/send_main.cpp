@@ -1,7 +1,6 @@
 // SEND MESSAGE SERVER/NAME: puts MESSAGE on every terminal of NAME on this host, or of
 // everyone logged in for EVERYONE, and says for each terminal whether it got there.
 #include <pwd.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,6 +32,7 @@
 #include "netware/standard_streams.hpp"
 #include "netware/terminal_delivery.hpp"
 #include "netware/terminal_device.hpp"
+#include "netware/terminal_handoff.hpp"
 #include "netware/terminal_text.hpp"
 
 namespace qw::netware {
@@ -130,18 +130,9 @@ class TerminalOpener {
         return opened;
     }
 
-    // Every terminal, with the group raised once for them all and lowered after.
-    std::vector<Opened> OpenAll(const std::vector<LoginRecord>& recipients,
-                                const GroupPrivilege& privilege) {
-        std::vector<Opened> opened;
-        opened.reserve(recipients.size());
-        const bool groupHeld = privilege.Raise();
-        for (const LoginRecord& login : recipients) {
-            if (std::optional<Opened> one = Open(login, groupHeld))
-                opened.push_back(std::move(*one));
-        }
-        if (!privilege.Lower()) std::exit(EXIT_FAILURE);
-        return opened;
+    // The recipient's account, as looked up before any terminal was opened.
+    std::optional<uid_t> AccountOf(const LoginRecord& login) const {
+        return accounts_.at(login.user);
     }
 
   private:
@@ -215,39 +206,61 @@ void ReportNobody(const std::string& name, const std::string& server) {
     }
 }
 
-// Every terminal is open at once here; the usual soft limit of 1024 descriptors would leave
-// the terminals past it unreached, so it goes up to the hard limit when there are that many.
-void AllowDescriptorsFor(std::size_t terminals) {
-    constexpr rlim_t kSpare = 64;  // standard streams, the directories, the C library's own
-    rlimit limit{};
-    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
-        limit.rlim_cur >= terminals + kSpare) {
-        return;
-    }
-    limit.rlim_cur = limit.rlim_max;
-    setrlimit(RLIMIT_NOFILE, &limit);
-}
-
 struct Message {
     Sender sender;
     std::string clock;
     CleanText text;
 };
 
-// Installed setgid: every terminal is opened while the group is held, and nothing is
-// written until it is given up for good. True when someone got the message.
-bool OpenAllThenWrite(const std::vector<LoginRecord>& recipients, const Message& message,
-                      GroupPrivilege& privilege) {
-    AllowDescriptorsFor(recipients.size());
-    TerminalOpener opener(recipients);
-    std::vector<Opened> opened = opener.OpenAll(recipients, privilege);
-    if (!privilege.DropForGood()) std::exit(EXIT_FAILURE);
-    bool reachedSomeone = false;
-    for (Opened& one : opened) {
-        reachedSomeone =
-            WriteAndReport(one, message.sender, message.clock, message.text) || reachedSomeone;
+// Notes an opened terminal carries from the opener to the writer.
+constexpr std::uint8_t kNoAccountNote = 1;
+constexpr std::uint8_t kNeedsTtyGroupNote = 2;
+
+HandedTerminal Handed(std::size_t recipient, Opened opened) {
+    const std::uint8_t notes =
+        (opened.noAccount ? kNoAccountNote : 0) | (opened.needsTtyGroup ? kNeedsTtyGroupNote : 0);
+    return {static_cast<std::uint32_t>(recipient), opened.delivery, notes,
+            std::move(opened.terminal)};
+}
+
+// As the writer takes a terminal over: checked once more on the descriptor it got.
+Opened Received(const LoginRecord& login, HandedTerminal handed, const TerminalOpener& opener) {
+    Opened opened{login, handed.delivery, std::move(handed.terminal),
+                  (handed.notes & kNoAccountNote) != 0, (handed.notes & kNeedsTtyGroupNote) != 0};
+    const std::optional<uid_t> recipient = opener.AccountOf(login);
+    if (opened.delivery.outcome == DeliveryOutcome::kDelivered) {
+        opened.delivery = recipient ? CheckOpenedTerminal(opened.terminal.Get(), *recipient)
+                                    : Delivery{DeliveryOutcome::kFailed, EPERM};
     }
-    return reachedSomeone;
+    return opened;
+}
+
+// Installed setgid: this process opens each terminal while it holds the group and hands it
+// at once to a writer process that never holds it. True when someone got the message.
+bool OpenHereWriteApart(const std::vector<LoginRecord>& recipients, const Message& message,
+                        GroupPrivilege& privilege) {
+    TerminalOpener opener(recipients);
+    const auto openAll = [&](TerminalSender& sender, bool groupHeld) {
+        for (std::size_t i = 0; i < recipients.size(); ++i) {
+            std::optional<Opened> one = opener.Open(recipients[i], groupHeld);
+            if (one && !sender.Add(Handed(i, std::move(*one)))) return;
+        }
+    };
+    const auto writeAll = [&](TerminalReceiver& receiver) {
+        bool reachedSomeone = false;
+        for (auto batch = receiver.Next(); batch && !batch->empty(); batch = receiver.Next()) {
+            for (HandedTerminal& handed : *batch) {
+                const LoginRecord& login = recipients[handed.recipient];
+                Opened opened = Received(login, std::move(handed), opener);
+                reachedSomeone =
+                    WriteAndReport(opened, message.sender, message.clock, message.text) ||
+                    reachedSomeone;
+            }
+        }
+        return reachedSomeone;
+    };
+    return OpenHereWriteApart(privilege, recipients.size(), openAll, writeAll) ==
+           HandoffResult::kReachedSomeone;
 }
 
 // No group to hold: each terminal is written as soon as it is open, so the first gets the
@@ -284,7 +297,7 @@ int DeliverHere(const std::string& name, const std::string& server, const CleanT
     }
     const Sender sender{SenderName(), ShortName(HostName()), ownTerminal, claimedFrom};
     const Message message{sender, ClockTime(std::time(nullptr)), clean};
-    return (privilege.Held() ? OpenAllThenWrite(recipients, message, privilege)
+    return (privilege.Held() ? OpenHereWriteApart(recipients, message, privilege)
                              : WriteEachAsOpened(recipients, message, privilege))
                ? EXIT_SUCCESS
                : EXIT_FAILURE;
