@@ -73,6 +73,7 @@ struct Opened {
     UniqueFd terminal;
     bool noAccount = false;
     bool needsTtyGroup = false;  // another user's terminal, and SEND not installed setgid
+    uid_t owner = 0;             // the recipient's account, when there is one
 };
 
 // Installed setgid, SEND keeps the privileged group as its saved set-group-ID until it
@@ -104,24 +105,33 @@ std::vector<std::string> UserNames(const std::vector<LoginRecord>& logins) {
 }
 
 // Opens the recipients' terminals one by one, each device once however the records name
-// it. The accounts are looked up before, so the group privilege is needed for the opening
-// alone.
+// it. The accounts are looked up outside the group privilege, which the opening alone needs:
+// the first recipient's alone, so that its terminal waits for no other, then all the
+// others in one pass.
 class TerminalOpener {
   public:
     explicit TerminalOpener(const std::vector<LoginRecord>& recipients)
-        : accounts_(LookUpAccounts(UserNames(recipients))) {}
+        : names_(UserNames(recipients)) {}
 
-    // Nothing when the device was opened already under another name. Without groupHeld
-    // (the group could not be raised) a terminal is not opened at all.
-    std::optional<Opened> Open(const LoginRecord& login, bool groupHeld) {
+    // Nothing when the device was opened already under another name. Without mayOpen (the
+    // group could not be raised) a terminal is not opened at all. raised: the group held
+    // now, lowered for the look-ups.
+    std::optional<Opened> Open(const LoginRecord& login, bool mayOpen,
+                               const GroupPrivilege* raised = nullptr) {
         Opened opened{login, {DeliveryOutcome::kFailed, EPERM}, UniqueFd(), false};
+        if (!accounts_.contains(login.user)) {
+            if (raised != nullptr && !raised->Lower()) return opened;
+            LookUp(login.user);
+            if (raised != nullptr && !raised->Raise()) return opened;
+        }
         const std::optional<uid_t> recipient = accounts_.at(login.user);
         if (!recipient) {
             opened.noAccount = true;
             return opened;
         }
+        opened.owner = *recipient;
         dev_t device = 0;
-        if (groupHeld) {
+        if (mayOpen) {
             opened.delivery =
                 OpenTerminal(login.line, *recipient, opened.terminal, directories_, device);
         }
@@ -130,12 +140,19 @@ class TerminalOpener {
         return opened;
     }
 
-    // The recipient's account, as looked up before any terminal was opened.
-    std::optional<uid_t> AccountOf(const LoginRecord& login) const {
-        return accounts_.at(login.user);
+  private:
+    void LookUp(const std::string& name) {
+        if (accounts_.empty()) {
+            accounts_ = LookUpAccounts({name});
+            return;
+        }
+        std::vector<std::string> rest;
+        std::copy_if(names_.begin(), names_.end(), std::back_inserter(rest),
+                     [&](const std::string& one) { return !accounts_.contains(one); });
+        accounts_.merge(LookUpAccounts(rest));
     }
 
-  private:
+    std::vector<std::string> names_;
     AccountIds accounts_;
     DeviceDirectories directories_;
     std::set<dev_t> devices_;
@@ -219,18 +236,20 @@ constexpr std::uint8_t kNeedsTtyGroupNote = 2;
 HandedTerminal Handed(std::size_t recipient, Opened opened) {
     const std::uint8_t notes =
         (opened.noAccount ? kNoAccountNote : 0) | (opened.needsTtyGroup ? kNeedsTtyGroupNote : 0);
-    return {static_cast<std::uint32_t>(recipient), opened.delivery, notes,
+    return {static_cast<std::uint32_t>(recipient), opened.delivery, notes, opened.owner,
             std::move(opened.terminal)};
 }
 
 // As the writer takes a terminal over: checked once more on the descriptor it got.
-Opened Received(const LoginRecord& login, HandedTerminal handed, const TerminalOpener& opener) {
-    Opened opened{login, handed.delivery, std::move(handed.terminal),
-                  (handed.notes & kNoAccountNote) != 0, (handed.notes & kNeedsTtyGroupNote) != 0};
-    const std::optional<uid_t> recipient = opener.AccountOf(login);
+Opened Received(const LoginRecord& login, HandedTerminal handed) {
+    Opened opened{login,
+                  handed.delivery,
+                  std::move(handed.terminal),
+                  (handed.notes & kNoAccountNote) != 0,
+                  (handed.notes & kNeedsTtyGroupNote) != 0,
+                  handed.owner};
     if (opened.delivery.outcome == DeliveryOutcome::kDelivered) {
-        opened.delivery = recipient ? CheckOpenedTerminal(opened.terminal.Get(), *recipient)
-                                    : Delivery{DeliveryOutcome::kFailed, EPERM};
+        opened.delivery = CheckOpenedTerminal(opened.terminal.Get(), opened.owner);
     }
     return opened;
 }
@@ -242,7 +261,7 @@ bool OpenHereWriteApart(const std::vector<LoginRecord>& recipients, const Messag
     TerminalOpener opener(recipients);
     const auto openAll = [&](TerminalSender& sender, bool groupHeld) {
         for (std::size_t i = 0; i < recipients.size(); ++i) {
-            std::optional<Opened> one = opener.Open(recipients[i], groupHeld);
+            std::optional<Opened> one = opener.Open(recipients[i], groupHeld, &privilege);
             if (one && !sender.Add(Handed(i, std::move(*one)))) return;
         }
     };
@@ -251,7 +270,7 @@ bool OpenHereWriteApart(const std::vector<LoginRecord>& recipients, const Messag
         for (auto batch = receiver.Next(); batch && !batch->empty(); batch = receiver.Next()) {
             for (HandedTerminal& handed : *batch) {
                 const LoginRecord& login = recipients[handed.recipient];
-                Opened opened = Received(login, std::move(handed), opener);
+                Opened opened = Received(login, std::move(handed));
                 reachedSomeone =
                     WriteAndReport(opened, message.sender, message.clock, message.text) ||
                     reachedSomeone;

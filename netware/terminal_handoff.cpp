@@ -21,6 +21,7 @@ struct WireTerminal {
     std::uint32_t recipient = 0;
     std::int32_t outcome = 0;
     std::int32_t errnoValue = 0;
+    std::uint32_t owner = 0;
     std::uint8_t notes = 0;
     std::uint8_t hasTerminal = 0;
     std::array<std::uint8_t, 2> unused{};
@@ -127,8 +128,11 @@ bool TerminalSender::SendBatch() {
     for (std::size_t i = 0; i < batch_.size(); ++i) {
         const HandedTerminal& one = batch_[i];
         const bool hasTerminal = one.terminal.Valid();
-        wire[i] = WireTerminal{one.recipient, static_cast<std::int32_t>(one.delivery.outcome),
-                               one.delivery.errnoValue, one.notes,
+        wire[i] = WireTerminal{one.recipient,
+                               static_cast<std::int32_t>(one.delivery.outcome),
+                               one.delivery.errnoValue,
+                               one.owner,
+                               one.notes,
                                static_cast<std::uint8_t>(hasTerminal ? 1 : 0)};
         if (hasTerminal) fds[fdCount++] = one.terminal.Get();
     }
@@ -198,6 +202,7 @@ std::optional<std::vector<HandedTerminal>> TerminalReceiver::Next() {
         HandedTerminal terminal{one.recipient,
                                 {static_cast<DeliveryOutcome>(one.outcome), one.errnoValue},
                                 one.notes,
+                                one.owner,
                                 {}};
         if (delivered) terminal.terminal = std::move(fds[nextFd++]);
         batch.push_back(std::move(terminal));

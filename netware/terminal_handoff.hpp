@@ -5,6 +5,8 @@
 // it holds the group nor opens after giving it up.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -23,6 +25,7 @@ struct HandedTerminal {
     std::uint32_t recipient = 0;  // the caller's index of the recipient
     Delivery delivery;
     std::uint8_t notes = 0;  // the caller's own flags, carried as they are
+    uid_t owner = 0;         // the account the terminal was opened for
     UniqueFd terminal;       // valid exactly when delivery is kDelivered
 };
 
