@@ -363,7 +363,7 @@ class SetgidSendTest : public StandInTest {
     }
 
     ChildResult FinishSend() {
-        const ChildResult result = Finish(opener_);
+        ChildResult result = Finish(opener_);
         terminal_->StopOutput(false);
         return result;
     }
