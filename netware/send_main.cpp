@@ -50,20 +50,26 @@ std::string SenderName() {
     return account != nullptr ? account->pw_name : std::to_string(getuid());
 }
 
-// The logins the message is for, each terminal of each user once, in a steady order.
+// The logins the message is for, each terminal of each user once, in a steady order. The
+// records are sorted by reference and copied once: thousands of them are not moved about.
 std::vector<LoginRecord> Recipients(const std::vector<LoginRecord>& logins,
                                     const std::string& name) {
-    std::vector<LoginRecord> chosen;
-    std::copy_if(logins.begin(), logins.end(), std::back_inserter(chosen),
-                 [&](const LoginRecord& login) { return IsEveryone(name) || login.user == name; });
-    auto key = [](const LoginRecord& login) { return std::tie(login.user, login.line); };
+    std::vector<const LoginRecord*> chosen;
+    chosen.reserve(logins.size());
+    for (const LoginRecord& login : logins) {
+        if (IsEveryone(name) || login.user == name) chosen.push_back(&login);
+    }
+    auto key = [](const LoginRecord* login) { return std::tie(login->user, login->line); };
     std::sort(chosen.begin(), chosen.end(),
-              [&](const LoginRecord& a, const LoginRecord& b) { return key(a) < key(b); });
+              [&](const LoginRecord* a, const LoginRecord* b) { return key(a) < key(b); });
     chosen.erase(
         std::unique(chosen.begin(), chosen.end(),
-                    [&](const LoginRecord& a, const LoginRecord& b) { return key(a) == key(b); }),
+                    [&](const LoginRecord* a, const LoginRecord* b) { return key(a) == key(b); }),
         chosen.end());
-    return chosen;
+    std::vector<LoginRecord> recipients;
+    recipients.reserve(chosen.size());
+    for (const LoginRecord* login : chosen) recipients.push_back(*login);
+    return recipients;
 }
 
 // A terminal opened for one login, or why it could not be.
@@ -301,11 +307,11 @@ bool WriteEachAsOpened(const std::vector<LoginRecord>& recipients, const Message
 // Delivers to name on this host; server is how reports name it.
 int DeliverHere(const std::string& name, const std::string& server, const CleanText& clean,
                 GroupPrivilege& privilege, const std::string& claimedFrom = "") {
-    const LoginRecords records = ReadLoginRecords();
+    LoginRecords records = ReadLoginRecords();
     if (!records.problem.empty()) std::cerr << "SEND: " << records.problem << "\n";
     const std::string ownTerminal = OwnTerminal(records.logins);
     const std::vector<LoginRecord> recipients =
-        Recipients(WithCaller(records.logins, CallerName(), ownTerminal), name);
+        Recipients(WithCaller(std::move(records.logins), CallerName(), ownTerminal), name);
     if (recipients.empty()) {
         ReportNobody(name, server);
         return EXIT_FAILURE;
