@@ -16,17 +16,6 @@
 namespace qw::netware {
 namespace {
 
-// One terminal on the wire; its descriptor, if any, rides in the same message.
-struct WireTerminal {
-    std::uint32_t recipient = 0;
-    std::int32_t outcome = 0;
-    std::int32_t errnoValue = 0;
-    std::uint32_t owner = 0;
-    std::uint8_t notes = 0;
-    std::uint8_t hasTerminal = 0;
-    std::array<std::uint8_t, 2> unused{};
-};
-
 constexpr std::size_t kBatchBytes = TerminalSender::kLargestBatch * sizeof(WireTerminal);
 constexpr std::size_t kRightsBytes = CMSG_SPACE(TerminalSender::kLargestBatch * sizeof(int));
 

@@ -7,6 +7,7 @@
 
 #include <sys/types.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -27,6 +28,18 @@ struct HandedTerminal {
     std::uint8_t notes = 0;  // the caller's own flags, carried as they are
     uid_t owner = 0;         // the account the terminal was opened for
     UniqueFd terminal;       // valid exactly when delivery is kDelivered
+};
+
+// One terminal as it goes over the socket; its descriptor, if any, rides in the same message
+// (a batch: one message of these, the descriptors in their order).
+struct WireTerminal {
+    std::uint32_t recipient = 0;
+    std::int32_t outcome = 0;
+    std::int32_t errnoValue = 0;
+    std::uint32_t owner = 0;
+    std::uint8_t notes = 0;
+    std::uint8_t hasTerminal = 0;
+    std::array<std::uint8_t, 2> unused{};
 };
 
 // The opener's end: terminals go out in batches that grow from one to kLargestBatch, and no

@@ -92,19 +92,9 @@ TEST(TerminalHandoffTest, EveryTerminalArrivesOnceInOrderWithItsOwnDescriptor) {
               TerminalSender::kLargestBatch);
 }
 
-struct ForgedWire {
-    std::uint32_t recipient = 0;
-    std::int32_t outcome = 0;
-    std::int32_t errnoValue = 0;
-    std::uint32_t owner = 0;
-    std::uint8_t notes = 0;
-    std::uint8_t hasTerminal = 0;
-    std::uint8_t unused[2] = {};
-};
-
 struct ForgedCase {
     const char* label;
-    std::vector<ForgedWire> items;
+    std::vector<WireTerminal> items;
     int descriptors;         // sent along
     std::size_t extraBytes;  // a torn item
 };
@@ -112,9 +102,9 @@ struct ForgedCase {
 // Sends what a faulty opener might, and what the writer then makes of it.
 std::optional<std::vector<HandedTerminal>> ReceiveForged(const ForgedCase& c) {
     Pair ends = SocketPair();
-    std::vector<char> bytes(c.items.size() * sizeof(ForgedWire) + c.extraBytes, 0);
+    std::vector<char> bytes(c.items.size() * sizeof(WireTerminal) + c.extraBytes, 0);
     if (!c.items.empty())
-        std::memcpy(bytes.data(), c.items.data(), c.items.size() * sizeof(ForgedWire));
+        std::memcpy(bytes.data(), c.items.data(), c.items.size() * sizeof(WireTerminal));
     iovec data{bytes.data(), bytes.size()};
     msghdr message{};
     message.msg_iov = &data;
@@ -145,8 +135,8 @@ std::optional<std::vector<HandedTerminal>> ReceiveForged(const ForgedCase& c) {
 TEST(TerminalHandoffTest, WhatDoesNotHoldTogetherIsRefusedWhole) {
     constexpr auto kDelivered = static_cast<std::int32_t>(DeliveryOutcome::kDelivered);
     constexpr auto kRefused = static_cast<std::int32_t>(DeliveryOutcome::kRefused);
-    const ForgedWire delivered{0, kDelivered, 0, 1000, 0, 1};
-    const ForgedWire refused{1, kRefused, 0, 1000, 0, 0};
+    const WireTerminal delivered{0, kDelivered, 0, 1000, 0, 1};
+    const WireTerminal refused{1, kRefused, 0, 1000, 0, 0};
     const std::vector<ForgedCase> cases = {
         {"a torn item", {delivered}, 1, 3},
         {"an outcome there is none of", {{0, 99, 0, 0, 0, 0}}, 0, 0},
