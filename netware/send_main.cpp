@@ -267,7 +267,8 @@ bool OpenHereWriteApart(const std::vector<LoginRecord>& recipients, const Messag
     TerminalOpener opener(recipients);
     const auto openAll = [&](TerminalSender& sender, bool groupHeld) {
         for (std::size_t i = 0; i < recipients.size(); ++i) {
-            std::optional<Opened> one = opener.Open(recipients[i], groupHeld, &privilege);
+            std::optional<Opened> one =
+                opener.Open(recipients[i], groupHeld, groupHeld ? &privilege : nullptr);
             if (one && !sender.Add(Handed(i, std::move(*one)))) return;
         }
     };
