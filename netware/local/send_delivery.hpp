@@ -36,6 +36,7 @@ struct Opened {
     UniqueFd terminal;
     bool noAccount = false;
     bool needsTtyGroup = false;  // another user's terminal, and SEND not installed setgid
+    uid_t owner = 0;             // the recipient's account, when there is one
 };
 
 // Another user's terminal that could not be opened for want of the tty group: the report
@@ -52,9 +53,10 @@ struct Message {
 };
 
 // Puts the message on every recipient's terminal and reports each on report; true when
-// someone got it. With a group to hold (installed setgid) every terminal is opened while
-// it is held and nothing is written until it is given up for good; without, each terminal
-// is written as soon as it is open. The group is given up either way.
+// someone got it. With a group to hold (installed setgid) this process opens the terminals
+// while it holds the group and a writer process that has given it up for good writes them
+// and the report; without, each terminal is written as soon as it is open. The group is
+// given up either way.
 bool DeliverToRecipients(const std::vector<LoginRecord>& recipients, const Message& message,
                          GroupPrivilege& privilege, std::ostream& report);
 

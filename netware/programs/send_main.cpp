@@ -73,11 +73,11 @@ void ReportNobody(const std::string& name, const std::string& server) {
 // Delivers to name on this host; server is how reports name it.
 int DeliverHere(const std::string& name, const std::string& server, const CleanText& clean,
                 GroupPrivilege& privilege, const std::string& claimedFrom = "") {
-    const LoginRecords records = ReadLoginRecords();
+    LoginRecords records = ReadLoginRecords();
     if (!records.problem.empty()) std::cerr << "SEND: " << records.problem << "\n";
     const std::string ownTerminal = OwnTerminal(records.logins);
     const std::vector<LoginRecord> recipients =
-        Recipients(WithCaller(records.logins, CallerName(), ownTerminal), name);
+        Recipients(WithCaller(std::move(records.logins), CallerName(), ownTerminal), name);
     if (recipients.empty()) {
         ReportNobody(name, server);
         return EXIT_FAILURE;
