@@ -203,7 +203,8 @@ bool OpenHereWriteApart(const std::vector<LoginRecord>& recipients, const Messag
         bool reachedSomeone = false;
         for (auto batch = receiver.Next(); batch && !batch->empty(); batch = receiver.Next()) {
             for (HandedTerminal& handed : *batch) {
-                Opened opened = Received(recipients[handed.recipient], std::move(handed));
+                const LoginRecord& login = recipients[handed.recipient];
+                Opened opened = Received(login, std::move(handed));
                 reachedSomeone = WriteAndReport(opened, message, report) || reachedSomeone;
             }
         }
