@@ -4,7 +4,6 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/epoll.h>
-#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -87,14 +86,6 @@ UniqueFd EitherReadable(int first, int second, int third) {
         if (epoll_ctl(either.Get(), EPOLL_CTL_ADD, fd, &event) != 0) return {};
     }
     return either;
-}
-
-// Readable whenever the output file is written to, so its size is watched without polling.
-UniqueFd WatchWrites(int fd) {
-    UniqueFd watch(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
-    const std::string path = "/proc/self/fd/" + std::to_string(fd);
-    if (!watch.Valid() || inotify_add_watch(watch.Get(), path.c_str(), IN_MODIFY) < 0) return {};
-    return watch;
 }
 
 }  // namespace
@@ -187,7 +178,7 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(
     SizeWatch size;
     if (options.fileSizeLimit > 0 && options.outputFd >= 0) {
         size = {UniqueFd(fcntl(options.outputFd, F_DUPFD_CLOEXEC, 3)), {}, options.fileSizeLimit};
-        size.writes = WatchWrites(size.file.Get());
+        size.writes = WriteWatch(size.file.Get());
     }
     return std::unique_ptr<ChildProcess>(
         new ChildProcess(pid, std::move(readEnd), std::move(size)));
@@ -199,7 +190,7 @@ ChildProcess::ChildProcess(pid_t pid, UniqueFd outputFd, SizeWatch size)
       outputFd_(std::move(outputFd)),
       exitFd_(static_cast<int>(syscall(SYS_pidfd_open, pid_, 0))),
       size_(std::move(size)),
-      wakeFd_(EitherReadable(outputFd_.Get(), exitFd_.Get(), size_.writes.Get())) {}
+      wakeFd_(EitherReadable(outputFd_.Get(), exitFd_.Get(), size_.writes.Fd())) {}
 
 ChildProcess::~ChildProcess() {
     if (!status_) {
@@ -221,9 +212,7 @@ bool ChildProcess::HasEnded() {
 
 void ChildProcess::StopAtSizeLimit() {
     if (!size_.writes.Valid()) return;
-    char events[4096];
-    while (read(size_.writes.Get(), events, sizeof events) > 0) {
-    }
+    size_.writes.Drain();
     struct stat info {};
     if (fstat(size_.file.Get(), &info) != 0 || info.st_size < size_.limit) return;
     EndGroup();

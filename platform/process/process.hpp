@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/process/write_watch.hpp"
 #include "platform/unique_fd/unique_fd.hpp"
 
 namespace qw::pc {
@@ -85,8 +86,8 @@ class ChildProcess {
 
   private:
     struct SizeWatch {
-        UniqueFd file;    // the output file, when its size is limited
-        UniqueFd writes;  // readable when it has been written to
+        UniqueFd file;  // the output file, when its size is limited
+        WriteWatch writes;
         long long limit = 0;
     };
     ChildProcess(pid_t pid, UniqueFd outputFd, SizeWatch size);
