@@ -8,6 +8,8 @@
 
 namespace qw {
 
+class TimedPause;
+
 // Every program the system runs is told so: its message texts are code page 437.
 inline constexpr const char* kCharsetVariable = "QUILLWIRE_CHARSET";
 // And which run of the program it belongs to (8 hex digits, new for each run), so that the
@@ -31,6 +33,9 @@ struct ProgramRun {
     // False: what the program writes to the screen is only kept in shown, not painted over
     // the program's own screen.
     bool onScreen = true;
+    // When given, a pause that runs on while the program is waited for (a key still ends it);
+    // a program that cannot start is reported only once it is over.
+    TimedPause* pause = nullptr;
 };
 
 // Runs the program with argv, in a process group of its own. Unless run.outputFd >= 0 its
