@@ -158,7 +158,10 @@ int RunProgram(const std::vector<std::string>& argv, const ProgramRun& run) {
     if (run.program.empty()) {
         failure = {ENOENT, true};
     } else {
-        const pc::ChildProcess::Options options{run.program, run.outputFd, run.fileSizeLimit};
+        pc::ChildProcess::Options options;
+        options.program = run.program;
+        options.outputFd = run.outputFd;
+        options.fileSizeLimit = run.fileSizeLimit;
         child = pc::ChildProcess::Start(argv, ChildEnvironment(machine, run), options, failure);
     }
     if (!child) {
@@ -181,7 +184,9 @@ void RunAtEnd(const std::vector<std::string>& argv, const std::string& program) 
         if (program.empty()) return;
         const UniqueFd nowhere(open("/dev/null", O_WRONLY | O_CLOEXEC));
         pc::ChildProcess::StartFailure failure;
-        const pc::ChildProcess::Options options{program, nowhere.Get(), 0};
+        pc::ChildProcess::Options options;
+        options.program = program;
+        options.outputFd = nowhere.Get();
         auto child =
             pc::ChildProcess::Start(argv, ChildEnvironment(pc::TheMachine(), {}), options, failure);
         if (!child) return;

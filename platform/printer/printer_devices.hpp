@@ -17,6 +17,8 @@
 
 namespace qw::pc {
 
+class ChildProcess;
+
 // BIOS status of a printer that is not there or cannot be used: I/O error and time-out,
 // not selected.
 constexpr std::uint8_t kPrinterAbsent = 0x09;
@@ -126,10 +128,11 @@ class SpoolPrinter : public PrinterPort {
     bool EnsureRunning();
     bool Start();
     void EndInput();
+    void Ended();
     std::vector<std::string> argv_;
     WritePatience patience_;
     std::chrono::milliseconds grace_;
-    pid_t pid_ = -1;
+    std::unique_ptr<ChildProcess> spooler_;
     UniqueFd socket_;
     LinuxTextFilter filter_;
 };

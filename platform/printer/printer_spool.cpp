@@ -1,62 +1,13 @@
 #include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <utility>
 
 #include "platform/printer/printer_devices.hpp"
-#include "platform/process/inherited_processes.hpp"
-#include "platform/process/spawn_attributes.hpp"
-
-extern char** environ;
+#include "platform/process/process.hpp"
 
 namespace qw::pc {
-namespace {
-
-// The child's standard input is our socket (a socket, so a write to a command that has
-// ended fails with EPIPE instead of raising SIGPIPE); its output goes nowhere, so it cannot
-// scribble over the screen.
-class SpoolFileActions {
-  public:
-    explicit SpoolFileActions(int inputFd) {
-        posix_spawn_file_actions_init(&actions_);
-        posix_spawn_file_actions_adddup2(&actions_, inputFd, 0);
-        posix_spawn_file_actions_addopen(&actions_, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions_, 2, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addclosefrom_np(&actions_, 3);
-    }
-    ~SpoolFileActions() { posix_spawn_file_actions_destroy(&actions_); }
-    SpoolFileActions(const SpoolFileActions&) = delete;
-    SpoolFileActions& operator=(const SpoolFileActions&) = delete;
-    const posix_spawn_file_actions_t* get() const { return &actions_; }
-
-  private:
-    posix_spawn_file_actions_t actions_;
-};
-
-// Looked at without reaping, so its process group can still be named.
-bool Exited(pid_t pid) {
-    siginfo_t info{};
-    int done;
-    do done = waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT);
-    while (done < 0 && errno == EINTR);
-    return done < 0 || info.si_pid != 0;
-}
-
-void Reaped(pid_t pid) {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    DisownChild(pid);
-}
-
-}  // namespace
 
 std::vector<std::string> SplitOnBlanks(const std::string& commandLine) {
     std::vector<std::string> words;
@@ -79,56 +30,50 @@ SpoolPrinter::~SpoolPrinter() {
 }
 
 // The spooler takes the job once its input ends; it is given a bounded time, then its
-// process group is ended (the spooler is still unreaped, so the group keeps its number).
+// process group is ended.
 void SpoolPrinter::EndInput() {
-    if (pid_ < 0) return;
+    if (!spooler_) return;
     socket_.Reset();
-    // Through syscall(): the C library's header lacks C linkage for C++ in some versions.
-    const UniqueFd exitFd(static_cast<int>(syscall(SYS_pidfd_open, pid_, 0)));
-    if (exitFd.Valid()) {
-        pollfd wait{exitFd.Get(), POLLIN, 0};
-        while (poll(&wait, 1, static_cast<int>(grace_.count())) < 0 && errno == EINTR) {
-        }
-    }
-    kill(-pid_, SIGKILL);
-    Reaped(pid_);
-    pid_ = -1;
+    spooler_->AwaitEnd(std::chrono::steady_clock::now() + grace_);
+    Ended();
 }
 
+// What the ended job left running in its group goes with it.
+void SpoolPrinter::Ended() {
+    spooler_->EndGroup();
+    spooler_->Reap();
+    spooler_.reset();
+    socket_.Reset();
+}
+
+// The child's standard input is our socket (a socket, so a write to a command that has
+// ended fails with EPIPE instead of raising SIGPIPE); its output goes nowhere, so it cannot
+// scribble over the screen. What it leaves running in a session of its own may finish the
+// job after the program has ended.
 bool SpoolPrinter::Start() {
     if (argv_.empty()) return false;
     int fds[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return false;
     UniqueFd ours(fds[0]);
     const UniqueFd theirs(fds[1]);
-    std::vector<char*> arguments;
-    for (auto& word : argv_) arguments.push_back(word.data());
-    arguments.push_back(nullptr);
-    int result;
-    {
-        SpoolFileActions actions(theirs.Get());
-        SpawnAttributes attributes;
-        result = posix_spawnp(&pid_, arguments[0], actions.get(), attributes.get(),
-                              arguments.data(), environ);
-    }
-    if (result != 0) {
-        pid_ = -1;
-        return false;
-    }
-    OwnChild(pid_);  // ended here, not as a process the program inherited
+    const UniqueFd nowhere(open("/dev/null", O_WRONLY | O_CLOEXEC));
+    if (!nowhere.Valid()) return false;
+    ChildProcess::Options options;
+    options.inputFd = theirs.Get();
+    options.outputFd = nowhere.Get();
+    options.errorFd = nowhere.Get();
+    options.adoptOrphans = false;
+    ChildProcess::StartFailure failure;
+    spooler_ = ChildProcess::Start(argv_, OwnEnvironment(), options, failure);
+    if (!spooler_) return false;
     socket_ = std::move(ours);
     return true;
 }
 
 // A command that has ended is started again at the next use: a new job.
 bool SpoolPrinter::EnsureRunning() {
-    if (pid_ >= 0 && Exited(pid_)) {
-        kill(-pid_, SIGKILL);  // what the ended job left running
-        Reaped(pid_);
-        socket_.Reset();
-        pid_ = -1;
-    }
-    return pid_ >= 0 || Start();
+    if (spooler_ && spooler_->HasEnded()) Ended();
+    return spooler_ || Start();
 }
 
 std::uint8_t SpoolPrinter::Send(std::uint8_t) {
@@ -136,7 +81,7 @@ std::uint8_t SpoolPrinter::Send(std::uint8_t) {
 }
 
 int SpoolPrinter::Write(const std::string& bytes) {
-    if (pid_ < 0 && !EnsureRunning()) return PrinterErrorFromErrno(ENODEV);
+    if (!spooler_ && !EnsureRunning()) return PrinterErrorFromErrno(ENODEV);
     const std::string text = filter_.Convert(bytes);
     const int error = WriteFully(
         [this](const char* data, std::size_t size) -> long {

@@ -18,16 +18,17 @@ namespace {
 // Between fork and exec only async-signal-safe calls; on failure the errno goes back
 // through report, which the exec closes when it succeeds.
 [[noreturn]] void RunInChild(const char* program, char* const argv[], char* const environment[],
-                             int outputFd, int errorFd, rlimit size, int report) {
+                             const ChildSetup& setup, rlimit size, int report) {
     for (const int signal : kDefaultSignals) ::signal(signal, SIG_DFL);
     sigset_t none;
     sigemptyset(&none);
     const rlimit core{0, 0};
-    const int input = open("/dev/null", O_RDONLY);
+    const int input = setup.inputFd >= 0 ? setup.inputFd : open("/dev/null", O_RDONLY);
     const bool ready = setpgid(0, 0) == 0 && setrlimit(RLIMIT_FSIZE, &size) == 0 &&
                        setrlimit(RLIMIT_CORE, &core) == 0 && input >= 0 &&
-                       dup2(input, STDIN_FILENO) >= 0 && dup2(outputFd, STDOUT_FILENO) >= 0 &&
-                       dup2(errorFd, STDERR_FILENO) >= 0 &&
+                       dup2(input, STDIN_FILENO) >= 0 && dup2(setup.outputFd, STDOUT_FILENO) >= 0 &&
+                       dup2(setup.errorFd, STDERR_FILENO) >= 0 &&
+                       (setup.directory == nullptr || chdir(setup.directory) == 0) &&
                        close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0 &&
                        sigprocmask(SIG_SETMASK, &none, nullptr) == 0;
     if (ready) execve(program, argv, environment);
@@ -46,7 +47,7 @@ rlimit Lowered(rlim_t bytes) {
 }  // namespace
 
 int SpawnWithFileSizeLimit(pid_t& pid, const char* program, char* const argv[],
-                           char* const environment[], int outputFd, int errorFd, rlim_t bytes) {
+                           char* const environment[], const ChildSetup& setup, rlim_t bytes) {
     int reportFds[2];
     if (pipe2(reportFds, O_CLOEXEC) != 0) return errno;
     UniqueFd reportRead(reportFds[0]);
@@ -57,8 +58,7 @@ int SpawnWithFileSizeLimit(pid_t& pid, const char* program, char* const argv[],
     sigprocmask(SIG_BLOCK, &all, &saved);
     pid = fork();
     if (pid == 0) {
-        RunInChild(program, argv, environment, outputFd, errorFd, Lowered(bytes),
-                   reportWrite.Get());
+        RunInChild(program, argv, environment, setup, Lowered(bytes), reportWrite.Get());
     }
     const int forkError = errno;
     sigprocmask(SIG_SETMASK, &saved, nullptr);

@@ -9,11 +9,19 @@
 
 namespace qw::pc {
 
+// A child's standard descriptors and where it starts.
+struct ChildSetup {
+    int inputFd = -1;  // -1: /dev/null
+    int outputFd = -1;
+    int errorFd = -1;
+    const char* directory = nullptr;  // nullptr: the parent's
+};
+
 // As posix_spawn with SpawnAttributes and the child descriptors the other programs get
-// (standard input /dev/null, output and error as given, nothing else open), and the file
-// size limit (and no core file) in the child alone. 0 with pid set, or the errno of why
-// the program could not be started.
+// (standard input, output and error as set up, nothing else open), and the file size limit
+// (and no core file) in the child alone. 0 with pid set, or the errno of why the program
+// could not be started.
 int SpawnWithFileSizeLimit(pid_t& pid, const char* program, char* const argv[],
-                           char* const environment[], int outputFd, int errorFd, rlim_t bytes);
+                           char* const environment[], const ChildSetup& setup, rlim_t bytes);
 
 }  // namespace qw::pc

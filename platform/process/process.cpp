@@ -19,6 +19,8 @@
 #include "platform/process/limited_spawn.hpp"
 #include "platform/process/spawn_attributes.hpp"
 
+extern char** environ;
+
 namespace qw::pc {
 
 namespace {
@@ -29,14 +31,20 @@ bool IsExecutableFile(const std::string& path) {
            access(path.c_str(), X_OK) == 0;
 }
 
-// The child's descriptors: stdin /dev/null, stdout and stderr as asked, nothing else open.
+// The child's descriptors as set up, nothing else open.
 class FileActions {
   public:
-    FileActions(int stdoutFd, int pipeWriteFd) {
+    explicit FileActions(const ChildSetup& setup) {
         posix_spawn_file_actions_init(&actions_);
-        posix_spawn_file_actions_addopen(&actions_, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_adddup2(&actions_, stdoutFd, 1);
-        posix_spawn_file_actions_adddup2(&actions_, pipeWriteFd, 2);
+        if (setup.inputFd >= 0) {
+            posix_spawn_file_actions_adddup2(&actions_, setup.inputFd, 0);
+        } else {
+            posix_spawn_file_actions_addopen(&actions_, 0, "/dev/null", O_RDONLY, 0);
+        }
+        posix_spawn_file_actions_adddup2(&actions_, setup.outputFd, 1);
+        posix_spawn_file_actions_adddup2(&actions_, setup.errorFd, 2);
+        if (setup.directory != nullptr)
+            posix_spawn_file_actions_addchdir_np(&actions_, setup.directory);
         posix_spawn_file_actions_addclosefrom_np(&actions_, 3);
     }
     ~FileActions() { posix_spawn_file_actions_destroy(&actions_); }
@@ -47,6 +55,24 @@ class FileActions {
   private:
     posix_spawn_file_actions_t actions_;
 };
+
+struct Pipe {
+    UniqueFd read;
+    UniqueFd write;
+};
+
+// Both ends close on exec: the child gets its end through dup2 alone.
+bool MakePipe(Pipe& pipe) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return false;
+    pipe.read = UniqueFd(fds[0]);
+    pipe.write = UniqueFd(fds[1]);
+    return true;
+}
+
+void SetNonBlocking(const UniqueFd& fd) {
+    if (fd.Valid()) fcntl(fd.Get(), F_SETFL, fcntl(fd.Get(), F_GETFL) | O_NONBLOCK);
+}
 
 std::vector<char*> PointerVector(std::vector<std::string>& strings) {
     std::vector<char*> pointers;
@@ -129,6 +155,17 @@ std::vector<std::string> EnvironmentStrings(const std::map<std::string, std::str
     return strings;
 }
 
+std::map<std::string, std::string> OwnEnvironment() {
+    std::map<std::string, std::string> environment;
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+        const std::string text = *entry;
+        const std::size_t equals = text.find('=');
+        if (equals != std::string::npos)
+            environment.emplace(text.substr(0, equals), text.substr(equals + 1));
+    }
+    return environment;
+}
+
 std::unique_ptr<ChildProcess> ChildProcess::Start(
     const std::vector<std::string>& argv, const std::map<std::string, std::string>& environment,
     const Options& options, StartFailure& failure) {
@@ -139,14 +176,14 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(
         failure = {ENOENT, true};
         return nullptr;
     }
-    AdoptOrphans();
-    int pipeFds[2];
-    if (pipe2(pipeFds, O_CLOEXEC) != 0) {
+    if (options.adoptOrphans) AdoptOrphans();
+    const bool outputPiped = options.outputFd < 0 || (options.errorFd < 0 && !options.errorPipe);
+    Pipe input, output, error;
+    if ((options.inputPipe && !MakePipe(input)) || (outputPiped && !MakePipe(output)) ||
+        (options.errorPipe && !MakePipe(error))) {
         failure = {errno, false};
         return nullptr;
     }
-    UniqueFd readEnd(pipeFds[0]);
-    UniqueFd writeEnd(pipeFds[1]);
     std::vector<std::string> arguments = argv;
     std::vector<std::string> environmentStrings = EnvironmentStrings(environment);
     std::vector<char*> argumentPointers = PointerVector(arguments);
@@ -154,19 +191,24 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(
     pid_t pid = 0;
     int result;
     {
-        const int outputFd = options.outputFd >= 0 ? options.outputFd : writeEnd.Get();
+        ChildSetup setup;
+        setup.inputFd = options.inputPipe ? input.read.Get() : options.inputFd;
+        setup.outputFd = options.outputFd >= 0 ? options.outputFd : output.write.Get();
+        setup.errorFd = options.errorFd >= 0 ? options.errorFd
+                        : options.errorPipe  ? error.write.Get()
+                                             : output.write.Get();
+        if (!options.directory.empty()) setup.directory = options.directory.c_str();
         const SpawnAttributes attributes;
-        const FileActions actions(outputFd, writeEnd.Get());
+        const FileActions actions(setup);
         if (options.fileSizeLimit > 0) {
             result = SpawnWithFileSizeLimit(pid, program.c_str(), argumentPointers.data(),
-                                            environmentPointers.data(), outputFd, writeEnd.Get(),
+                                            environmentPointers.data(), setup,
                                             static_cast<rlim_t>(options.fileSizeLimit));
         } else {
             result = posix_spawn(&pid, program.c_str(), actions.get(), attributes.get(),
                                  argumentPointers.data(), environmentPointers.data());
         }
     }
-    writeEnd.Reset();
     if (result != 0) {
         bool resources =
             result == ENOMEM || result == EAGAIN || result == EMFILE || result == ENFILE;
@@ -174,20 +216,22 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(
         return nullptr;
     }
     OwnChild(pid);
-    fcntl(readEnd.Get(), F_SETFL, fcntl(readEnd.Get(), F_GETFL) | O_NONBLOCK);
+    Pipes pipes{std::move(input.write), std::move(output.read), std::move(error.read)};
+    for (const UniqueFd* end : {&pipes.input, &pipes.output, &pipes.error}) SetNonBlocking(*end);
     SizeWatch size;
     if (options.fileSizeLimit > 0 && options.outputFd >= 0) {
         size = {UniqueFd(fcntl(options.outputFd, F_DUPFD_CLOEXEC, 3)), {}, options.fileSizeLimit};
         size.writes = WriteWatch(size.file.Get());
     }
-    return std::unique_ptr<ChildProcess>(
-        new ChildProcess(pid, std::move(readEnd), std::move(size)));
+    return std::unique_ptr<ChildProcess>(new ChildProcess(pid, std::move(pipes), std::move(size)));
 }
 
 // Through the system call itself: the C library's declaration of it is not usable from C++.
-ChildProcess::ChildProcess(pid_t pid, UniqueFd outputFd, SizeWatch size)
+ChildProcess::ChildProcess(pid_t pid, Pipes pipes, SizeWatch size)
     : pid_(pid),
-      outputFd_(std::move(outputFd)),
+      outputFd_(std::move(pipes.output)),
+      errorFd_(std::move(pipes.error)),
+      inputFd_(std::move(pipes.input)),
       exitFd_(static_cast<int>(syscall(SYS_pidfd_open, pid_, 0))),
       size_(std::move(size)),
       wakeFd_(EitherReadable(outputFd_.Get(), exitFd_.Get(), size_.writes.Fd())) {}

@@ -1,17 +1,20 @@
 // Starting a program without any shell: an argument vector, a program found on the PATH of
-// the environment given, standard input from /dev/null and standard output either into a
-// given descriptor or, with standard error, into a pipe the caller reads as it comes. Each
-// program runs in a process group of its own, which is ended with it; what it leaves
-// running in another group or session is ended when the program exits (see
-// inherited_processes.hpp).
+// the environment given, standard input from /dev/null, a given descriptor or a pipe the
+// caller writes, and standard output and error each into a given descriptor or a pipe the
+// caller reads as it comes. Each program runs in a process group of its own, which is ended
+// with it; what it leaves running in another group or session is ended when the program
+// exits (see inherited_processes.hpp), unless it is let go.
 #pragma once
 
 #include <sys/types.h>
 
+#include <chrono>
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/process/write_watch.hpp"
@@ -38,6 +41,9 @@ std::string DefaultPath();
 // "NAME=value" strings for a child's environment.
 std::vector<std::string> EnvironmentStrings(const std::map<std::string, std::string>& environment);
 
+// This program's own environment, for a child that gets it unchanged.
+std::map<std::string, std::string> OwnEnvironment();
+
 class ChildProcess {
   public:
     struct StartFailure {
@@ -51,6 +57,28 @@ class ChildProcess {
         // > 0: the largest file the program and its own may write (its hard limit too, so
         // it cannot raise it); once the output file has reached it, the program is ended.
         long long fileSizeLimit = 0;
+        int inputFd = -1;        // >= 0: standard input; else /dev/null or, with inputPipe, a pipe
+        bool inputPipe = false;  // standard input from a pipe the caller writes (InputFd)
+        int errorFd = -1;        // >= 0: standard error; else a pipe (see errorPipe)
+        bool errorPipe =
+            false;              // standard error into a pipe of its own (ErrorFd), not the output's
+        std::string directory;  // the working directory it starts in; "" keeps ours
+        // false: what it leaves running in a session of its own may outlive this program (a
+        // connection it shares with the next run).
+        bool adoptOrphans = true;
+    };
+
+    // What Exchange gives the program and takes from it.
+    struct ExchangeLimits {
+        std::chrono::steady_clock::time_point deadline;  // then the program and its group end
+        std::size_t outputCap = 0;  // what comes beyond a cap is read and dropped
+        std::size_t errorCap = 0;
+    };
+    struct Exchanged {
+        std::string output;
+        std::string error;
+        bool timedOut = false;
+        int status = -1;  // as Reap
     };
 
     // Starts the program with argv and the environment. Returns the running program, or
@@ -67,6 +95,12 @@ class ChildProcess {
 
     // The read end of the output pipe: readable when output or its end has come.
     int OutputFd() const { return outputFd_.Get(); }
+    // The read end of standard error's own pipe (with errorPipe), as OutputFd.
+    int ErrorFd() const { return errorFd_.Get(); }
+    // The write end of standard input's pipe (with inputPipe), non-blocking; closing it ends
+    // the program's input.
+    int InputFd() const { return inputFd_.Get(); }
+    void CloseInput() { inputFd_.Reset(); }
     // Appends what has been written so far without blocking; false once the output ended.
     bool ReadOutput(std::string& into);
 
@@ -80,6 +114,14 @@ class ChildProcess {
     bool HasEnded();
     // Ends what is left in the program's process group (a child it left running).
     void EndGroup() const;
+    // Waits until the program has ended or the deadline has come; at the deadline it is ended
+    // with its group. True when it ended by itself. Not reaped.
+    bool AwaitEnd(std::chrono::steady_clock::time_point deadline);
+    // Feeds input to the input pipe (then closes it) and reads the output and error pipes
+    // until both have ended and the program too, or until the deadline ends it with its
+    // group; then reaps it. A write to a program that has stopped reading fails here, so
+    // the caller ignores SIGPIPE.
+    Exchanged Exchange(std::string_view input, const ExchangeLimits& limits);
     // The exit status once the program has ended (128 + signal when a signal ended it).
     std::optional<int> TryReap();
     int Reap();  // blocks until the program has ended
@@ -90,13 +132,20 @@ class ChildProcess {
         WriteWatch writes;
         long long limit = 0;
     };
-    ChildProcess(pid_t pid, UniqueFd outputFd, SizeWatch size);
+    struct Pipes {
+        UniqueFd input;   // write end
+        UniqueFd output;  // read ends
+        UniqueFd error;
+    };
+    ChildProcess(pid_t pid, Pipes pipes, SizeWatch size);
     static int StatusFromWait(int waitStatus);
     void StopAtSizeLimit();
     void Reaped(int status);
 
     pid_t pid_;
     UniqueFd outputFd_;
+    UniqueFd errorFd_;
+    UniqueFd inputFd_;
     UniqueFd exitFd_;
     SizeWatch size_;
     UniqueFd wakeFd_;
