@@ -58,8 +58,10 @@ bool ParseArguments(int argc, char** argv, Settings& settings) {
         {"--growth-rounds", [&](auto& v) { settings.growthRounds = std::stoi(v); }},
         {"--earlier-bin",
          [&](auto& v) {
-             settings.earlierQuillwire = (fs::path(v) / "quillwire").string();
-             settings.earlierUserlist = (fs::path(v) / "userlist").string();
+             // Absolute: the list command is linked to from a directory of the round's own.
+             const fs::path bin = fs::absolute(v);
+             settings.earlierQuillwire = (bin / "quillwire").string();
+             settings.earlierUserlist = (bin / "userlist").string();
          }},
         {"--quiet-ms", [&](auto& v) { settings.quiet = qw::bench::Millis(std::stoi(v)); }},
     };

@@ -356,7 +356,9 @@ std::vector<std::string> RealListEnvironment(const Settings& settings, const Scr
                                              int entries) {
     const fs::path commands = dir.Path() / "commands";
     fs::create_directory(commands);
-    fs::create_symlink(settings.userlist, commands / "userlist");
+    // A relative target would be taken from the link's own directory and miss, and the
+    // fixture further on the PATH would be measured instead.
+    fs::create_symlink(fs::absolute(settings.userlist), commands / "userlist");
     fs::create_symlink(fs::path(settings.fixtures) / "SEND", commands / "SEND");
     std::vector<utmpx> records(static_cast<std::size_t>(entries));
     for (int i = 0; i < entries; ++i) {
