@@ -27,8 +27,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using qw::hosts_test::PtyPair;
-using qw::hosts_test::TestNetwork;
+using qw::test::PtyPair;
+using qw::test::TestNetwork;
 
 constexpr int kRecipients = 20;
 const std::string kStandIns = QW_STAND_IN_DIR;
@@ -202,7 +202,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::max(1, std::atoi(argv[i + 1]));
     }
-    if (const std::string why = qw::hosts_test::WhyNoHosts(); !why.empty()) {
+    if (const std::string why = qw::test::WhyNoHosts(); !why.empty()) {
         std::printf("remote_send_bench: not run: %s\n", why.c_str());
         return 0;
     }
@@ -213,7 +213,7 @@ int main(int argc, char** argv) {
     {
         TestNetwork network(pattern);
         std::vector<std::unique_ptr<PtyPair>> terminals;
-        std::vector<qw::hosts_test::TestLogin> logins;
+        std::vector<qw::test::TestLogin> logins;
         for (int n = 1; n <= kRecipients; ++n) {
             terminals.push_back(std::make_unique<PtyPair>());
             terminals.back()->GiveTo(static_cast<uid_t>(2100 + n));

@@ -3,7 +3,9 @@
 // benchmark's own (a fresh /dev/pts, its own /run/utmp and /etc/passwd). Rounds alternate
 // between the two; every round checks that each terminal got exactly one copy. Needs root.
 //
-//   send_everyone_bench [--rounds N] [--send PATH] [--wall PATH]
+//   send_everyone_bench [--rounds N] [--send PATH] [--wall PATH] [--earlier PATH]
+//
+// --earlier adds another build of SEND, installed setgid as well, to compare a change with.
 #include <fcntl.h>
 #include <pwd.h>
 #include <sched.h>
@@ -248,10 +250,10 @@ struct Subject {
     std::vector<std::string> argv;
 };
 
-// A copy of SEND installed setgid tty, as a package installs it: it opens every terminal
-// while it holds the group and writes only once it has given the group up.
-std::string SetgidCopy(const std::string& send) {
-    const std::string copy = std::string(kScratch) + "/SEND";
+// A copy of SEND installed setgid tty, as a package installs it: it opens the terminals
+// while it holds the group and writes them from a process that never holds it.
+std::string SetgidCopy(const std::string& send, const std::string& name = "SEND") {
+    const std::string copy = std::string(kScratch) + "/" + name;
     std::ifstream in(send, std::ios::binary);
     std::ofstream(copy, std::ios::binary) << in.rdbuf();
     if (chown(copy.c_str(), 0, 5) != 0 || chmod(copy.c_str(), 02755) != 0) Fail(copy);
@@ -269,11 +271,13 @@ int main(int argc, char** argv) {
     bool showCalls = false;
     std::string sendPath;
     std::string wallPath = "/usr/bin/wall";
+    std::string earlierPath;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         if (option == "--rounds") rounds = std::max(1, std::atoi(argv[i + 1]));
         if (option == "--send") sendPath = argv[i + 1];
         if (option == "--wall") wallPath = argv[i + 1];
+        if (option == "--earlier") earlierPath = argv[i + 1];
         if (option == "--show-calls") showCalls = std::string_view(argv[i + 1]) == "yes";
     }
     if (geteuid() != 0) {
@@ -295,10 +299,13 @@ int main(int argc, char** argv) {
 
     const std::string message = std::string("Fire drill at ten ") + kMarker;
     const std::string everyone = ShortHostName() + "/EVERYONE";
-    const std::vector<Subject> subjects = {
-        {"wall", {wallPath, message}},
-        {"SEND", {sendPath, message, everyone}},
-        {"SEND setgid", {SetgidCopy(sendPath), message, everyone}}};
+    std::vector<Subject> subjects = {{"wall", {wallPath, message}},
+                                     {"SEND", {sendPath, message, everyone}},
+                                     {"SEND setgid", {SetgidCopy(sendPath), message, everyone}}};
+    if (!earlierPath.empty() && access(earlierPath.c_str(), X_OK) == 0) {
+        subjects.push_back(
+            {"earlier sgid", {SetgidCopy(earlierPath, "SEND-earlier"), message, everyone}});
+    }
     std::printf(
         "SEND to EVERYONE against wall, same records and terminals, %d rounds, the "
         "order turning each round; load average %.2f at the start\n",

@@ -39,7 +39,7 @@ bool HasItsScan(const Keystroke& key) {
 
 void Check(const std::vector<InputEvent>& events) {
     for (const InputEvent& event : events) {
-        if (!qw::pc::testing::IsValidEvent(event)) Fail("an event no PC keyboard or mouse makes");
+        if (!qw::test::IsValidEvent(event)) Fail("an event no PC keyboard or mouse makes");
         if (const auto* key = std::get_if<Keystroke>(&event); key && !HasItsScan(*key)) {
             Fail("a letter without its scan code");
         }

@@ -1,7 +1,6 @@
 // SEND MESSAGE SERVER/NAME: puts MESSAGE on every terminal of NAME on this host, or of
 // everyone logged in for EVERYONE, and says for each terminal whether it got there.
 #include <pwd.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,6 +32,7 @@
 #include "netware/standard_streams.hpp"
 #include "netware/terminal_delivery.hpp"
 #include "netware/terminal_device.hpp"
+#include "netware/terminal_handoff.hpp"
 #include "netware/terminal_text.hpp"
 
 namespace qw::netware {
@@ -50,20 +50,26 @@ std::string SenderName() {
     return account != nullptr ? account->pw_name : std::to_string(getuid());
 }
 
-// The logins the message is for, each terminal of each user once, in a steady order.
+// The logins the message is for, each terminal of each user once, in a steady order. The
+// records are sorted by reference and copied once: thousands of them are not moved about.
 std::vector<LoginRecord> Recipients(const std::vector<LoginRecord>& logins,
                                     const std::string& name) {
-    std::vector<LoginRecord> chosen;
-    std::copy_if(logins.begin(), logins.end(), std::back_inserter(chosen),
-                 [&](const LoginRecord& login) { return IsEveryone(name) || login.user == name; });
-    auto key = [](const LoginRecord& login) { return std::tie(login.user, login.line); };
+    std::vector<const LoginRecord*> chosen;
+    chosen.reserve(logins.size());
+    for (const LoginRecord& login : logins) {
+        if (IsEveryone(name) || login.user == name) chosen.push_back(&login);
+    }
+    auto key = [](const LoginRecord* login) { return std::tie(login->user, login->line); };
     std::sort(chosen.begin(), chosen.end(),
-              [&](const LoginRecord& a, const LoginRecord& b) { return key(a) < key(b); });
+              [&](const LoginRecord* a, const LoginRecord* b) { return key(a) < key(b); });
     chosen.erase(
         std::unique(chosen.begin(), chosen.end(),
-                    [&](const LoginRecord& a, const LoginRecord& b) { return key(a) == key(b); }),
+                    [&](const LoginRecord* a, const LoginRecord* b) { return key(a) == key(b); }),
         chosen.end());
-    return chosen;
+    std::vector<LoginRecord> recipients;
+    recipients.reserve(chosen.size());
+    for (const LoginRecord* login : chosen) recipients.push_back(*login);
+    return recipients;
 }
 
 // A terminal opened for one login, or why it could not be.
@@ -73,6 +79,7 @@ struct Opened {
     UniqueFd terminal;
     bool noAccount = false;
     bool needsTtyGroup = false;  // another user's terminal, and SEND not installed setgid
+    uid_t owner = 0;             // the recipient's account, when there is one
 };
 
 // Installed setgid, SEND keeps the privileged group as its saved set-group-ID until it
@@ -104,24 +111,33 @@ std::vector<std::string> UserNames(const std::vector<LoginRecord>& logins) {
 }
 
 // Opens the recipients' terminals one by one, each device once however the records name
-// it. The accounts are looked up before, so the group privilege is needed for the opening
-// alone.
+// it. The accounts are looked up outside the group privilege, which the opening alone needs:
+// the first recipient's alone, so that its terminal waits for no other, then all the
+// others in one pass.
 class TerminalOpener {
   public:
     explicit TerminalOpener(const std::vector<LoginRecord>& recipients)
-        : accounts_(LookUpAccounts(UserNames(recipients))) {}
+        : names_(UserNames(recipients)) {}
 
-    // Nothing when the device was opened already under another name. Without groupHeld
-    // (the group could not be raised) a terminal is not opened at all.
-    std::optional<Opened> Open(const LoginRecord& login, bool groupHeld) {
+    // Nothing when the device was opened already under another name. Without mayOpen (the
+    // group could not be raised) a terminal is not opened at all. raised: the group held
+    // now, lowered for the look-ups.
+    std::optional<Opened> Open(const LoginRecord& login, bool mayOpen,
+                               const GroupPrivilege* raised = nullptr) {
         Opened opened{login, {DeliveryOutcome::kFailed, EPERM}, UniqueFd(), false};
+        if (!accounts_.contains(login.user)) {
+            if (raised != nullptr && !raised->Lower()) return opened;
+            LookUp(login.user);
+            if (raised != nullptr && !raised->Raise()) return opened;
+        }
         const std::optional<uid_t> recipient = accounts_.at(login.user);
         if (!recipient) {
             opened.noAccount = true;
             return opened;
         }
+        opened.owner = *recipient;
         dev_t device = 0;
-        if (groupHeld) {
+        if (mayOpen) {
             opened.delivery =
                 OpenTerminal(login.line, *recipient, opened.terminal, directories_, device);
         }
@@ -130,21 +146,19 @@ class TerminalOpener {
         return opened;
     }
 
-    // Every terminal, with the group raised once for them all and lowered after.
-    std::vector<Opened> OpenAll(const std::vector<LoginRecord>& recipients,
-                                const GroupPrivilege& privilege) {
-        std::vector<Opened> opened;
-        opened.reserve(recipients.size());
-        const bool groupHeld = privilege.Raise();
-        for (const LoginRecord& login : recipients) {
-            if (std::optional<Opened> one = Open(login, groupHeld))
-                opened.push_back(std::move(*one));
+  private:
+    void LookUp(const std::string& name) {
+        if (accounts_.empty()) {
+            accounts_ = LookUpAccounts({name});
+            return;
         }
-        if (!privilege.Lower()) std::exit(EXIT_FAILURE);
-        return opened;
+        std::vector<std::string> rest;
+        std::copy_if(names_.begin(), names_.end(), std::back_inserter(rest),
+                     [&](const std::string& one) { return !accounts_.contains(one); });
+        accounts_.merge(LookUpAccounts(rest));
     }
 
-  private:
+    std::vector<std::string> names_;
     AccountIds accounts_;
     DeviceDirectories directories_;
     std::set<dev_t> devices_;
@@ -215,39 +229,64 @@ void ReportNobody(const std::string& name, const std::string& server) {
     }
 }
 
-// Every terminal is open at once here; the usual soft limit of 1024 descriptors would leave
-// the terminals past it unreached, so it goes up to the hard limit when there are that many.
-void AllowDescriptorsFor(std::size_t terminals) {
-    constexpr rlim_t kSpare = 64;  // standard streams, the directories, the C library's own
-    rlimit limit{};
-    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
-        limit.rlim_cur >= terminals + kSpare) {
-        return;
-    }
-    limit.rlim_cur = limit.rlim_max;
-    setrlimit(RLIMIT_NOFILE, &limit);
-}
-
 struct Message {
     Sender sender;
     std::string clock;
     CleanText text;
 };
 
-// Installed setgid: every terminal is opened while the group is held, and nothing is
-// written until it is given up for good. True when someone got the message.
-bool OpenAllThenWrite(const std::vector<LoginRecord>& recipients, const Message& message,
-                      GroupPrivilege& privilege) {
-    AllowDescriptorsFor(recipients.size());
-    TerminalOpener opener(recipients);
-    std::vector<Opened> opened = opener.OpenAll(recipients, privilege);
-    if (!privilege.DropForGood()) std::exit(EXIT_FAILURE);
-    bool reachedSomeone = false;
-    for (Opened& one : opened) {
-        reachedSomeone =
-            WriteAndReport(one, message.sender, message.clock, message.text) || reachedSomeone;
+// Notes an opened terminal carries from the opener to the writer.
+constexpr std::uint8_t kNoAccountNote = 1;
+constexpr std::uint8_t kNeedsTtyGroupNote = 2;
+
+HandedTerminal Handed(std::size_t recipient, Opened opened) {
+    const std::uint8_t notes =
+        (opened.noAccount ? kNoAccountNote : 0) | (opened.needsTtyGroup ? kNeedsTtyGroupNote : 0);
+    return {static_cast<std::uint32_t>(recipient), opened.delivery, notes, opened.owner,
+            std::move(opened.terminal)};
+}
+
+// As the writer takes a terminal over: checked once more on the descriptor it got.
+Opened Received(const LoginRecord& login, HandedTerminal handed) {
+    Opened opened{login,
+                  handed.delivery,
+                  std::move(handed.terminal),
+                  (handed.notes & kNoAccountNote) != 0,
+                  (handed.notes & kNeedsTtyGroupNote) != 0,
+                  handed.owner};
+    if (opened.delivery.outcome == DeliveryOutcome::kDelivered) {
+        opened.delivery = CheckOpenedTerminal(opened.terminal.Get(), opened.owner);
     }
-    return reachedSomeone;
+    return opened;
+}
+
+// Installed setgid: this process opens each terminal while it holds the group and hands it
+// at once to a writer process that never holds it. True when someone got the message.
+bool OpenHereWriteApart(const std::vector<LoginRecord>& recipients, const Message& message,
+                        GroupPrivilege& privilege) {
+    TerminalOpener opener(recipients);
+    const auto openAll = [&](TerminalSender& sender, bool groupHeld) {
+        for (std::size_t i = 0; i < recipients.size(); ++i) {
+            std::optional<Opened> one =
+                opener.Open(recipients[i], groupHeld, groupHeld ? &privilege : nullptr);
+            if (one && !sender.Add(Handed(i, std::move(*one)))) return;
+        }
+    };
+    const auto writeAll = [&](TerminalReceiver& receiver) {
+        bool reachedSomeone = false;
+        for (auto batch = receiver.Next(); batch && !batch->empty(); batch = receiver.Next()) {
+            for (HandedTerminal& handed : *batch) {
+                const LoginRecord& login = recipients[handed.recipient];
+                Opened opened = Received(login, std::move(handed));
+                reachedSomeone =
+                    WriteAndReport(opened, message.sender, message.clock, message.text) ||
+                    reachedSomeone;
+            }
+        }
+        return reachedSomeone;
+    };
+    return OpenHereWriteApart(privilege, recipients.size(), openAll, writeAll) ==
+           HandoffResult::kReachedSomeone;
 }
 
 // No group to hold: each terminal is written as soon as it is open, so the first gets the
@@ -269,11 +308,11 @@ bool WriteEachAsOpened(const std::vector<LoginRecord>& recipients, const Message
 // Delivers to name on this host; server is how reports name it.
 int DeliverHere(const std::string& name, const std::string& server, const CleanText& clean,
                 GroupPrivilege& privilege, const std::string& claimedFrom = "") {
-    const LoginRecords records = ReadLoginRecords();
+    LoginRecords records = ReadLoginRecords();
     if (!records.problem.empty()) std::cerr << "SEND: " << records.problem << "\n";
     const std::string ownTerminal = OwnTerminal(records.logins);
     const std::vector<LoginRecord> recipients =
-        Recipients(WithCaller(records.logins, CallerName(), ownTerminal), name);
+        Recipients(WithCaller(std::move(records.logins), CallerName(), ownTerminal), name);
     if (recipients.empty()) {
         ReportNobody(name, server);
         return EXIT_FAILURE;
@@ -284,7 +323,7 @@ int DeliverHere(const std::string& name, const std::string& server, const CleanT
     }
     const Sender sender{SenderName(), ShortName(HostName()), ownTerminal, claimedFrom};
     const Message message{sender, ClockTime(std::time(nullptr)), clean};
-    return (privilege.Held() ? OpenAllThenWrite(recipients, message, privilege)
+    return (privilege.Held() ? OpenHereWriteApart(recipients, message, privilege)
                              : WriteEachAsOpened(recipients, message, privilege))
                ? EXIT_SUCCESS
                : EXIT_FAILURE;

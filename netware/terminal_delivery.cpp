@@ -121,6 +121,17 @@ Delivery OpenTerminal(std::string_view line, uid_t recipient, UniqueFd& terminal
     return opened;
 }
 
+Delivery CheckOpenedTerminal(int terminal, uid_t recipient) {
+    struct stat info {};
+    if (fstat(terminal, &info) != 0) return FromErrno();
+    if (const Delivery check = CheckDevice(info, recipient);
+        check.outcome != DeliveryOutcome::kDelivered) {
+        return check;
+    }
+    if (!isatty(terminal)) return Outcome(DeliveryOutcome::kNotTerminal);
+    return Outcome(DeliveryOutcome::kDelivered);
+}
+
 Delivery WriteToTerminal(int terminal, std::string_view bytes) {
     return WriteAll(terminal, bytes);
 }

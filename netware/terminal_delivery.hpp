@@ -40,6 +40,10 @@ Delivery OpenTerminal(std::string_view line, uid_t recipient, UniqueFd& terminal
 Delivery OpenTerminal(std::string_view line, uid_t recipient, UniqueFd& terminal,
                       DeviceDirectories& directories, dev_t& device);
 
+// The checks once more on a terminal opened elsewhere (and handed over): still that user's
+// terminal device, still open to messages.
+Delivery CheckOpenedTerminal(int terminal, uid_t recipient);
+
 // Writes all the bytes to an opened terminal.
 Delivery WriteToTerminal(int terminal, std::string_view bytes);
 

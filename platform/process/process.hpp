@@ -93,6 +93,8 @@ class ChildProcess {
     // with all of its process group.
     ~ChildProcess();
 
+    // The program's process id, which is also its process group's.
+    pid_t Pid() const { return pid_; }
     // The read end of the output pipe: readable when output or its end has come.
     int OutputFd() const { return outputFd_.Get(); }
     // The read end of standard error's own pipe (with errorPipe), as OutputFd.

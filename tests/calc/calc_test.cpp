@@ -21,7 +21,7 @@
 #include "tests/support/keystroke_printer.hpp"
 #include "tests/support/named_cases.hpp"
 
-namespace qw {
+namespace qw::test {
 namespace {
 
 namespace keys = pc::keys;
@@ -578,4 +578,4 @@ TEST(CalcFilePrinter, F7PrintsTheTapeIntoTheFileAsLinuxText) {
 }
 
 }  // namespace
-}  // namespace qw
+}  // namespace qw::test

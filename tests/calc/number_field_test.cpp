@@ -11,7 +11,7 @@
 #include "tests/support/keystroke_printer.hpp"
 #include "tests/support/named_cases.hpp"
 
-namespace qw {
+namespace qw::test {
 namespace {
 
 namespace keys = pc::keys;
@@ -193,4 +193,4 @@ TEST_F(NumberFieldTest, InsKeySwitchesTheCursorShape) {
 }
 
 }  // namespace
-}  // namespace qw
+}  // namespace qw::test

@@ -6,7 +6,7 @@
 #include "CALC/number_field.hpp"
 #include "tests/support/named_cases.hpp"
 
-namespace qw {
+namespace qw::test {
 namespace {
 
 std::string Blanks(int count) {
@@ -102,4 +102,4 @@ INSTANTIATE_TEST_SUITE_P(
                       NumeralCase{kBeyondRange.c_str(), 0}));
 
 }  // namespace
-}  // namespace qw
+}  // namespace qw::test

@@ -10,7 +10,7 @@
 #include "tests/support/named_cases.hpp"
 #include "tests/support/screen_snapshot.hpp"
 
-namespace qw {
+namespace qw::test {
 namespace {
 
 struct DayNumberCase {
@@ -332,4 +332,4 @@ TEST_F(CalendarTest, WindowOffTheScreenIsNotDrawn) {
 }
 
 }  // namespace
-}  // namespace qw
+}  // namespace qw::test

@@ -3,7 +3,7 @@
 #include "console/screen.hpp"
 #include "tests/support/headless_fixture.hpp"
 
-namespace qw {
+namespace qw::test {
 namespace {
 
 class ConsoleOutputTest : public test::HeadlessTest {};
@@ -85,4 +85,4 @@ TEST_F(ConsoleOutputTest, OutputRoutinesRenderNothingThemselves) {
 }
 
 }  // namespace
-}  // namespace qw
+}  // namespace qw::test

@@ -16,7 +16,7 @@
 #include "platform/machine/keys.hpp"
 #include "tests/support/headless_fixture.hpp"
 
-namespace qw {
+namespace qw::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -268,4 +268,4 @@ TEST(PauseOnASleepingHost, WaitsOnceToItsEndNotEveryTickNorAfter) {
 }
 
 }  // namespace
-}  // namespace qw
+}  // namespace qw::test

@@ -6,7 +6,7 @@
 #include "console/speaker.hpp"
 #include "tests/support/headless_fixture.hpp"
 
-namespace qw {
+namespace qw::test {
 namespace {
 
 TEST(ErrorsTest, RaiseErrorCarriesTheNumber) {
@@ -44,4 +44,4 @@ TEST_F(SpeakerTest, BeepsAndTunesReachTheHostAndTunesTakeTheirTime) {
 }
 
 }  // namespace
-}  // namespace qw
+}  // namespace qw::test

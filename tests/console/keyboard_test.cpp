@@ -5,7 +5,7 @@
 #include "platform/machine/keys.hpp"
 #include "tests/support/headless_fixture.hpp"
 
-namespace qw {
+namespace qw::test {
 namespace {
 
 namespace keys = pc::keys;
@@ -108,4 +108,4 @@ TEST_F(KeyboardTest, NumLockSwitchesOnlyItsBit) {
 }
 
 }  // namespace
-}  // namespace qw
+}  // namespace qw::test

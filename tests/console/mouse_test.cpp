@@ -4,7 +4,7 @@
 #include "console/screen.hpp"
 #include "tests/support/headless_fixture.hpp"
 
-namespace qw {
+namespace qw::test {
 namespace {
 
 class MouseTest : public test::HeadlessTest {
@@ -163,4 +163,4 @@ TEST_F(MouseTest, AShortStateBufferIsRefused) {
 }
 
 }  // namespace
-}  // namespace qw
+}  // namespace qw::test

@@ -8,7 +8,7 @@
 #include "platform/headless/headless_host.hpp"
 #include "tests/support/named_cases.hpp"
 
-namespace qw {
+namespace qw::test {
 namespace {
 
 struct ReadyCase {
@@ -66,4 +66,4 @@ TEST(PrinterPrint, AFaultRaisesTheRuntimeErrorWithItsNumber) {
 }
 
 }  // namespace
-}  // namespace qw
+}  // namespace qw::test

@@ -8,7 +8,7 @@
 #include "tests/support/headless_fixture.hpp"
 #include "tests/support/named_cases.hpp"
 
-namespace qw {
+namespace qw::test {
 namespace {
 
 class ScreenTest : public test::HeadlessTest {
@@ -193,4 +193,4 @@ TEST_F(ScreenTest, GetVideoStateReportsTheTextScreen) {
 }
 
 }  // namespace
-}  // namespace qw
+}  // namespace qw::test

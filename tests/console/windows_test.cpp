@@ -6,7 +6,7 @@
 #include "console/screen.hpp"
 #include "tests/support/headless_fixture.hpp"
 
-namespace qw {
+namespace qw::test {
 namespace {
 
 class WindowsTest : public test::HeadlessTest {
@@ -183,4 +183,4 @@ TEST_F(WindowsTest, PrintArrayWindowKeepsColoursAndBlanksMissingItems) {
 }
 
 }  // namespace
-}  // namespace qw
+}  // namespace qw::test

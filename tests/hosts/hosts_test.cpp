@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-namespace qw::hosts_test {
+namespace qw::test {
 
 namespace fs = std::filesystem;
 
@@ -31,4 +31,4 @@ PtyPair& HostsTest::NewTerminal(unsigned owner) {
     return *terminals_.back();
 }
 
-}  // namespace qw::hosts_test
+}  // namespace qw::test

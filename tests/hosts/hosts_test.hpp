@@ -10,7 +10,7 @@
 
 #include "tests/hosts/test_network.hpp"
 
-namespace qw::hosts_test {
+namespace qw::test {
 
 class HostsTest : public ::testing::Test {
   protected:
@@ -26,4 +26,4 @@ class HostsTest : public ::testing::Test {
     std::vector<std::unique_ptr<PtyPair>> terminals_;
 };
 
-}  // namespace qw::hosts_test
+}  // namespace qw::test

@@ -2,24 +2,17 @@
 // through the real stand-ins and sshd.
 #include <signal.h>
 
-#include <chrono>
 #include <filesystem>
-#include <functional>
 #include <string>
-#include <thread>
 
 #include "tests/hosts/test_network.hpp"
+#include "tests/support/eventually.hpp"
 #include "tests/support/program_session.hpp"
 
-namespace qw::hosts_test {
+namespace qw::test {
 namespace {
 
 namespace fs = std::filesystem;
-using program_test::Dump;
-using program_test::kDeadlineSeconds;
-using program_test::ProgramSession;
-using program_test::ShownScreen;
-using program_test::TextAt;
 
 class ProgramOnHostA : public ProgramSession {
   protected:
@@ -76,16 +69,6 @@ class ProgramOnHostA : public ProgramSession {
     std::vector<std::unique_ptr<PtyPair>> terminals;
 };
 
-// Whether done() comes true within the limit, looked at every 20 ms.
-bool Within(std::chrono::seconds limit, const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
 // Quotation marks, a command separator, a command substitution and a redirection: a shell
 // on B would make the files pwned and x in root's home there.
 constexpr const char* kHostile = "hi \"there\"; $(touch pwned) >x";
@@ -113,11 +96,12 @@ TEST_F(ProgramOnHostA, ListsTheUsersOfHostBAndReachesOne) {
     // Nothing of the run is left: the shared connection ended with the program, on a and,
     // a moment later, its session on b (only b's listening sshd stays).
     EXPECT_EQ(network->ProcessesNamed("a", "ssh"), 0);
-    EXPECT_TRUE(Within(std::chrono::seconds(10),
-                       [&] {
-                           return network->ConnectionsTo("10.77.0.2") == 0 &&
-                                  network->ProcessesNamed("b", "sshd") == 1;
-                       }))
+    EXPECT_TRUE(Eventually(
+        [&] {
+            return network->ConnectionsTo("10.77.0.2") == 0 &&
+                   network->ProcessesNamed("b", "sshd") == 1;
+        },
+        10))
         << network->ProcessesNamed("b", "sshd") << " sshd on b";
     EXPECT_EQ(RemoteMessageText(bob.Received(), "hostb"), kHostile);
     EXPECT_EQ(bea.Received(), "");
@@ -199,4 +183,4 @@ TEST_F(ProgramOnHostA, CtrlCLeavesWhileTheConnectionIsMade) {
 }
 
 }  // namespace
-}  // namespace qw::hosts_test
+}  // namespace qw::test

@@ -11,7 +11,7 @@
 
 #include "tests/hosts/hosts_test.hpp"
 
-namespace qw::hosts_test {
+namespace qw::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -300,4 +300,4 @@ TEST_F(HostsTest, HostileTextsArriveAsTheyAreAndRunNothingThere) {
 }
 
 }  // namespace
-}  // namespace qw::hosts_test
+}  // namespace qw::test

@@ -16,11 +16,10 @@
 #include "tests/support/process_state.hpp"
 #include "tests/support/tmux_session.hpp"
 
-namespace qw::hosts_test {
+namespace qw::test {
 namespace {
 
 namespace fs = std::filesystem;
-using qw::testing::RunCommand;
 
 constexpr const char* kPath = "PATH=/usr/sbin:/usr/bin:/sbin:/bin";
 
@@ -76,4 +75,4 @@ TEST(StaleHostsTest, ANetworkOfAGoneTestIsRemovedAndALiveOneKept) {
 }
 
 }  // namespace
-}  // namespace qw::hosts_test
+}  // namespace qw::test

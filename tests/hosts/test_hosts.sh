@@ -4,7 +4,7 @@
 #
 #   test_hosts.sh up DIR BINDIR   makes them in DIR (empty, root only); BINDIR holds SEND
 #                                 and userlist, on the servers' PATH (not on d's)
-#   test_hosts.sh down DIR        ends every process in them and removes them
+#   test_hosts.sh down DIR        removes them, once the test has ended their processes
 #
 # a (10.77.0.1) is the client; b, c and d (.2, .3, .4) are servers. DIR/client holds the
 # client's key, known_hosts and ssh_config; DIR/<host>/utmp its records.
@@ -42,22 +42,10 @@ remove_stale_namespaces() {
     done
 }
 
-# Every process in our namespaces is one this script or its test started.
-end_processes() {
-    local ns pid round
-    for round in 1 2 3; do
-        for ns in "${hosts[@]}"; do
-            ip netns pids "$(namespace "$ns")" 2>/dev/null | while read -r pid; do
-                kill -KILL "$pid" 2>/dev/null || true
-            done
-        done
-        sleep 0.1
-    done
-}
-
+# The test has ended their processes by then: it holds each by a pidfd, which a shell cannot,
+# so that no pid taken again meanwhile by another process is killed.
 down() {
     [[ -f "$dir/prefix" ]] || return 0
-    end_processes
     local ns
     for ns in "${hosts[@]}"; do ip netns del "$(namespace "$ns")" 2>/dev/null || true; done
     rm -f "$dir/prefix"
@@ -195,13 +183,11 @@ up() {
     local bindir="$1" h
     remove_stale_namespaces
     echo "qw$PPID.$(start_time "$PPID").$$-" >"$dir/prefix"
-    trap 'down' ERR
     make_network
     for h in "${servers[@]}"; do make_server_files "$h" "$bindir"; done
     make_client
     for h in "${servers[@]}"; do start_server "$h"; done
     for h in "${servers[@]}"; do wait_for_server "$h"; done
-    trap - ERR
 }
 
 case "${1:-}" in

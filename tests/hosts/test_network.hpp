@@ -12,11 +12,7 @@
 #include "tests/support/pty_pair.hpp"
 #include "tests/support/records_file.hpp"
 
-namespace qw::hosts_test {
-
-using netware::testing::ChildResult;
-using netware::testing::PtyPair;
-using netware::testing::TestLogin;
+namespace qw::test {
 
 // The accounts the servers' own passwd files hold.
 inline constexpr unsigned kBob = 2001, kBea = 2002, kCarol = 2003;
@@ -39,7 +35,7 @@ class TestNetwork {
     // key, HOME and the directory of the shared connections, all of the test's own.
     std::map<std::string, std::string> ClientEnvironment() const;
     void DescribeLogins(const std::string& host, const std::vector<TestLogin>& logins) const;
-    void StopHost(const std::string& host) const;  // ends every process on it, sshd first
+    void StopHost(const std::string& host) const;  // ends every process on it
     // Stops (or continues) every process on it: its sshd still has connections taken by the
     // system, and answers none, as a hung host does.
     void FreezeHost(const std::string& host, bool frozen) const;
@@ -62,4 +58,4 @@ class TestNetwork {
 // message from root, logged in by ssh on `host` ("hostb"), sent from root on host a.
 std::optional<std::string> RemoteMessageText(const std::string& received, const std::string& host);
 
-}  // namespace qw::hosts_test
+}  // namespace qw::test

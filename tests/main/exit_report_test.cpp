@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace qw {
+namespace qw::test {
 namespace {
 
 struct ReportCase {
@@ -67,4 +67,4 @@ TEST(ExitReport, NothingShownLeavesItEmpty) {
 }
 
 }  // namespace
-}  // namespace qw
+}  // namespace qw::test

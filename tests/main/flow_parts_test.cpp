@@ -7,7 +7,7 @@
 #include "main/sending.hpp"
 #include "main/temp_file.hpp"
 
-namespace qw {
+namespace qw::test {
 namespace {
 
 struct KeyCase {
@@ -88,4 +88,4 @@ TEST(HelpText, IsTheFourteenLinesJoined) {
 }
 
 }  // namespace
-}  // namespace qw
+}  // namespace qw::test

@@ -13,7 +13,7 @@
 #include "tests/support/named_cases.hpp"
 #include "tests/support/screen_snapshot.hpp"
 
-namespace qw {
+namespace qw::test {
 namespace {
 
 struct LeftUpCase {
@@ -58,4 +58,4 @@ INSTANTIATE_TEST_SUITE_P(
     qw::test::CaseName{});
 
 }  // namespace
-}  // namespace qw
+}  // namespace qw::test

@@ -12,7 +12,7 @@
 #include "tests/support/named_cases.hpp"
 #include "tests/support/screen_snapshot.hpp"
 
-namespace qw {
+namespace qw::test {
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -236,4 +236,4 @@ TEST_F(MsgboxTest, NoRoomForALineShowsNothing) {
 }
 
 }  // namespace
-}  // namespace qw
+}  // namespace qw::test

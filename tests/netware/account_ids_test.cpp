@@ -11,8 +11,11 @@
 
 #include "tests/support/named_cases.hpp"
 
-namespace qw::netware::testing {
+namespace qw::test {
 namespace {
+
+using netware::AccountIds;
+using netware::LookUpAccounts;
 
 std::optional<uid_t> ByName(const std::string& name) {
     const passwd* account = getpwnam(name.c_str());
@@ -68,4 +71,4 @@ INSTANTIATE_TEST_SUITE_P(
     qw::test::CaseName{});
 
 }  // namespace
-}  // namespace qw::netware::testing
+}  // namespace qw::test

@@ -24,8 +24,15 @@
 #include "netware/user_table.hpp"
 #include "stand_in_fixture.hpp"
 
-namespace qw::netware::testing {
+namespace qw::test {
 namespace {
+
+using netware::EncodeRequest;
+using netware::FormatLoginTime;
+using netware::kRecordsSetting;
+using netware::LoginRecord;
+using netware::LoginRecords;
+using netware::ReadLoginRecords;
 
 namespace fs = std::filesystem;
 
@@ -466,4 +473,4 @@ TEST_F(LogindTest, UnreadableSessionsAreReportedAndUtmpStillRead) {
 }
 
 }  // namespace
-}  // namespace qw::netware::testing
+}  // namespace qw::test

@@ -14,8 +14,13 @@
 
 #include "netware/login_records.hpp"
 
-namespace qw::netware::testing {
+namespace qw::test {
 namespace {
+
+using netware::kRecordsSetting;
+using netware::LoginRecord;
+using netware::LoginRecords;
+using netware::ReadLoginRecords;
 
 namespace fs = std::filesystem;
 
@@ -90,4 +95,4 @@ TEST_F(RecordsFileTest, NamedFileMissingIsAProblemAndNoPlainFileIsNobody) {
 }
 
 }  // namespace
-}  // namespace qw::netware::testing
+}  // namespace qw::test

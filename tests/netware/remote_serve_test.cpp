@@ -9,8 +9,13 @@
 #include "netware/remote_frame.hpp"
 #include "stand_in_fixture.hpp"
 
-namespace qw::netware::testing {
+namespace qw::test {
 namespace {
+
+using netware::DecodedRequest;
+using netware::DecodeRequest;
+using netware::EncodeRequest;
+using netware::RemoteRequest;
 
 std::string Field(const std::string& bytes) {
     return std::to_string(bytes.size()) + "\n" + bytes + "\n";
@@ -109,4 +114,4 @@ TEST(RemoteFrame, WhatIsEncodedDecodesToTheSame) {
 }
 
 }  // namespace
-}  // namespace qw::netware::testing
+}  // namespace qw::test

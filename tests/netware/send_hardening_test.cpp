@@ -2,6 +2,7 @@
 // terminal could take for a C1 control, no second header, one delivery per device, the tty
 // group given up once the terminals are open, and text typed in a shell delivered as typed.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,8 +20,12 @@
 #include "tests/support/eventually.hpp"
 #include "tests/support/process_state.hpp"
 
-namespace qw::netware::testing {
+namespace qw::test {
 namespace {
+
+using netware::kRecordsSetting;
+using netware::LoginRecord;
+using netware::ReadLoginRecords;
 
 namespace fs = std::filesystem;
 
@@ -301,36 +306,113 @@ bool HoldsOpen(pid_t pid, const std::string& path) {
     return false;
 }
 
-// Installed setgid tty, SEND holds the group while it opens the terminals and then gives it
-// up for good: real, effective, saved and file-system group are all the caller's while it
-// writes (here, while it waits on a terminal whose output is stopped).
-TEST_F(StandInTest, TheTtyGroupIsGoneOnceTheTerminalsAreOpen) {
-    if (geteuid() != 0) GTEST_SKIP() << "installing a setgid copy needs root";
-    const std::string installed = InstallSetgidSend();
-    if (installed.empty()) GTEST_SKIP() << "the scratch directory ignores the set-group-ID bit";
-    ASSERT_FALSE(HasFailure());
+// The process SEND started to write the terminals; 0 while there is none.
+pid_t WriterOf(pid_t opener) {
+    const std::string id = std::to_string(opener);
+    std::ifstream children("/proc/" + id + "/task/" + id + "/children");
+    pid_t writer = 0;
+    children >> writer;
+    return writer;
+}
 
-    // With the privilege the test's records are ignored: the caller is found at the
-    // terminal they sit at, as when the system's records do not show them.
-    if (SystemRecordsShow(Me().name))
-        GTEST_SKIP() << "the system's login records show " << Me().name;
-    PtyPair& terminal = NewTerminal();
-    terminal.StopOutput(true);
-    ChildOptions options;
-    options.environment = {"QUILLWIRE_CHARSET=CP437"};
-    options.controllingTerminal = terminal.Path();
-    const pid_t pid = Start(installed, {"Hi", Here(Me().name)}, options);
-    qw::test::Eventually(
-        [&] { return HoldsOpen(pid, terminal.Path()) && qw::test::ProcessState(pid) == 'S'; });
-    const std::string groups = GroupLine(pid);
-    const ChildResult result = Finish(pid);
-    terminal.StopOutput(false);
-    const std::string mine = std::to_string(getgid());
-    EXPECT_EQ(groups, "Gid:\t" + mine + "\t" + mine + "\t" + mine + "\t" + mine);
+// How many write calls of any kind the process has made.
+long WriteCalls(pid_t pid) {
+    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+    for (std::string field; io >> field;) {
+        long value = 0;
+        io >> value;
+        if (field == "syscw:") return value;
+    }
+    return -1;
+}
+
+std::string AllGroupsOf(gid_t group) {
+    const std::string id = std::to_string(group);
+    return "Gid:\t" + id + "\t" + id + "\t" + id + "\t" + id;
+}
+
+// SEND installed setgid tty, started on one terminal whose output is stopped, so that its
+// writer waits there (its 2 seconds) while the test looks at both processes.
+class SetgidSendTest : public StandInTest {
+  protected:
+    void SetUp() override {
+        StandInTest::SetUp();
+        if (geteuid() != 0) GTEST_SKIP() << "installing a setgid copy needs root";
+        installed_ = InstallSetgidSend();
+        if (installed_.empty())
+            GTEST_SKIP() << "the scratch directory ignores the set-group-ID bit";
+        ASSERT_FALSE(HasFailure());
+        // With the privilege the test's records are ignored: the caller is found at the
+        // terminal they sit at, as when the system's records do not show them.
+        if (SystemRecordsShow(Me().name))
+            GTEST_SKIP() << "the system's login records show " << Me().name;
+    }
+
+    // Starts SEND and waits until its writer is stuck on the stopped terminal and the
+    // opener waits for it.
+    void StartOnStoppedTerminal() {
+        terminal_ = &NewTerminal();
+        terminal_->StopOutput(true);
+        ChildOptions options;
+        options.environment = {"QUILLWIRE_CHARSET=CP437"};
+        options.controllingTerminal = terminal_->Path();
+        opener_ = Start(installed_, {"Hi", Here(Me().name)}, options);
+        ASSERT_TRUE(qw::test::Eventually([&] {
+            writer_ = WriterOf(opener_);
+            return writer_ != 0 && HoldsOpen(writer_, terminal_->Path()) &&
+                   qw::test::ProcessState(writer_) == 'S' &&
+                   qw::test::ProcessState(opener_) == 'S' &&
+                   GroupLine(opener_) == AllGroupsOf(getgid());
+        }));
+    }
+
+    ChildResult FinishSend() {
+        ChildResult result = Finish(opener_);
+        terminal_->StopOutput(false);
+        return result;
+    }
+
+    std::string installed_;
+    PtyPair* terminal_ = nullptr;
+    pid_t opener_ = 0;
+    pid_t writer_ = 0;
+};
+
+// Installed setgid tty, SEND opens the terminals in a process that holds the group and
+// writes them from another: the writer's real, effective, saved and file-system group are
+// all the caller's while it writes, the opener holds no terminal and has made no write call
+// at all, and it too has given the group up for good once the terminals are open.
+TEST_F(SetgidSendTest, TheWriterNeverHoldsTheTtyGroupAndTheOpenerNeverWrites) {
+    StartOnStoppedTerminal();
+    ASSERT_FALSE(HasFailure());
+    const std::string writerGroups = GroupLine(writer_);
+    const long openerWrites = WriteCalls(opener_);
+    const long writerWrites = WriteCalls(writer_);
+    const bool openerHoldsTerminal = HoldsOpen(opener_, terminal_->Path());
+    const ChildResult result = FinishSend();
+    EXPECT_EQ(writerGroups, AllGroupsOf(getgid()));
+    EXPECT_EQ(openerWrites, 0);
+    EXPECT_GT(writerWrites, 0);
+    EXPECT_FALSE(openerHoldsTerminal);
     // It waited its 2 seconds on the stopped terminal and said so.
-    EXPECT_EQ(result.out, "Message not sent to " + Me().name + " on " + terminal.Line() +
+    EXPECT_EQ(result.out, "Message not sent to " + Me().name + " on " + terminal_->Line() +
                               ": terminal not taking output\n");
+    EXPECT_EQ(result.status, 1);
+}
+
+// A writer that dies before it is done is a failure, said as one, not a success.
+TEST_F(SetgidSendTest, AWriterThatDiesIsReportedAsAFailure) {
+    StartOnStoppedTerminal();
+    ASSERT_FALSE(HasFailure());
+    ASSERT_EQ(kill(writer_, SIGKILL), 0);
+    const ChildResult result = FinishSend();
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err,
+              "SEND: the process writing to the terminals was ended by signal 9 (Killed); not "
+              "every terminal may have the message\n");
+    EXPECT_EQ(terminal_->Received(), "");
 }
 
 }  // namespace
-}  // namespace qw::netware::testing
+}  // namespace qw::test

@@ -11,7 +11,7 @@
 
 #include "stand_in_fixture.hpp"
 
-namespace qw::netware::testing {
+namespace qw::test {
 namespace {
 
 class SendTest : public StandInTest {
@@ -412,4 +412,4 @@ TEST_F(SendTest, HeaderNamesTheSendersTerminal) {
 }
 
 }  // namespace
-}  // namespace qw::netware::testing
+}  // namespace qw::test

@@ -3,6 +3,7 @@
 // stand-in for ssh shows the command line the stand-ins would run.
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,9 +18,18 @@
 #include "netware/listing_text.hpp"
 #include "netware/ssh_options.hpp"
 #include "stand_in_fixture.hpp"
+#include "tests/support/eventually.hpp"
+#include "tests/support/process_state.hpp"
 
-namespace qw::netware::testing {
+namespace qw::test {
 namespace {
+
+using netware::CheckControlDirectory;
+using netware::CheckedSshOptions;
+using netware::CheckSshOptions;
+using netware::ControlDirectory;
+using netware::ListingText;
+using netware::SettingPath;
 
 using Words = std::vector<std::string>;
 
@@ -374,5 +384,24 @@ TEST_F(SshCommandTest, AHostileListingBringsNoC1Byte) {
     EXPECT_NE(result.out.find("pts/3       b?2J?H "), std::string::npos) << result.out;
 }
 
+// A SEND stopped while ssh runs leaves no ssh behind to deliver the message after all,
+// though ssh has a process group of its own that the stop does not reach.
+TEST_F(SshCommandTest, StoppingSendEndsItsSsh) {
+    const std::string sshPid = Scratch() + "/ssh-pid";
+    WriteScript(fakeSsh_, "echo $$ >'" + sshPid + ".part'\nmv '" + sshPid + ".part' '" + sshPid +
+                              "'\nexec sleep 300\n");
+    ChildOptions options;
+    options.environment = Environment({});
+    const pid_t send = Start(QW_SEND_PROGRAM, {"hello", "hostx/bob"}, options);
+    ASSERT_TRUE(qw::test::Eventually([&] { return !ReadFile(sshPid).empty(); }));
+    const int ssh = std::stoi(ReadFile(sshPid));
+    ASSERT_TRUE(qw::test::ProcessRunning(ssh));
+    ASSERT_EQ(kill(send, SIGTERM), 0);
+    EXPECT_EQ(Finish(send).status, 128 + SIGTERM);
+    EXPECT_TRUE(qw::test::Eventually([&] { return !qw::test::ProcessRunning(ssh); }))
+        << "ssh " << ssh << " still runs";
+    if (qw::test::ProcessRunning(ssh)) kill(ssh, SIGKILL);
+}
+
 }  // namespace
-}  // namespace qw::netware::testing
+}  // namespace qw::test

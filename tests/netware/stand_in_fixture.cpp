@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <regex>
 
-namespace qw::netware::testing {
+namespace qw::test {
 
 void StandInTest::SetUp() {
     std::string pattern = ::testing::TempDir() + "qw_netware_XXXXXX";
@@ -144,4 +144,4 @@ std::optional<std::string> MessageText(const std::string& rows, const std::strin
     return text;
 }
 
-}  // namespace qw::netware::testing
+}  // namespace qw::test

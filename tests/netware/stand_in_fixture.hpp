@@ -14,7 +14,7 @@
 #include "tests/support/pty_pair.hpp"
 #include "tests/support/records_file.hpp"
 
-namespace qw::netware::testing {
+namespace qw::test {
 
 struct Account {
     std::string name;
@@ -75,4 +75,4 @@ std::optional<std::string> MessageText(const std::string& received,
                                        const std::string& senderTerminal = "",
                                        const std::string& claimedFrom = "");
 
-}  // namespace qw::netware::testing
+}  // namespace qw::test

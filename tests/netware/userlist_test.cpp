@@ -10,7 +10,7 @@
 
 #include "stand_in_fixture.hpp"
 
-namespace qw::netware::testing {
+namespace qw::test {
 namespace {
 
 struct UserLine {
@@ -225,4 +225,4 @@ TEST_F(UserListTest, UnreadableRecordsFileIsReportedAndTheCallerStillListed) {
 }
 
 }  // namespace
-}  // namespace qw::netware::testing
+}  // namespace qw::test

@@ -10,7 +10,7 @@
 #include "quillwire_version.hpp"
 #include "tests/support/tmux_session.hpp"
 
-namespace qw::program_test {
+namespace qw::test {
 namespace {
 
 struct InformationCase {
@@ -101,7 +101,7 @@ class Information : public ::testing::TestWithParam<InformationCase> {};
 
 TEST_P(Information, AnsweredOnStandardOutput) {
     const InformationCase& c = GetParam();
-    const qw::testing::CommandResult result = qw::testing::RunCommand(c.argv);
+    const qw::test::CommandResult result = qw::test::RunCommand(c.argv);
     EXPECT_EQ(result.status, c.status);
     EXPECT_TRUE(result.output.starts_with(c.begins)) << result.output;
     EXPECT_TRUE(result.output.ends_with(c.ends)) << result.output;
@@ -113,4 +113,4 @@ TEST_P(Information, AnsweredOnStandardOutput) {
 INSTANTIATE_TEST_SUITE_P(ThreePrograms, Information, ::testing::ValuesIn(kCases));
 
 }  // namespace
-}  // namespace qw::program_test
+}  // namespace qw::test

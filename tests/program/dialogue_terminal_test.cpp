@@ -7,7 +7,7 @@
 #include "tests/support/named_cases.hpp"
 #include "tests/support/program_session.hpp"
 
-namespace qw::program_test {
+namespace qw::test {
 namespace {
 
 const Rendition kCyanOnBlack{kCyan, kBlack};
@@ -206,4 +206,4 @@ INSTANTIATE_TEST_SUITE_P(
     qw::test::CaseName{});
 
 }  // namespace
-}  // namespace qw::program_test
+}  // namespace qw::test

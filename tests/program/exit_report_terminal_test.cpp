@@ -6,7 +6,7 @@
 #include "tests/support/program_session.hpp"
 #include "tests/support/user_listing.hpp"
 
-namespace qw::program_test {
+namespace qw::test {
 namespace {
 
 std::string DoubleClick(int row, int column) {
@@ -121,4 +121,4 @@ TEST_F(ExitReportSession, TheListCommandsNoticesComeFirst) {
 }
 
 }  // namespace
-}  // namespace qw::program_test
+}  // namespace qw::test

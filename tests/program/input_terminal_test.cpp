@@ -13,7 +13,7 @@
 #include "tests/support/test_text.hpp"
 #include "tests/support/user_listing.hpp"
 
-namespace qw::program_test {
+namespace qw::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -26,9 +26,6 @@ constexpr int kServerRow = 8, kMessageRow = 10, kFieldColumn = 5;
 constexpr int kServerQuestionRow = 10, kMessageQuestionRow = 12;
 constexpr int kServerField = 15;
 constexpr int kMessageField = 42;  // 45 less the length of S_USER, JOE
-
-using qw::test::Letters;
-using qw::test::Upper;
 
 std::string Padded(const std::string& text, int width) {
     return text + std::string(static_cast<std::size_t>(width) - text.size(), ' ');
@@ -341,4 +338,4 @@ INSTANTIATE_TEST_SUITE_P(
     qw::test::CaseName{});
 
 }  // namespace
-}  // namespace qw::program_test
+}  // namespace qw::test

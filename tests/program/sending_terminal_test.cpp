@@ -6,7 +6,7 @@
 #include "tests/support/program_session.hpp"
 #include "tests/support/user_listing.hpp"
 
-namespace qw::program_test {
+namespace qw::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -86,4 +86,4 @@ TEST_F(ProgramSession, HostileMessageToARecipientChosenWithTheMouse) {
 }
 
 }  // namespace
-}  // namespace qw::program_test
+}  // namespace qw::test

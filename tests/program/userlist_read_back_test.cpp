@@ -15,7 +15,7 @@
 #include "main/user_list_reader.hpp"
 #include "tests/support/program_session.hpp"
 
-namespace qw::program_test {
+namespace qw::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -65,7 +65,7 @@ TEST(UserListReadBack, NamesComeBackExactlyOnceEachInOrder) {
                                        {getpwuid(getuid())->pw_name, "pts/96"}};
     WriteLoginRecords(records, logins);
 
-    const auto result = qw::testing::RunCommand(
+    const auto result = qw::test::RunCommand(
         {"env", "QUILLWIRE_UTMP=" + records.string(), "TZ=UTC", QW_USERLIST_PROGRAM});
     fs::remove_all(pattern);
     ASSERT_EQ(result.status, 0);
@@ -86,4 +86,4 @@ TEST(UserListReadBack, NamesComeBackExactlyOnceEachInOrder) {
 }
 
 }  // namespace
-}  // namespace qw::program_test
+}  // namespace qw::test

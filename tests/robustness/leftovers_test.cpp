@@ -15,7 +15,6 @@ namespace qw::test {
 namespace {
 
 namespace fs = std::filesystem;
-using qw::testing::ShellQuote;
 
 std::string Contents(const fs::path& path) {
     std::ifstream in(path);

@@ -12,7 +12,6 @@ namespace qw::test {
 namespace {
 
 namespace fs = std::filesystem;
-using qw::testing::ShellQuote;
 
 constexpr int kMostEntries = 12;
 constexpr double kEntrySeconds = 5;

@@ -10,7 +10,7 @@
 
 #include "tests/support/process_state.hpp"
 
-namespace qw::test::processes {
+namespace qw::test {
 
 namespace {
 
@@ -37,21 +37,13 @@ std::string ProcFile(int pid, const char* name) {
 
 }  // namespace
 
-std::string Name(int pid) {
+std::string ProcessName(int pid) {
     std::string name = ProcFile(pid, "comm");
     if (!name.empty() && name.back() == '\n') name.pop_back();
     return name;
 }
 
-char State(int pid) {
-    return ProcessState(pid);
-}
-
-bool Running(int pid) {
-    return ProcessRunning(pid);
-}
-
-bool HasArgument(int pid, const std::string& argument) {
+bool ProcessHasArgument(int pid, const std::string& argument) {
     const std::string arguments = ProcFile(pid, "cmdline");
     std::size_t start = 0;
     while (start < arguments.size()) {
@@ -63,7 +55,7 @@ bool HasArgument(int pid, const std::string& argument) {
     return false;
 }
 
-bool Mentions(int pid, const std::string& text) {
+bool ProcessMentions(int pid, const std::string& text) {
     for (const char* file : {"cmdline", "environ"}) {
         if (ProcFile(pid, file).find(text) != std::string::npos) return true;
     }
@@ -81,9 +73,9 @@ std::vector<int> ChildrenOf(int parent) {
     return children;
 }
 
-std::string Describe(int pid) {
-    std::string text = "process " + std::to_string(pid) + ": state " + std::string(1, State(pid)) +
-                       ", waiting in " + ProcFile(pid, "wchan");
+std::string DescribeProcess(int pid) {
+    std::string text = "process " + std::to_string(pid) + ": state " +
+                       std::string(1, ProcessState(pid)) + ", waiting in " + ProcFile(pid, "wchan");
     std::istringstream status(ProcFile(pid, "status"));
     for (std::string line; std::getline(status, line);) {
         for (const char* field : {"SigPnd:", "ShdPnd:", "SigBlk:", "SigIgn:", "SigCgt:"}) {
@@ -108,4 +100,4 @@ int FindDescendant(int ancestor, const std::function<bool(int)>& matches) {
     return 0;
 }
 
-}  // namespace qw::test::processes
+}  // namespace qw::test

@@ -5,20 +5,20 @@
 #include <string>
 #include <vector>
 
-namespace qw::test::processes {
+#include "tests/support/process_state.hpp"
 
-std::string Name(int pid);  // "" when there is no such process
-char State(int pid);        // R, S, T, Z ...; '?' when there is no such process
-bool Running(int pid);      // there, and not a zombie
+namespace qw::test {
+
+std::string ProcessName(int pid);  // "" when there is no such process
 // Whether one of its arguments (its own name included) is exactly `argument`.
-bool HasArgument(int pid, const std::string& argument);
+bool ProcessHasArgument(int pid, const std::string& argument);
 // Whether its arguments or its environment hold `text`: tells a process of one test from
 // another that has been given the same id since.
-bool Mentions(int pid, const std::string& text);
+bool ProcessMentions(int pid, const std::string& text);
 std::vector<int> ChildrenOf(int parent);
 // For a failure message: the state, where the kernel holds it, and its signal masks.
-std::string Describe(int pid);
+std::string DescribeProcess(int pid);
 // The first of the process's descendants, nearest first, that matches; 0 when none.
 int FindDescendant(int ancestor, const std::function<bool(int)>& matches);
 
-}  // namespace qw::test::processes
+}  // namespace qw::test

@@ -38,12 +38,12 @@ TEST_P(Suspended, CtrlZGivesTheShellItsTerminalAndFgRedraws) {
     ASSERT_NE(pid, 0);
 
     tmux().SendKeys({"C-z"});
-    EXPECT_TRUE(qw::test::Eventually([&] { return processes::State(pid) == 'T'; }))
-        << processes::Describe(pid);
+    EXPECT_TRUE(qw::test::Eventually([&] { return ProcessState(pid) == 'T'; }))
+        << DescribeProcess(pid);
     EXPECT_TRUE(qw::test::Eventually([&] {
         return tmux().Format("#{alternate_on}#{mouse_sgr_flag}") == "00";
     })) << tmux().Format("#{alternate_on}#{mouse_sgr_flag}")
-        << "; " << processes::Describe(pid);
+        << "; " << DescribeProcess(pid);
     // The shell reads a line again, echoing it: the terminal is in its own modes.
     tmux().SendLiteral("echo shell-is-back");
     tmux().SendKeys({"Enter"});
@@ -69,7 +69,7 @@ TEST_P(Suspended, EndsWhenToldToWhileStopped) {
     const int pid = ProgramPid();
     ASSERT_NE(pid, 0);
     tmux().SendKeys({"C-z"});
-    ASSERT_TRUE(qw::test::Eventually([&] { return processes::State(pid) == 'T'; }));
+    ASSERT_TRUE(qw::test::Eventually([&] { return ProcessState(pid) == 'T'; }));
 
     ASSERT_EQ(kill(pid, SIGTERM), 0);
     ASSERT_EQ(kill(pid, SIGCONT), 0);

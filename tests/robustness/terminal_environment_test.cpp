@@ -73,12 +73,12 @@ INSTANTIATE_TEST_SUITE_P(Redirected, NotATerminal,
 class TerminalShown : public TerminalProgramTest {
   protected:
     // The calculator over the server form: texts, a frame and colours on one screen.
-    qw::testing::ShownScreen ShowCalculator() {
+    qw::test::ShownScreen ShowCalculator() {
         Launch();
         EXPECT_TRUE(Reach(Stage::Calculator));
         return tmux().Capture();
     }
-    static bool AnyColour(const qw::testing::ShownScreen& screen) {
+    static bool AnyColour(const qw::test::ShownScreen& screen) {
         for (const auto& row : screen.rows) {
             for (const auto& cell : row) {
                 if (cell.foreground != -1 || cell.background != -1) return true;

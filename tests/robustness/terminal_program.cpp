@@ -15,8 +15,6 @@
 namespace qw::test {
 
 namespace fs = std::filesystem;
-using qw::testing::ShellQuote;
-using qw::testing::TmuxSession;
 
 namespace {
 
@@ -75,7 +73,7 @@ void TerminalProgramTest::TearDown() {
     for (const auto& entry : fs::directory_iterator(root)) {
         if (entry.path().extension() != ".pid") continue;
         const int pid = std::atoi(ReadFile(entry.path()).c_str());
-        if (pid > 0 && processes::Running(pid) && processes::Mentions(pid, root.string() + "/"))
+        if (pid > 0 && ProcessRunning(pid) && ProcessMentions(pid, root.string() + "/"))
             kill(pid, SIGKILL);
     }
     std::error_code ignored;
@@ -204,7 +202,7 @@ bool TerminalProgramTest::WaitForEnd(double seconds) {
     if (!ended) {
         const int pid = ProgramPid();
         ADD_FAILURE() << "the program did not end"
-                      << (pid != 0 ? " (" + processes::Describe(pid) + ")" : std::string())
+                      << (pid != 0 ? " (" + DescribeProcess(pid) + ")" : std::string())
                       << "; the screen:\n"
                       << ScreenDump();
     }
@@ -212,7 +210,7 @@ bool TerminalProgramTest::WaitForEnd(double seconds) {
 }
 
 std::string TerminalProgramTest::ScreenDump() {
-    const qw::testing::ShownScreen screen = tmux().Capture();
+    const qw::test::ShownScreen screen = tmux().Capture();
     std::string text;
     for (int row = 1; row <= static_cast<int>(screen.rows.size()); ++row) {
         text += screen.Text(row) + "\n";
@@ -328,8 +326,8 @@ bool TerminalProgramTest::TerminalRestored() {
 // The program among the pane's processes, however many shells stand between: the one
 // that runs it (itself, or the wrapper it runs under), once env has handed over.
 int TerminalProgramTest::ProgramPid() {
-    return processes::FindDescendant(tmux().PanePid(), [this](int pid) {
-        return processes::HasArgument(pid, program) && processes::Name(pid) != "env";
+    return FindDescendant(tmux().PanePid(), [this](int pid) {
+        return ProcessHasArgument(pid, program) && ProcessName(pid) != "env";
     });
 }
 
@@ -338,13 +336,13 @@ int TerminalProgramTest::CommandPid(const std::string& name) {
 }
 
 bool TerminalProgramTest::ProcessGone(int pid, double seconds) {
-    return qw::test::Eventually([pid] { return !processes::Running(pid); }, seconds);
+    return qw::test::Eventually([pid] { return !ProcessRunning(pid); }, seconds);
 }
 
 bool TerminalProgramTest::PrivateMountsWork() {
     std::string probe = (fs::temp_directory_path() / "qw-mount-probe-XXXXXX").string();
     if (mkdtemp(probe.data()) == nullptr) return false;
-    const auto result = qw::testing::RunCommand(
+    const auto result = qw::test::RunCommand(
         {"unshare", "-m", "--propagation", "private", "mount", "-t", "tmpfs", "tmpfs", probe});
     fs::remove(probe);
     return result.status == 0;

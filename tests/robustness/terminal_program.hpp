@@ -47,7 +47,7 @@ class TerminalProgramTest : public ::testing::Test {
     // false when the program did not end.
     bool FinishFrom(Stage stage);
 
-    bool WaitForText(const std::string& text, double seconds = qw::testing::kPatienceSeconds);
+    bool WaitForText(const std::string& text, double seconds = qw::test::kPatienceSeconds);
     // The program's timed pauses end on a key, as they do for a user: once `text` shows, a
     // key ends the pause it stands in, so a test does not wait them out. Nothing is typed
     // when the program ends first.
@@ -60,14 +60,14 @@ class TerminalProgramTest : public ::testing::Test {
     // Closes the terminal the program runs in, as closing its window does.
     void CloseTerminal() { session_.reset(); }
     // The program has ended and the shell wrote after.
-    bool WaitForEnd(double seconds = qw::testing::kPatienceSeconds);
+    bool WaitForEnd(double seconds = qw::test::kPatienceSeconds);
     std::string ScreenDump();
     int ExitStatus();                         // as the shell saw it; -1 before the end
     std::string Stderr();                     // what the program wrote there
     bool TerminalRestored();                  // stty -g before and after the program agree
     int ProgramPid();                         // 0 when it is not (yet) running
     int CommandPid(const std::string& name);  // from <name>.pid; 0 when not written
-    static bool ProcessGone(int pid, double seconds = qw::testing::kPatienceSeconds);
+    static bool ProcessGone(int pid, double seconds = qw::test::kPatienceSeconds);
     std::vector<std::string> TemporaryFiles();  // usertemp.* in the file directory
     // Makes the scratch directory reachable for `uid` and runs a copy of the program kept
     // there, wherever the build lies (a checkout in a home of mode 700, say); returns the
@@ -82,7 +82,7 @@ class TerminalProgramTest : public ::testing::Test {
     static std::string InPrivateMounts(const std::filesystem::path& directory,
                                        const std::string& setup);
 
-    qw::testing::TmuxSession& tmux() { return *session_; }
+    qw::test::TmuxSession& tmux() { return *session_; }
 
     std::filesystem::path root;
     std::filesystem::path binDir;
@@ -99,7 +99,7 @@ class TerminalProgramTest : public ::testing::Test {
     std::string wrapper_;
     std::vector<int> gates_;  // kept open so a line written stays until a command reads it
 
-    std::unique_ptr<qw::testing::TmuxSession> session_;
+    std::unique_ptr<qw::test::TmuxSession> session_;
 };
 
 }  // namespace qw::test

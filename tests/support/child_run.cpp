@@ -9,7 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace qw::netware::testing {
+namespace qw::test {
 namespace {
 
 std::vector<char*> CStrings(const std::vector<std::string>& strings) {
@@ -85,4 +85,4 @@ ChildResult RunChild(const ChildOptions& options, const std::string& scratchDire
     return WaitForChild(StartChild(options, scratchDirectory), scratchDirectory);
 }
 
-}  // namespace qw::netware::testing
+}  // namespace qw::test

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace qw::netware::testing {
+namespace qw::test {
 
 struct ChildOptions {
     std::vector<std::string> argv;         // argv[0] is the program file
@@ -29,4 +29,4 @@ ChildResult RunChild(const ChildOptions& options, const std::string& scratchDire
 pid_t StartChild(const ChildOptions& options, const std::string& scratchDirectory);
 ChildResult WaitForChild(pid_t pid, const std::string& scratchDirectory);
 
-}  // namespace qw::netware::testing
+}  // namespace qw::test

@@ -6,11 +6,9 @@
 #include <fstream>
 #include <iterator>
 
-namespace qw::program_test {
+namespace qw::test {
 
 namespace fs = std::filesystem;
-using qw::testing::ShellQuote;
-using qw::testing::TmuxSession;
 
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -144,4 +142,4 @@ std::string ProgramSession::TerminalLeftOver() {
     return left;
 }
 
-}  // namespace qw::program_test
+}  // namespace qw::test

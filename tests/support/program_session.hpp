@@ -15,10 +15,10 @@
 #include "tests/support/screen_cells.hpp"
 #include "tests/support/tmux_session.hpp"
 
-namespace qw::program_test {
+namespace qw::test {
 
 // Generous: the suite also runs under the sanitizers, many tests at once, on busy machines.
-constexpr double kDeadlineSeconds = qw::testing::kPatienceSeconds;
+constexpr double kDeadlineSeconds = qw::test::kPatienceSeconds;
 
 class ProgramSession : public ::testing::Test {
   protected:
@@ -45,7 +45,7 @@ class ProgramSession : public ::testing::Test {
     // mouse reports, a cursor); else what was left.
     std::string TerminalLeftOver();
 
-    qw::testing::TmuxSession& tmux() { return *session_; }
+    qw::test::TmuxSession& tmux() { return *session_; }
 
     std::filesystem::path root;      // the scratch directory
     std::filesystem::path workDir;   // where the program starts
@@ -54,7 +54,7 @@ class ProgramSession : public ::testing::Test {
     std::string commandPrefix;  // shell words put before the program's command (e.g. a namespace)
 
   private:
-    std::unique_ptr<qw::testing::TmuxSession> session_;
+    std::unique_ptr<qw::test::TmuxSession> session_;
 };
 
 std::string ReadFile(const std::filesystem::path& path);
@@ -63,4 +63,4 @@ void WriteFile(const std::filesystem::path& path, const std::string& bytes);
 // The send fixture's log: one call a line, each argument as "<length>:<bytes>".
 std::vector<std::vector<std::string>> ReadSendCalls(const std::string& log);
 
-}  // namespace qw::program_test
+}  // namespace qw::test

@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <string_view>
 
-namespace qw::netware::testing {
+namespace qw::test {
 namespace {
 
 // Holds an ESC, which SEND never lets through, so it cannot be mistaken for delivered text.
@@ -97,4 +97,4 @@ std::string PtyPair::Received() {
     return received.substr(0, received.find(kMarker));
 }
 
-}  // namespace qw::netware::testing
+}  // namespace qw::test

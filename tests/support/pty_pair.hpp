@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace qw::netware::testing {
+namespace qw::test {
 
 class PtyPair {
   public:
@@ -34,4 +34,4 @@ class PtyPair {
     std::string slavePath_;
 };
 
-}  // namespace qw::netware::testing
+}  // namespace qw::test

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <stdexcept>
 
-namespace qw::netware::testing {
+namespace qw::test {
 namespace {
 
 template <std::size_t N>
@@ -33,4 +33,4 @@ void WriteRecordsFile(const std::string& path, const std::vector<TestLogin>& log
     if (!out) throw std::runtime_error("writing the records file failed");
 }
 
-}  // namespace qw::netware::testing
+}  // namespace qw::test

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace qw::netware::testing {
+namespace qw::test {
 
 struct TestLogin {
     std::string user;
@@ -16,4 +16,4 @@ struct TestLogin {
 
 void WriteRecordsFile(const std::string& path, const std::vector<TestLogin>& logins);
 
-}  // namespace qw::netware::testing
+}  // namespace qw::test

@@ -2,7 +2,7 @@
 
 #include "platform/cp437/utf8.hpp"
 
-namespace qw::program_test {
+namespace qw::test {
 
 Rendition RenditionOf(const ShownCell& cell) {
     return {cell.foreground, cell.background, cell.bold, cell.underline, cell.blink, cell.reverse};
@@ -42,4 +42,4 @@ std::string Dump(const ShownScreen& screen) {
     return text;
 }
 
-}  // namespace qw::program_test
+}  // namespace qw::test

@@ -6,10 +6,7 @@
 
 #include "tests/support/tmux_session.hpp"
 
-namespace qw::program_test {
-
-using qw::testing::ShownCell;
-using qw::testing::ShownScreen;
+namespace qw::test {
 
 // Terminal colour numbers of the PC colours 0-7 (PC 1 is blue, ANSI 4).
 enum Ansi { kBlack = 0, kRed = 1, kBrown = 3, kBlue = 4, kCyan = 6, kLightGrey = 7 };
@@ -40,4 +37,4 @@ std::string SpanMismatch(const ShownScreen& screen, int row, int column, int cou
 
 std::string Dump(const ShownScreen& screen);
 
-}  // namespace qw::program_test
+}  // namespace qw::test

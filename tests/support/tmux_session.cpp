@@ -1,25 +1,32 @@
 #include "tests/support/tmux_session.hpp"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
-#include <thread>
 
 #include "platform/cp437/utf8.hpp"
 #include "tests/support/process_state.hpp"
 
 extern char** environ;
 
-namespace qw::testing {
+namespace qw::test {
 
 namespace {
 
@@ -70,6 +77,54 @@ void ApplySgr(const std::string& parameters, ShownCell& pen) {
             i += 2;
         }
     }
+}
+
+using Clock = std::chrono::steady_clock;
+
+int MillisecondsLeft(Clock::time_point deadline) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return static_cast<int>(std::clamp<decltype(left)>(left, 0, std::numeric_limits<int>::max()));
+}
+
+// Appends what fd gives until every writer has closed it; false when the deadline came first.
+bool ReadToEnd(int fd, std::string& output, Clock::time_point deadline) {
+    char buffer[4096];
+    while (Clock::now() < deadline) {
+        pollfd readable{fd, POLLIN, 0};
+        const int polled = poll(&readable, 1, MillisecondsLeft(deadline));
+        if (polled < 0 && errno == EINTR) continue;
+        if (polled <= 0) return false;
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return true;
+        output.append(buffer, static_cast<std::size_t>(n));
+    }
+    return false;
+}
+
+// The child's wait status once it has ended; nothing when the deadline came first.
+std::optional<int> WaitForExit(pid_t pid, Clock::time_point deadline) {
+    int status = 0;
+    const auto reaped = [&] { return waitpid(pid, &status, WNOHANG) == pid; };
+    const int exitFd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    if (exitFd >= 0) {
+        pollfd ended{exitFd, POLLIN, 0};
+        while (poll(&ended, 1, MillisecondsLeft(deadline)) < 0 && errno == EINTR) {
+        }
+        close(exitFd);
+        if (reaped()) return status;
+        return std::nullopt;
+    }
+    // Without pidfds (valgrind has none) it is asked again and again until the deadline.
+    const double left = std::chrono::duration<double>(deadline - Clock::now()).count();
+    if (qw::test::Eventually(reaped, std::max(left, 0.0))) return status;
+    return std::nullopt;
+}
+
+std::string Joined(const std::vector<std::string>& argv) {
+    std::string joined;
+    for (const std::string& argument : argv) joined += (joined.empty() ? "" : " ") + argument;
+    return joined;
 }
 
 }  // namespace
@@ -132,25 +187,23 @@ ShownScreen ParseCapture(const std::string& captured) {
     return screen;
 }
 
-CommandResult RunCommand(const std::vector<std::string>& argv) {
+CommandResult RunCommand(const std::vector<std::string>& argv, double seconds) {
     std::vector<std::string> environment;
     for (char** variable = environ; *variable != nullptr; ++variable)
         environment.emplace_back(*variable);
-    return RunCommand(argv, environment);
+    return RunCommand(argv, environment, seconds);
 }
 
 CommandResult RunCommand(const std::vector<std::string>& argv,
-                         const std::vector<std::string>& environment) {
+                         const std::vector<std::string>& environment, double seconds) {
     CommandResult result;
     int out[2];
-    if (pipe(out) != 0) return result;
+    if (pipe2(out, O_CLOEXEC) != 0) return result;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addclose(&actions, out[1]);
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -162,13 +215,24 @@ CommandResult RunCommand(const std::vector<std::string>& argv,
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     if (spawned == 0) {
-        char buffer[4096];
-        ssize_t n;
-        while ((n = read(out[0], buffer, sizeof buffer)) > 0)
-            result.output.append(buffer, static_cast<std::size_t>(n));
-        int status = 0;
-        waitpid(pid, &status, 0);
-        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        const Clock::time_point deadline =
+            Clock::now() +
+            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+        std::optional<int> status;
+        if (ReadToEnd(out[0], result.output, deadline)) status = WaitForExit(pid, deadline);
+        if (!status) {
+            // Not reaped yet, so the id is still this child's.
+            kill(pid, SIGKILL);
+            int ignored = 0;
+            while (waitpid(pid, &ignored, 0) < 0 && errno == EINTR) {
+            }
+            std::ostringstream message;
+            message << "gave up on `" << Joined(argv) << "` after " << seconds
+                    << " s: it neither ended nor closed its output";
+            ADD_FAILURE() << message.str();
+        } else {
+            result.status = WIFEXITED(*status) ? WEXITSTATUS(*status) : 128 + WTERMSIG(*status);
+        }
     }
     close(out[0]);
     return result;
@@ -294,4 +358,4 @@ int ChildOf(int parent) {
     return 0;
 }
 
-}  // namespace qw::testing
+}  // namespace qw::test

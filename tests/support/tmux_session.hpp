@@ -9,7 +9,7 @@
 
 #include "tests/support/eventually.hpp"
 
-namespace qw::testing {
+namespace qw::test {
 
 // One cell as the terminal shows it. Colours are terminal colour numbers, -1 the default.
 struct ShownCell {
@@ -38,10 +38,12 @@ struct CommandResult {
 };
 
 // Runs a program (no shell) with its standard output captured, no input, errors dropped;
-// in this process's environment or the one given ("NAME=value" each).
-CommandResult RunCommand(const std::vector<std::string>& argv);
+// in this process's environment or the one given ("NAME=value" each). One that has not
+// ended and closed its output within `seconds` is killed, and the test fails saying which.
+CommandResult RunCommand(const std::vector<std::string>& argv, double seconds = kPatienceSeconds);
 CommandResult RunCommand(const std::vector<std::string>& argv,
-                         const std::vector<std::string>& environment);
+                         const std::vector<std::string>& environment,
+                         double seconds = kPatienceSeconds);
 
 // This process's environment in the UTF-8 locale every Debian system has (C.UTF-8), whatever
 // locale the person running the tests has. The tmux server starts in it, so every program
@@ -50,9 +52,6 @@ CommandResult RunCommand(const std::vector<std::string>& argv,
 std::vector<std::string> SessionEnvironment();
 
 std::string ShellQuote(const std::string& text);
-
-// How long a test waits for what should come before it calls it missing.
-using qw::test::kPatienceSeconds;
 
 class TmuxSession {
   public:
@@ -92,4 +91,4 @@ class TmuxSession {
 // The process whose parent is `parent`, or 0 when there is none (yet).
 int ChildOf(int parent);
 
-}  // namespace qw::testing
+}  // namespace qw::test

@@ -20,29 +20,30 @@ inline void PrintTo(const MouseEvent& event, std::ostream* os) {
         << event.row << "," << event.column << "}";
 }
 
-namespace testing {
+}  // namespace qw::pc
 
-inline MouseEvent Press(int button, int row, int column) {
-    return {MouseEvent::Kind::Press, button, row, column};
+namespace qw::test {
+
+inline pc::MouseEvent Press(int button, int row, int column) {
+    return {pc::MouseEvent::Kind::Press, button, row, column};
 }
-inline MouseEvent Release(int button, int row, int column) {
-    return {MouseEvent::Kind::Release, button, row, column};
+inline pc::MouseEvent Release(int button, int row, int column) {
+    return {pc::MouseEvent::Kind::Release, button, row, column};
 }
-inline MouseEvent Move(int button, int row, int column) {
-    return {MouseEvent::Kind::Move, button, row, column};
+inline pc::MouseEvent Move(int button, int row, int column) {
+    return {pc::MouseEvent::Kind::Move, button, row, column};
 }
 
 // Everything the bytes mean once nothing more comes: fed at once, then left to expire.
-inline std::vector<InputEvent> DecodeAll(KeyDecoder& decoder, const std::string& bytes) {
+inline std::vector<pc::InputEvent> DecodeAll(pc::KeyDecoder& decoder, const std::string& bytes) {
     auto events = decoder.Feed(bytes, 0.0);
     for (auto& e : decoder.Expire(100.0)) events.push_back(e);
     return events;
 }
 
-inline std::vector<InputEvent> DecodeAll(const std::string& bytes) {
-    KeyDecoder decoder;
+inline std::vector<pc::InputEvent> DecodeAll(const std::string& bytes) {
+    pc::KeyDecoder decoder;
     return DecodeAll(decoder, bytes);
 }
 
-}  // namespace testing
-}  // namespace qw::pc
+}  // namespace qw::test

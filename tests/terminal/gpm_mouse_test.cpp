@@ -14,8 +14,12 @@
 #include "decoder_test_support.hpp"
 #include "tests/support/named_cases.hpp"
 
-namespace qw::pc::testing {
+namespace qw::pc {
 namespace {
+
+using test::Move;
+using test::Press;
+using test::Release;
 
 constexpr int kLeft = 1, kRight = 2, kMiddle = 4;  // the driver's button bits
 
@@ -241,4 +245,4 @@ TEST(GpmConnection, WithoutADaemonFailsSilentlyAndKeepsNothingOpen) {
 }
 
 }  // namespace
-}  // namespace qw::pc::testing
+}  // namespace qw::pc

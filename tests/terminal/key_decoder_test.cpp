@@ -13,8 +13,14 @@
 #include "tests/support/named_cases.hpp"
 #include "tests/support/test_locales.hpp"
 
-namespace qw::pc::testing {
+namespace qw::pc {
 namespace {
+
+using test::DecodeAll;
+using test::IsValidEvent;
+using test::Move;
+using test::Press;
+using test::Release;
 
 namespace k = keys;
 
@@ -474,4 +480,4 @@ TEST(KeyDecoderRandom, AnyInputGivesOnlyValidEventsAndNeverSticks) {
 }
 
 }  // namespace
-}  // namespace qw::pc::testing
+}  // namespace qw::pc

@@ -6,7 +6,7 @@
 
 #include "platform/terminal/key_decoder.hpp"
 
-namespace qw::pc::testing {
+namespace qw::test {
 
 // Scan codes of PC keys that have no character.
 inline const std::set<int>& ExtendedScanCodes() {
@@ -25,25 +25,25 @@ inline const std::set<int>& ExtendedScanCodes() {
     return codes;
 }
 
-inline bool IsValidKeystroke(const Keystroke& key) {
+inline bool IsValidKeystroke(const pc::Keystroke& key) {
     if (key.ch == 0) return ExtendedScanCodes().count(key.scan) == 1;
     return key.ch != 0x7F;  // a character (control keys have theirs); never a bare DEL
 }
 
-inline bool IsValidMouseEvent(const MouseEvent& event) {
+inline bool IsValidMouseEvent(const pc::MouseEvent& event) {
     if (event.row < 1 || event.column < 1) return false;
-    if (event.kind == MouseEvent::Kind::Move) return event.button >= 0 && event.button <= 3;
+    if (event.kind == pc::MouseEvent::Kind::Move) return event.button >= 0 && event.button <= 3;
     return event.button >= 1 && event.button <= 3;
 }
 
-inline bool IsValidEvent(const InputEvent& event) {
-    if (std::holds_alternative<Refusal>(event)) return true;
-    if (const auto* key = std::get_if<Keystroke>(&event)) {
+inline bool IsValidEvent(const pc::InputEvent& event) {
+    if (std::holds_alternative<pc::Refusal>(event)) return true;
+    if (const auto* key = std::get_if<pc::Keystroke>(&event)) {
         // A pasted key is a character, never a control key.
         if (key->pasted && key->ch < 0x20) return false;
         return IsValidKeystroke(*key);
     }
-    return IsValidMouseEvent(std::get<MouseEvent>(event));
+    return IsValidMouseEvent(std::get<pc::MouseEvent>(event));
 }
 
-}  // namespace qw::pc::testing
+}  // namespace qw::test

@@ -20,7 +20,7 @@
 namespace qw::pc {
 namespace {
 
-using qw::testing::VtModel;
+using qw::test::VtModel;
 
 void Fill(Frame& frame, int top, int left, int bottom, int right, std::uint8_t ch,
           std::uint8_t attr) {

@@ -23,9 +23,9 @@ namespace qw::pc {
 namespace {
 
 namespace fs = std::filesystem;
-using qw::testing::ShellQuote;
-using qw::testing::ShownScreen;
-using qw::testing::TmuxSession;
+using qw::test::ShellQuote;
+using qw::test::ShownScreen;
+using qw::test::TmuxSession;
 
 void Put(Frame& frame, int row, int column, std::uint8_t ch, std::uint8_t attr) {
     frame.cells[static_cast<std::size_t>((row - 1) * kColumns + column - 1)] = {ch, attr};

@@ -14,7 +14,7 @@
 #include "tests/support/process_state.hpp"
 #include "tests/support/tmux_session.hpp"
 
-namespace qw::testing {
+namespace qw::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -343,4 +343,4 @@ TEST(TerminalRequired, WithoutATerminalOneLineAndFailure) {
 }
 
 }  // namespace
-}  // namespace qw::testing
+}  // namespace qw::test

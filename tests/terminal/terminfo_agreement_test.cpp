@@ -12,8 +12,10 @@
 #include <curses.h>
 #include <term.h>
 
-namespace qw::pc::testing {
+namespace qw::pc {
 namespace {
+
+using test::DecodeAll;
 
 struct Capability {
     const char* name;
@@ -59,4 +61,4 @@ INSTANTIATE_TEST_SUITE_P(Terminals, TerminfoAgreement,
                          qw::test::CaseName{});
 
 }  // namespace
-}  // namespace qw::pc::testing
+}  // namespace qw::pc

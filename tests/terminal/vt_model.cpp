@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace qw::testing {
+namespace qw::test {
 
 namespace {
 
@@ -194,4 +194,4 @@ void VtModel::Erase(int row, int from, int to) {
     wrapPending_ = false;
 }
 
-}  // namespace qw::testing
+}  // namespace qw::test

@@ -6,7 +6,7 @@
 #include <array>
 #include <string_view>
 
-namespace qw::testing {
+namespace qw::test {
 
 struct ModelCell {
     char32_t ch = U' ';
@@ -45,4 +45,4 @@ class VtModel {
     bool wrapPending_ = false;
 };
 
-}  // namespace qw::testing
+}  // namespace qw::test

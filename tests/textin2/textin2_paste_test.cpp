@@ -13,7 +13,7 @@
 #include "tests/support/named_cases.hpp"
 #include "tests/support/test_text.hpp"
 
-namespace qw {
+namespace qw::test {
 namespace {
 
 namespace keys = pc::keys;
@@ -22,9 +22,6 @@ constexpr int kRow = 8;
 constexpr int kColumn = 5;
 constexpr int kAttr = 0x70;
 const std::string kRefusalTune = "L16O3EC";
-
-using qw::test::Letters;
-using qw::test::Upper;
 
 struct PasteCase {
     const char* name;
@@ -140,4 +137,4 @@ TEST_F(Textin2PasteEditTest, EachPasteThatDoesNotFitIsRefusedOnce) {
 }
 
 }  // namespace
-}  // namespace qw
+}  // namespace qw::test

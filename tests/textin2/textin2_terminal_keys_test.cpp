@@ -13,7 +13,7 @@
 #include "tests/support/keystroke_printer.hpp"
 #include "tests/support/named_cases.hpp"
 
-namespace qw {
+namespace qw::test {
 namespace {
 
 const bool kUtf8Locale = std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;
@@ -117,4 +117,4 @@ INSTANTIATE_TEST_SUITE_P(
     qw::test::CaseName{});
 
 }  // namespace
-}  // namespace qw
+}  // namespace qw::test

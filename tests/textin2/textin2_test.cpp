@@ -11,7 +11,7 @@
 #include "tests/support/keystroke_printer.hpp"
 #include "tests/support/named_cases.hpp"
 
-namespace qw {
+namespace qw::test {
 namespace {
 
 namespace keys = pc::keys;
@@ -376,4 +376,4 @@ TEST_F(Textin2Test, CursorStaysOnScreenAtLastColumn) {
 }
 
 }  // namespace
-}  // namespace qw
+}  // namespace qw::test

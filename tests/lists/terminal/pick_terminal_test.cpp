@@ -6,7 +6,7 @@
 
 #include "tests/support/tmux_session.hpp"
 
-namespace qw::testing {
+namespace qw::test {
 namespace {
 
 const std::string kProgram = QW_PICK_ON_TERMINAL;
@@ -45,4 +45,4 @@ TEST(PickListOnTerminal, ClickMovesTheBarAndDoubleClickMarks) {
 }
 
 }  // namespace
-}  // namespace qw::testing
+}  // namespace qw::test
