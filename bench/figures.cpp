@@ -173,16 +173,21 @@ void PrintIdle(std::ostream& out, const SubjectFigures& q) {
     }
 }
 
-// The growth of the whole program, held to its row of 100 entries: the list within the
-// one-second wait and 20 ms, moves that cost what they cost at 100, and the peak memory.
+// The growth of the whole program, each build held to its own row of 100 entries: the list
+// within the one-second wait and 20 ms, moves that cost what they cost at 100, and the peak
+// memory.
 void PrintGrowthTargets(std::ostream& out, const std::vector<GrowthRow>& growth) {
-    const GrowthRow* base = nullptr;
-    for (const auto& row : growth)
-        if (row.listMs >= 0 && row.entries == 100 && row.failure.empty()) base = &row;
+    constexpr double kListTargetMs = 1000 + 20;
     for (const auto& row : growth) {
         if (row.listMs < 0 || !row.failure.empty()) continue;
-        out << "  " << row.entries
-            << " entries: list within 1020 ms: " << (row.listMs <= 1020 ? "PASS" : "FAIL");
+        const GrowthRow* base = nullptr;
+        for (const auto& other : growth)
+            if (other.how == row.how && other.entries == 100 && other.listMs >= 0 &&
+                other.failure.empty())
+                base = &other;
+        out << "  " << row.how << ", " << row.entries
+            << " entries: list within the 1 s wait + 20 ms: "
+            << (row.listMs <= kListTargetMs ? "PASS" : "FAIL");
         if (base != nullptr && &row != base) {
             const bool bytes = row.down.bytes <= base->down.bytes;
             const bool time = row.down.lastMs <= 1.5 * base->down.lastMs + 0.5;
@@ -190,8 +195,8 @@ void PrintGrowthTargets(std::ostream& out, const std::vector<GrowthRow>& growth)
                 static_cast<double>(row.peakRssKb) / static_cast<double>(base->peakRssKb);
             out << "; bytes per Down <= at 100: " << (bytes ? "PASS" : "FAIL")
                 << "; Down's last byte <= 1.5x at 100 (+0.5 ms): " << (time ? "PASS" : "FAIL")
-                << "; peak memory " << Fixed(memory, 2)
-                << "x at 100 (<= 1.5): " << (memory <= 1.5 ? "PASS" : "FAIL");
+                << "; peak memory " << Fixed(memory, 2) << "x at 100";
+            if (row.entries == 10000) out << " (<= 1.5): " << (memory <= 1.5 ? "PASS" : "FAIL");
         }
         out << "\n";
     }
@@ -202,7 +207,8 @@ void PrintGrowth(std::ostream& out, const std::vector<GrowthRow>& growth) {
     out << "\n"
         << std::left << std::setw(30) << "growth of a highlight move" << std::right << std::setw(9)
         << "entries" << std::setw(12) << "bytes/Down" << std::setw(11) << "first ms"
-        << std::setw(10) << "last ms" << std::setw(10) << "list ms" << std::setw(11) << "peak KiB"
+        << std::setw(10) << "last ms" << std::setw(10) << "list ms" << std::setw(8) << "+-"
+        << std::setw(11) << "peak KiB" << std::setw(8) << "rounds"
         << "\n";
     for (const auto& row : growth) {
         out << std::left << std::setw(30) << row.how << std::right << std::setw(9) << row.entries;
@@ -213,9 +219,13 @@ void PrintGrowth(std::ostream& out, const std::vector<GrowthRow>& growth) {
         out << std::setw(12) << Fixed(row.down.bytes, 0) << std::setw(11)
             << Fixed(row.down.firstMs, 2) << std::setw(10) << Fixed(row.down.lastMs, 2);
         if (row.listMs >= 0)
-            out << std::setw(10) << Fixed(row.listMs, 1) << std::setw(11) << row.peakRssKb;
+            out << std::setw(10) << Fixed(row.listMs, 1) << std::setw(8) << Fixed(row.listSpread, 1)
+                << std::setw(11) << row.peakRssKb << std::setw(8) << row.rounds;
         out << "\n";
     }
+    out << "  (the program's rows: medians of their rounds, taken in turn with every size; +-: "
+           "half\n"
+           "  the spread between the quartiles of list ms)\n";
     PrintGrowthTargets(out, growth);
 }
 

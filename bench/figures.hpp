@@ -65,6 +65,8 @@ struct GrowthRow {
     KeyFigures down;
     std::string failure;
     double listMs = -1;     // the program: from "s" to the list, its one-second wait included
+    double listSpread = 0;  // half the distance between the quartiles of listMs
+    int rounds = 0;         // the runs the medians are taken over
     long peakRssKb = 0;     // the program: VmHWM at the list, after the moves
     bool realList = false;  // the program's list came from the real userlist and records
 };

@@ -83,6 +83,15 @@ std::optional<double> SchedstatCpuSeconds(std::string_view schedstatText) {
     return static_cast<double>(*runtime) / 1e9;
 }
 
+std::string LoadAverage() {
+    const auto text = ReadFile("/proc/loadavg");
+    if (!text) return "unknown";
+    std::istringstream fields(*text);
+    std::string one, five, fifteen;
+    fields >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
+}
+
 ProcessSample SampleProcess(pid_t pid) {
     namespace fs = std::filesystem;
     ProcessSample sample;

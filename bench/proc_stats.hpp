@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace qw::bench {
@@ -16,6 +17,8 @@ struct ProcessSample {
 };
 
 ProcessSample SampleProcess(pid_t pid);
+// The machine's load average over 1, 5 and 15 minutes, as /proc/loadavg gives it.
+std::string LoadAverage();
 
 // Parsers over the text of the /proc files, apart from the reading so they can be checked.
 std::optional<long> StatusValue(std::string_view statusText, std::string_view key);

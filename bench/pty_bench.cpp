@@ -24,8 +24,10 @@ void Usage() {
            "                 [--fixtures DIR]\n"
            "                 [--idle-seconds N] [--downs N] [--marks N] [--starts N]\n"
            "                 [--quiet-ms N] [--rounds N] [--syscall-presses N]\n"
+           "                 [--growth-rounds N] [--earlier-bin DIR] [--growth-only yes]\n"
            "Programs default to quillwire, picklist_driver and userlist beside this one; a path\n"
-           "given as \"\" leaves that program out.\n";
+           "given as \"\" leaves that program out. --earlier-bin: another build's bin directory,\n"
+           "whose quillwire and userlist the growth rows measure in the same rounds.\n";
 }
 
 std::string Sibling(const char* name) {
@@ -53,6 +55,14 @@ bool ParseArguments(int argc, char** argv, Settings& settings) {
         {"--rounds", [&](auto& v) { settings.rounds = std::stoi(v); }},
         {"--syscall-presses", [&](auto& v) { settings.syscallPresses = std::stoi(v); }},
         {"--growth-only", [&](auto& v) { growthOnly = v == "yes"; }},
+        {"--growth-rounds", [&](auto& v) { settings.growthRounds = std::stoi(v); }},
+        {"--earlier-bin",
+         [&](auto& v) {
+             // Absolute: the list command is linked to from a directory of the round's own.
+             const fs::path bin = fs::absolute(v);
+             settings.earlierQuillwire = (bin / "quillwire").string();
+             settings.earlierUserlist = (bin / "userlist").string();
+         }},
         {"--quiet-ms", [&](auto& v) { settings.quiet = qw::bench::Millis(std::stoi(v)); }},
     };
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -76,7 +86,8 @@ void PrintConditions(const Settings& settings) {
               << " s idle per place; first frame: median of " << settings.starts
               << " starts each, keys: " << settings.rounds
               << " runs each, all taken in turn; system calls over " << settings.syscallPresses
-              << " more Down arrows under strace\n"
+              << " more Down arrows under strace; the whole program's growth: "
+              << settings.growthRounds << " rounds\n"
               << "quillwire: " << (settings.quillwire.empty() ? "(not built)" : settings.quillwire)
               << "\n\n";
 }
@@ -97,8 +108,10 @@ int main(int argc, char** argv) {
     PrintConditions(settings);
 
     // Taken in turn in one run, so the ratios compare like with like on a shared machine.
+    std::cout << "load average at the start: " << qw::bench::LoadAverage() << "\n";
     if (growthOnly) {
         qw::bench::PrintTable(std::cout, {}, {}, qw::bench::MeasureGrowth(settings));
+        std::cout << "load average at the end: " << qw::bench::LoadAverage() << "\n";
         return 0;
     }
     auto subjects = qw::bench::Subjects(settings);
@@ -112,5 +125,6 @@ int main(int argc, char** argv) {
     for (auto i = 2u; i < subjects.size(); ++i)
         if (!subjects[i].name.empty()) ours.push_back(subjects[i]);
     qw::bench::PrintTable(std::cout, peers, ours, growth);
+    std::cout << "load average at the end: " << qw::bench::LoadAverage() << "\n";
     return 0;
 }

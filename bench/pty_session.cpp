@@ -136,7 +136,12 @@ bool PtySession::AwaitText(const std::string& marker, Millis quiet, Millis limit
         ReadUntil(giveUp, nullptr);
     }
     recent_.clear();
-    Settle(Clock::now(), quiet, limit);
+    // The marker's frame is over once nothing has come for `quiet`: a program already silent
+    // is not waited on for the whole limit.
+    const auto settleBy = Clock::now() + limit;
+    Clock::time_point last = Clock::now();
+    while (Clock::now() < last + quiet && Clock::now() < settleBy)
+        ReadUntil(std::min(last + quiet, settleBy), &last);
     return true;
 }
 

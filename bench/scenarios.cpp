@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string>
 #include <system_error>
 
 #include "bench/proc_stats.hpp"
@@ -355,7 +356,9 @@ std::vector<std::string> RealListEnvironment(const Settings& settings, const Scr
                                              int entries) {
     const fs::path commands = dir.Path() / "commands";
     fs::create_directory(commands);
-    fs::create_symlink(settings.userlist, commands / "userlist");
+    // A relative target would be taken from the link's own directory and miss, and the
+    // fixture further on the PATH would be measured instead.
+    fs::create_symlink(fs::absolute(settings.userlist), commands / "userlist");
     fs::create_symlink(fs::path(settings.fixtures) / "SEND", commands / "SEND");
     std::vector<utmpx> records(static_cast<std::size_t>(entries));
     for (int i = 0; i < entries; ++i) {
@@ -385,35 +388,114 @@ std::vector<std::string> RealListEnvironment(const Settings& settings, const Scr
     return env;
 }
 
+namespace {
+
+// One run of the whole program at a size: "s" to the whole list, the Down arrows, the peak.
+struct GrowthRound {
+    std::string failure;
+    double listMs = -1;
+    KeyFigures down;
+    long peakRssKb = 0;
+};
+
+GrowthRound ProgramRound(const Settings& settings, int entries) {
+    GrowthRound round;
+    const bool real = !settings.userlist.empty();
+    ScratchDir dir;
+    PtySession session({settings.quillwire},
+                       real ? RealListEnvironment(settings, dir, entries)
+                            : QuillwireEnvironment(settings, dir, entries, true),
+                       settings.geometry);
+    round.failure = Walk(session, StepsToLastQuestion(false), settings, nullptr);
+    if (!round.failure.empty()) return round;
+    const double pressedMs =
+        std::chrono::duration<double, std::milli>(Clock::now() - session.Started()).count();
+    const Response frame =
+        session.PressForFrame("s", kFirstUser, settings.quiet, settings.startLimit);
+    if (frame.bytes == 0) {
+        round.failure = "no list";
+        return round;
+    }
+    // The frame settles after a quiet spell; its last byte is when the list was whole.
+    round.listMs = session.LastByteMs() - pressedMs;
+    round.down = Summarise(PressRepeatedly(session, settings.keys.down, settings.downs, settings));
+    round.peakRssKb = SampleProcess(session.Pid()).peakRssKb;
+    return round;
+}
+
+// The rounds of one program at one size, summed up as their medians.
+struct GrowthTally {
+    std::string failure;
+    int failed = 0;
+    Samples listMs, bytes, firstMs, lastMs, peakRssKb;
+    void Add(const GrowthRound& round) {
+        if (!round.failure.empty()) {
+            if (failure.empty()) failure = round.failure;
+            ++failed;
+            return;
+        }
+        listMs.Add(round.listMs);
+        bytes.Add(round.down.bytes);
+        firstMs.Add(round.down.firstMs);
+        lastMs.Add(round.down.lastMs);
+        peakRssKb.Add(static_cast<double>(round.peakRssKb));
+    }
+    GrowthRow Row(const std::string& how, int entries, bool real) const {
+        GrowthRow row{how, entries, {}, ""};
+        row.realList = real;
+        if (failed > 0 || listMs.Empty()) {
+            row.failure = (failure.empty() ? "no round" : failure) + " (" + std::to_string(failed) +
+                          " of " + std::to_string(failed + static_cast<int>(listMs.values.size())) +
+                          " rounds)";
+            return row;
+        }
+        row.rounds = static_cast<int>(listMs.values.size());
+        row.listMs = listMs.Mid();
+        row.listSpread = listMs.Spread();
+        row.down.bytes = bytes.Mid();
+        row.down.firstMs = firstMs.Mid();
+        row.down.lastMs = lastMs.Mid();
+        row.peakRssKb = static_cast<long>(peakRssKb.Mid());
+        return row;
+    }
+};
+
+// The program, and an earlier build of it when one is given, at every size: rounds taken in
+// turn, so a loaded machine weighs on every row alike.
+std::vector<GrowthRow> ProgramGrowth(const Settings& settings) {
+    struct Subject {
+        std::string how;
+        Settings settings;
+    };
+    const bool real = !settings.userlist.empty();
+    std::vector<Subject> subjects{
+        {real ? "Quillwire, real userlist" : "Quillwire (whole program)", settings}};
+    if (!settings.earlierQuillwire.empty()) {
+        Settings earlier = settings;
+        earlier.quillwire = settings.earlierQuillwire;
+        if (real) earlier.userlist = settings.earlierUserlist;
+        subjects.push_back({"earlier build, same list", earlier});
+    }
+    const std::vector<int>& sizes = settings.programEntries;
+    std::vector<GrowthTally> tallies(subjects.size() * sizes.size());
+    for (int round = 0; round < settings.growthRounds; ++round)
+        for (std::size_t size = 0; size < sizes.size(); ++size)
+            for (std::size_t k = 0; k < subjects.size(); ++k)
+                tallies[k * sizes.size() + size].Add(
+                    ProgramRound(subjects[k].settings, sizes[size]));
+    std::vector<GrowthRow> rows;
+    for (std::size_t k = 0; k < subjects.size(); ++k)
+        for (std::size_t size = 0; size < sizes.size(); ++size)
+            rows.push_back(
+                tallies[k * sizes.size() + size].Row(subjects[k].how, sizes[size], real));
+    return rows;
+}
+
+}  // namespace
+
 std::vector<GrowthRow> MeasureGrowth(const Settings& settings) {
     std::vector<GrowthRow> rows;
-    const bool real = !settings.userlist.empty();
-    for (int entries : settings.quillwire.empty() ? std::vector<int>{} : settings.programEntries) {
-        GrowthRow row{
-            real ? "Quillwire, real userlist" : "Quillwire (whole program)", entries, {}, ""};
-        row.realList = real;
-        ScratchDir dir;
-        PtySession session({settings.quillwire},
-                           real ? RealListEnvironment(settings, dir, entries)
-                                : QuillwireEnvironment(settings, dir, entries, true),
-                           settings.geometry);
-        row.failure = Walk(session, StepsToLastQuestion(false), settings, nullptr);
-        if (row.failure.empty()) {
-            const double pressedMs =
-                std::chrono::duration<double, std::milli>(Clock::now() - session.Started()).count();
-            const Response frame =
-                session.PressForFrame("s", kFirstUser, settings.quiet, settings.startLimit);
-            if (frame.bytes == 0) row.failure = "no list";
-            // The frame settles after a quiet spell; its last byte is when the list was whole.
-            row.listMs = session.LastByteMs() - pressedMs;
-        }
-        if (row.failure.empty()) {
-            row.down =
-                Summarise(PressRepeatedly(session, settings.keys.down, settings.downs, settings));
-            row.peakRssKb = SampleProcess(session.Pid()).peakRssKb;
-        }
-        rows.push_back(row);
-    }
+    if (!settings.quillwire.empty()) rows = ProgramGrowth(settings);
     // One row short of the PC's screen: the terminal shows it without a row of background,
     // and a move should cost what it costs on 25 rows.
     if (!settings.quillwire.empty()) {

@@ -39,6 +39,9 @@ struct Settings {
     std::vector<int> driverEntries{100, 10000};
     std::vector<int> programEntries{100, 1000, 10000};
     std::string userlist;  // the real stand-in, for the program's growth; empty: the fixture
+    int growthRounds = 5;  // runs of the whole program per size, taken in turn
+    // An earlier build's program and userlist, measured beside these in the same rounds.
+    std::string earlierQuillwire, earlierUserlist;
     TerminalKeys keys;
 };
 

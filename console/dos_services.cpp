@@ -171,17 +171,30 @@ double PauseClock(pc::Machine& machine) {
 }  // namespace
 
 void Pause(double seconds) {
-    pc::Machine& machine = pc::TheMachine();
-    const double start = PauseClock(machine);
-    while (true) {
-        if (!TypedAheadKey().empty()) return;  // a key ends the pause and is used up
-        double elapsed = PauseClock(machine) - start;
-        if (elapsed < 0) elapsed += 86400;  // the clock went past midnight
-        if (elapsed >= seconds) return;
-        // One wait to the end; the clock's hundredth on top, so the end is not missed by
-        // the rounding of the clock and woken for again.
-        machine.IdleFor(seconds - elapsed + kClockResolution);
-    }
+    TimedPause(seconds).Finish();
+}
+
+TimedPause::TimedPause(double seconds) : seconds_(seconds), start_(PauseClock(pc::TheMachine())) {}
+
+double TimedPause::Elapsed() const {
+    double elapsed = PauseClock(pc::TheMachine()) - start_;
+    if (elapsed < 0) elapsed += 86400;  // the clock went past midnight
+    return elapsed;
+}
+
+bool TimedPause::Over() {
+    if (!over_) over_ = !TypedAheadKey().empty() || Elapsed() >= seconds_;
+    return over_;
+}
+
+// One wait to the end; the clock's hundredth on top, so the end is not missed by the
+// rounding of the clock and woken for again.
+double TimedPause::Left() const {
+    return over_ ? 0 : seconds_ - Elapsed() + kClockResolution;
+}
+
+void TimedPause::Finish() {
+    while (!Over()) pc::TheMachine().IdleFor(Left());
 }
 
 }  // namespace qw

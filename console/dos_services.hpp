@@ -44,4 +44,20 @@ std::string DateString();    // "MM-DD-YYYY"
 double Timer();              // seconds since midnight, hundredths; marks timed work pending
 void Pause(double seconds);  // a key ends it early and is consumed
 
+// A Pause taken in steps, so that a program can be waited for while it runs.
+class TimedPause {
+  public:
+    explicit TimedPause(double seconds);
+    bool Over();          // a key typed ends it here, and is consumed
+    double Left() const;  // seconds to wait for its end
+    void Finish();        // waits out what is left
+
+  private:
+    double Elapsed() const;
+
+    double seconds_;
+    double start_;
+    bool over_ = false;
+};
+
 }  // namespace qw

@@ -13,6 +13,7 @@
 #include <map>
 #include <string_view>
 
+#include "console/dos_services.hpp"
 #include "console/errors.hpp"
 #include "console/screen.hpp"
 #include "console/speaker.hpp"
@@ -84,6 +85,11 @@ void ShowWhatCame(pc::ChildProcess& child, bool& outputOpen, const ProgramRun& r
     KeepShown(run.shown, chunk);
 }
 
+// How long to wait for the program: up to the end of a pause beside it, else for ever.
+double WaitLimit(const ProgramRun& run) {
+    return run.pause != nullptr && !run.pause->Over() ? run.pause->Left() : -1;
+}
+
 // Shows the program's output as it comes until the program ends; the machine waits on the
 // pipe and the program's end meanwhile, so nothing spins and typed keys are still taken in.
 // A child it left running is ended with its group, so its output ends too.
@@ -92,13 +98,13 @@ int ShowOutputUntilEnd(pc::ChildProcess& child, pc::Machine& machine, const Prog
     if (child.WakeFd() < 0) {  // the end cannot be waited for: the output's end stands for it
         while (outputOpen) {
             ShowWhatCame(child, outputOpen, run);
-            if (outputOpen) machine.IdleWatching(child.OutputFd(), -1);
+            if (outputOpen) machine.IdleWatching(child.OutputFd(), WaitLimit(run));
         }
         return child.Reap();
     }
     while (!child.HasEnded()) {
         if (outputOpen) ShowWhatCame(child, outputOpen, run);
-        if (!child.HasEnded()) machine.IdleWatching(child.WakeFd(), -1);
+        if (!child.HasEnded()) machine.IdleWatching(child.WakeFd(), WaitLimit(run));
     }
     child.EndGroup();
     const auto deadline =
@@ -160,6 +166,7 @@ int RunProgram(const std::vector<std::string>& argv, const ProgramRun& run) {
         child = pc::ChildProcess::Start(argv, ChildEnvironment(machine, run), options, failure);
     }
     if (!child) {
+        if (run.pause != nullptr) run.pause->Finish();
         if (!failure.programMissing) RaiseError(ErrorNumberFromErrno(failure.errnoValue));
         constexpr std::string_view kMissing = "Bad command or file name";
         ConsolePrint(std::string(kMissing));

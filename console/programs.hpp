@@ -8,6 +8,8 @@
 
 namespace qw {
 
+class TimedPause;
+
 // The program file name stands for on the PATH of the program's environment, as an
 // absolute path (an empty or relative entry counts from the current directory): looked up
 // before the directory changes, so a later change cannot make it another program. "" when
@@ -25,6 +27,9 @@ struct ProgramRun {
     // False: what the program writes to the screen is only kept in shown, not painted over
     // the program's own screen.
     bool onScreen = true;
+    // When given, a pause that runs on while the program is waited for (a key still ends it);
+    // a program that cannot start is reported only once it is over.
+    TimedPause* pause = nullptr;
 };
 
 // Runs the program with argv, in a process group of its own. Unless run.outputFd >= 0 its

@@ -53,16 +53,7 @@ UserList ReadUserList(const UniqueFd& file) {
     return reader.Finish();
 }
 
-}  // namespace
-
-void EndCommandsRun(const ProgramState& state) {
-    if (!state.listProgram.empty()) RunAtEnd({kListCommand, "--end-run"}, state.listProgram);
-}
-
-void FetchUserList(ProgramState& state) {
-    ReplaceChar(state.messageText, " ", "\xFF");
-    ShowWaitScreen(state);
-    Pause(1);
+void FetchDuringPause(ProgramState& state, TimedPause& pause) {
     state.startDir = CurrentDirectory();
     // Found where the user started, so the file directory (perhaps shared) cannot offer
     // programs of its own.
@@ -72,27 +63,47 @@ void FetchUserList(ProgramState& state) {
 
     TemporaryFile temp = CreateTemporaryFile(TempFilePrefix(state.fileDir, state.startDir));
     state.tempFile = temp.name;
-    {
-        const RemovedOnLeaving removal(temp.name);
-        // What the command says on standard error is its reason for a failure: kept for
-        // the report after the end, beside the error it leads to, not painted over the screen.
-        std::string said;
-        RunProgram({kListCommand}, {.program = state.listProgram,
-                                    .outputFd = temp.file.Get(),
-                                    .fileSizeLimit = kListFileCap,
-                                    .environment = {{environment::kServer, state.serverName}},
-                                    .shown = &said,
-                                    .onScreen = false});
-        state.commandReasons = said;
-        if (ReachedCap(temp.file)) RaiseError(err::DiskFull);
-        UserList list = ReadUserList(temp.file);
-        if (list.errorNumber != 0) RaiseError(list.errorNumber);
-        state.report.AddCommandOutput(std::exchange(state.commandReasons, {}));
-        temp.file.Reset();
-        state.userNames = std::move(list.names);
-        state.userCount = list.userCount;
-    }
+    const RemovedOnLeaving removal(temp.name);
+    // What the command says on standard error is its reason for a failure: kept for the
+    // report after the end, beside the error it leads to, not painted over the screen.
+    std::string said;
+    RunProgram({kListCommand}, {.program = state.listProgram,
+                                .outputFd = temp.file.Get(),
+                                .fileSizeLimit = kListFileCap,
+                                .environment = {{environment::kServer, state.serverName}},
+                                .shown = &said,
+                                .onScreen = false,
+                                .pause = &pause});
+    state.commandReasons = said;
+    if (ReachedCap(temp.file)) RaiseError(err::DiskFull);
+    UserList list = ReadUserList(temp.file);
+    if (list.errorNumber != 0) RaiseError(list.errorNumber);
+    state.report.AddCommandOutput(std::exchange(state.commandReasons, {}));
+    temp.file.Reset();
+    state.userNames = std::move(list.names);
+    state.userCount = list.userCount;
+}
 
+}  // namespace
+
+void EndCommandsRun(const ProgramState& state) {
+    if (!state.listProgram.empty()) RunAtEnd({kListCommand, "--end-run"}, state.listProgram);
+}
+
+// The list is fetched and read while the wait screen's second runs, so the user waits only
+// for what is left of it after the second; nothing of it shows, and no failure is reported,
+// before the second is over.
+void FetchUserList(ProgramState& state) {
+    ReplaceChar(state.messageText, " ", "\xFF");
+    ShowWaitScreen(state);
+    TimedPause pause(1);
+    try {
+        FetchDuringPause(state, pause);
+    } catch (const RuntimeError&) {
+        pause.Finish();
+        throw;
+    }
+    pause.Finish();
     if (!state.fileDir.empty() && state.fileDir != state.startDir) ChangeDirectory(state.startDir);
 }
 

@@ -1,5 +1,8 @@
 #include "main/user_list_reader.hpp"
 
+#include <algorithm>
+#include <utility>
+
 #include "console/errors.hpp"
 
 namespace qw {
@@ -10,6 +13,12 @@ constexpr int kHeadingLines = 4;
 constexpr std::size_t kNameStart = 12;  // characters 13 to 27, counted from 0
 constexpr std::size_t kNameLength = 15;
 
+std::size_t PlainRunLength(std::string_view bytes) {
+    std::size_t length = 0;
+    while (length < bytes.size() && bytes[length] != '\r' && bytes[length] != '\n') ++length;
+    return length;
+}
+
 }  // namespace
 
 UserListReader::UserListReader() {
@@ -17,7 +26,17 @@ UserListReader::UserListReader() {
 }
 
 void UserListReader::Feed(std::string_view bytes) {
-    for (char byte : bytes) TakeByte(byte);
+    // A line's plain characters go as one run, not one by one: only CR and LF need a look.
+    while (!bytes.empty()) {
+        const std::size_t run = carriageReturn_ ? 0 : PlainRunLength(bytes);
+        if (run == bytes.size()) {
+            TakeContentRun(bytes);
+            return;
+        }
+        if (run > 0) TakeContentRun(bytes.substr(0, run));
+        TakeByte(bytes[run]);
+        bytes.remove_prefix(run + 1);
+    }
 }
 
 void UserListReader::TakeByte(char byte) {
@@ -45,6 +64,15 @@ void UserListReader::TakeContent(char byte) {
     ++column_;
 }
 
+void UserListReader::TakeContentRun(std::string_view run) {
+    lineStarted_ = true;
+    const std::size_t end = column_ + run.size();
+    const std::size_t from = std::max(column_, kNameStart);
+    const std::size_t to = std::min(end, kNameStart + kNameLength);
+    if (from < to) slice_.append(run.substr(from - column_, to - from));
+    column_ = end;
+}
+
 void UserListReader::EndLine() {
     ++linesDone_;
     if (linesDone_ > kHeadingLines) list_.names.push_back(slice_);
@@ -59,7 +87,7 @@ UserList UserListReader::Finish() {
     if (linesDone_ <= kHeadingLines) list_.errorNumber = err::InputPastEnd;
     if (list_.errorNumber != 0) list_.names.clear();
     list_.userCount = list_.errorNumber == 0 ? static_cast<int>(list_.names.size()) : 0;
-    return list_;
+    return std::move(list_);  // the reader is done with it
 }
 
 UserList ParseUserList(std::string_view bytes) {

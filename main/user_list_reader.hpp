@@ -28,6 +28,7 @@ class UserListReader {
   private:
     void TakeByte(char byte);
     void TakeContent(char byte);
+    void TakeContentRun(std::string_view run);  // characters with no CR or LF among them
     void EndLine();
 
     UserList list_;

@@ -13,15 +13,26 @@ namespace {
 constexpr const char* kLineEnd = "\r\n";
 constexpr std::size_t kNoticeNameCap = 64;
 
-std::string Column(std::string text, std::size_t width) {
-    text.resize(width, ' ');
-    return text;
+void AppendColumn(std::string& line, const std::string& text, std::size_t width) {
+    line.append(text, 0, width);
+    if (text.size() < width) line.append(width - text.size(), ' ');
+}
+
+void AppendTableLine(std::string& into, const std::string& connection, const std::string& name,
+                     const std::string& loginTime) {
+    AppendColumn(into, connection, kConnectionWidth);
+    into += "  ";
+    AppendColumn(into, name, kNameWidth);
+    into += "  ";
+    into += loginTime;
+    into += kLineEnd;
 }
 
 std::string TableLine(const std::string& connection, const std::string& name,
                       const std::string& loginTime) {
-    return Column(connection, kConnectionWidth) + "  " + Column(name, kNameWidth) + "  " +
-           loginTime + kLineEnd;
+    std::string line;
+    AppendTableLine(line, connection, name, loginTime);
+    return line;
 }
 
 std::string Heading(const std::string& hostName) {
@@ -83,11 +94,16 @@ UserTable FormatUserTable(const std::string& hostName, const std::vector<LoginRe
     const std::map<std::string, LoginRecord> users = EarliestLoginPerUser(logins);
     UserTable table;
     table.text = Heading(hostName);
+    // Written in place into room for every line: grown by doubling, the text was copied
+    // and its pages touched again and again.
+    constexpr std::size_t kLineLength =
+        kConnectionWidth + 2 + kNameWidth + 2 + kLoginTimeWidth + sizeof "\r\n" - 1;
+    table.text.reserve(table.text.size() + users.size() * kLineLength);
     for (const auto& [user, login] : users) {
         const std::string connection =
             login.line.empty() ? "-" : PrintableName(login.line, kConnectionWidth);
         const std::string loginTime = login.loginTime > 0 ? FormatLoginTime(login.loginTime) : "";
-        table.text += TableLine(connection, ShownName(user, table.notices), loginTime);
+        AppendTableLine(table.text, connection, ShownName(user, table.notices), loginTime);
     }
     return table;
 }

@@ -4,7 +4,6 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/epoll.h>
-#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -115,14 +114,6 @@ UniqueFd EitherReadable(int first, int second, int third) {
     return either;
 }
 
-// Readable whenever the output file is written to, so its size is watched without polling.
-UniqueFd WatchWrites(int fd) {
-    UniqueFd watch(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
-    const std::string path = "/proc/self/fd/" + std::to_string(fd);
-    if (!watch.Valid() || inotify_add_watch(watch.Get(), path.c_str(), IN_MODIFY) < 0) return {};
-    return watch;
-}
-
 }  // namespace
 
 std::string FindOnPath(const std::string& name, const std::string& pathValue,
@@ -230,7 +221,7 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(
     SizeWatch size;
     if (options.fileSizeLimit > 0 && options.outputFd >= 0) {
         size = {UniqueFd(fcntl(options.outputFd, F_DUPFD_CLOEXEC, 3)), {}, options.fileSizeLimit};
-        size.writes = WatchWrites(size.file.Get());
+        size.writes = WriteWatch(size.file.Get());
     }
     return std::unique_ptr<ChildProcess>(new ChildProcess(pid, std::move(pipes), std::move(size)));
 }
@@ -243,7 +234,7 @@ ChildProcess::ChildProcess(pid_t pid, Pipes pipes, SizeWatch size)
       inputFd_(std::move(pipes.input)),
       exitFd_(static_cast<int>(syscall(SYS_pidfd_open, pid_, 0))),
       size_(std::move(size)),
-      wakeFd_(EitherReadable(outputFd_.Get(), exitFd_.Get(), size_.writes.Get())) {}
+      wakeFd_(EitherReadable(outputFd_.Get(), exitFd_.Get(), size_.writes.Fd())) {}
 
 ChildProcess::~ChildProcess() {
     if (!status_) {
@@ -265,9 +256,7 @@ bool ChildProcess::HasEnded() {
 
 void ChildProcess::StopAtSizeLimit() {
     if (!size_.writes.Valid()) return;
-    char events[4096];
-    while (read(size_.writes.Get(), events, sizeof events) > 0) {
-    }
+    size_.writes.Drain();
     struct stat info {};
     if (fstat(size_.file.Get(), &info) != 0 || info.st_size < size_.limit) return;
     EndGroup();

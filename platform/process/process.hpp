@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/process/write_watch.hpp"
 #include "platform/unique_fd/unique_fd.hpp"
 
 namespace qw::pc {
@@ -129,8 +130,8 @@ class ChildProcess {
 
   private:
     struct SizeWatch {
-        UniqueFd file;    // the output file, when its size is limited
-        UniqueFd writes;  // readable when it has been written to
+        UniqueFd file;  // the output file, when its size is limited
+        WriteWatch writes;
         long long limit = 0;
     };
     struct Pipes {

@@ -74,6 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {std::string("A\0B", 3)},
                    0},
         ReaderCase{"ALoneCrIsContent", kHeadings + "123456789012A\rB\r\n", {"A\rB"}, 0},
+        ReaderCase{"CrCountsAsAColumn", kHeadings + "12345678901\rABC\r\n", {"ABC"}, 0},
+        ReaderCase{"CrBeforeCrLfIsContent", kHeadings + "123456789012A\r\r\nB", {"A\r", ""}, 0},
         ReaderCase{"CrAtTheVeryEnd", kHeadings + "123456789012A\r", {"A"}, 0},
         ReaderCase{"HeadingsOnlyAreTooFew", kHeadings, {}, 62},
         ReaderCase{"ThreeLinesAreTooFew", "h1\nh2\nh3\n", {}, 62},

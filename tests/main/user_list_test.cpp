@@ -180,6 +180,30 @@ TEST_F(UserListTest, AMissingListCommandShowsBadCommandThenTheEndOfFileReport) {
     EXPECT_TRUE(TextAt(report, 12, 5, "DOS reports 'input past end of file'"));
 }
 
+// The list command runs during the wait's second, but what comes of it shows only once the
+// second is over; a key ends the second early, and is used up by it.
+TEST_F(UserListTest, NothingOfTheListCommandShowsBeforeTheWaitIsOver) {
+    RemoveCommand("userlist");
+    Start();
+    Screen during;
+    Screen report;
+    PassStartUp();
+    AcceptServer();
+    SendText("Hello world");
+    host->Idle(0.6);
+    Snap(during);
+    host->Key(keys::Space);  // ends the wait
+    host->Idle(0.1);
+    Snap(report);
+    host->Key(keys::Space);  // leaves the report
+    EXPECT_EQ(Run(), 1);
+    EXPECT_TRUE(TextAt(during, 2, 5, "Getting user list ... please wait"));
+    EXPECT_TRUE(TextAt(during, 3, 1, std::string(80, ' ')));
+    EXPECT_FALSE(during.Shows("DOS reports"));
+    EXPECT_TRUE(TextAt(report, 3, 1, "Bad command or file name"));
+    EXPECT_TRUE(TextAt(report, 12, 5, "DOS reports 'input past end of file'"));
+}
+
 // What the list command says is its reason for the failure: kept for after the end, beside
 // the error, and never painted over the screen.
 TEST_F(UserListTest, WhatTheListCommandSaysFollowsTheErrorAfterTheEnd) {
