@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-namespace qw::netware::testing {
+namespace qw::netware {
 namespace {
 
 struct Pair {
@@ -174,4 +174,4 @@ TEST(TerminalHandoffTest, AWriterGoneStopsTheOpenerWithoutASignal) {
 }
 
 }  // namespace
-}  // namespace qw::netware::testing
+}  // namespace qw::netware
