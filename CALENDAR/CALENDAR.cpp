@@ -82,7 +82,9 @@ std::string Title(const MonthOfYear& date) {
 }
 
 std::string DayDigits(int day) {
-    return day < 10 ? " " + std::to_string(day) : std::to_string(day);
+    std::string digits = std::to_string(day);
+    if (day < 10) digits.insert(digits.begin(), ' ');
+    return digits;
 }
 
 int TodayAttribute(int textAttr) {

@@ -90,11 +90,18 @@ bool ServerAccepted(ProgramState& state) {
 
 // ---- message form -----------------------------------------------------------------------
 
+std::string WithBlankEachSide(std::string_view text) {
+    std::string padded(1, ' ');
+    padded += text;
+    padded += ' ';
+    return padded;
+}
+
 void ShowMessagePrompt() {
     std::string time(11, ' ');
     TimeString(time);
-    PrintColouredAt(4, 65, " " + time.substr(0, 5) + " ", attr::Info);
-    PrintColouredAt(2, 65, " " + DateString() + " ", attr::Info);
+    PrintColouredAt(4, 65, WithBlankEachSide(time.substr(0, 5)), attr::Info);
+    PrintColouredAt(2, 65, WithBlankEachSide(DateString()), attr::Info);
     PrintColouredAt(5, 2, " Enter the message you wish to send ", attr::Info);
     PrintColouredAt(7, 5, " ESC to abort; ENTER to submit message ", attr::Info);
 }

@@ -127,7 +127,8 @@ class Checker {
         const std::size_t blank = option.find(' ');
         std::string shown = PrintableName(option.substr(0, blank), kShownCap);
         if (blank != std::string::npos) {
-            shown += " " + PrintableName(option.substr(blank + 1), kShownCap);
+            shown += ' ';
+            shown += PrintableName(option.substr(blank + 1), kShownCap);
         }
         result_.problem = std::string(environment::kSshOptions) + ": " + shown + " " + why;
     }
