@@ -391,7 +391,13 @@ TEST_F(SetgidSendTest, TheWriterNeverHoldsTheTtyGroupAndTheOpenerNeverWrites) {
     const bool openerHoldsTerminal = HoldsOpen(opener_, terminal_->Path());
     const ChildResult result = FinishSend();
     EXPECT_EQ(writerGroups, AllGroupsOf(getgid()));
+#ifndef __SANITIZE_ADDRESS__
     EXPECT_EQ(openerWrites, 0);
+#else
+    // The address sanitizer's runtime tries whether memory can be read by writing it to a
+    // pipe of its own, so its write calls are no measure of the program's.
+    static_cast<void>(openerWrites);
+#endif
     EXPECT_GT(writerWrites, 0);
     EXPECT_FALSE(openerHoldsTerminal);
     // It waited its 2 seconds on the stopped terminal and said so.
