@@ -3,6 +3,7 @@
 #include "netware/local/send_delivery.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -186,10 +187,15 @@ TEST_F(DeliverToRecipientsTest, ReachesWhatItCanAndReportsEachInTurn) {
                          {me, "null"},
                          {me, "pts/no-such-terminal"},
                          {nobody, open.Line()}}));
+    // /dev/null is root's: only a run as root gets past its owner to the kind of device.
+    struct stat null {};
+    ASSERT_EQ(stat("/dev/null", &null), 0);
+    const std::string nullRefused =
+        null.st_uid == getuid() ? "not a terminal" : "terminal belongs to someone else";
     const std::string notSent = "Message not sent to ";
     EXPECT_EQ(Report(), "Message sent to " + me + " on " + open.Line() + "\n" +                  //
                             notSent + me + " on " + narrow.Line() + ": terminal too narrow\n" +  //
-                            notSent + me + " on null: not a terminal\n" +                        //
+                            notSent + me + " on null: " + nullRefused + "\n" +                   //
                             notSent + me + " on pts/no-such-terminal: no such terminal\n" +      //
                             notSent + nobody + " on " + open.Line() + ": no such account\n");
     EXPECT_EQ(test::MessageText(open.Received()), "Hello there");
