@@ -76,6 +76,16 @@ Delivery WriteAll(int fd, std::string_view bytes) {
     return Outcome(DeliveryOutcome::kDelivered);
 }
 
+// An open descriptor, as its fstat shows it: the recipient's terminal, open to messages.
+Delivery CheckOpened(const struct stat& info, int terminal, uid_t recipient) {
+    if (const Delivery check = CheckDevice(info, recipient);
+        check.outcome != DeliveryOutcome::kDelivered) {
+        return check;
+    }
+    if (!isatty(terminal)) return Outcome(DeliveryOutcome::kNotTerminal);
+    return Outcome(DeliveryOutcome::kDelivered);
+}
+
 // Opens the checked device; the device is looked at once more through the descriptor, so
 // a swap between the check and the open is caught.
 Delivery OpenChecked(int directory, const char* name, uid_t recipient, UniqueFd& terminal,
@@ -92,12 +102,7 @@ Delivery OpenChecked(int directory, const char* name, uid_t recipient, UniqueFd&
     if (!terminal.Valid() || fstat(terminal.Get(), &after) != 0) return FromErrno();
     if (!SameFile(before, after)) return Outcome(DeliveryOutcome::kNotTerminal);
     device = after.st_rdev;
-    if (const Delivery check = CheckDevice(after, recipient);
-        check.outcome != DeliveryOutcome::kDelivered) {
-        return check;
-    }
-    if (!isatty(terminal.Get())) return Outcome(DeliveryOutcome::kNotTerminal);
-    return Outcome(DeliveryOutcome::kDelivered);
+    return CheckOpened(after, terminal.Get(), recipient);
 }
 
 }  // namespace
@@ -124,12 +129,7 @@ Delivery OpenTerminal(std::string_view line, uid_t recipient, UniqueFd& terminal
 Delivery CheckOpenedTerminal(int terminal, uid_t recipient) {
     struct stat info {};
     if (fstat(terminal, &info) != 0) return FromErrno();
-    if (const Delivery check = CheckDevice(info, recipient);
-        check.outcome != DeliveryOutcome::kDelivered) {
-        return check;
-    }
-    if (!isatty(terminal)) return Outcome(DeliveryOutcome::kNotTerminal);
-    return Outcome(DeliveryOutcome::kDelivered);
+    return CheckOpened(info, terminal, recipient);
 }
 
 Delivery WriteToTerminal(int terminal, std::string_view bytes) {

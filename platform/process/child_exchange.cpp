@@ -90,10 +90,7 @@ bool ChildProcess::AwaitEnd(Clock::time_point deadline) {
     if (HasEnded()) return true;
     const bool inTime =
         exitFd_.Valid() ? ReadableBy(exitFd_.Get(), deadline) : EndedWithin(pid_, deadline);
-    if (!inTime) {
-        EndGroup();
-        kill(pid_, SIGKILL);
-    }
+    if (!inTime) End();
     return inTime;
 }
 
@@ -116,10 +113,7 @@ ChildProcess::Exchanged ChildProcess::Exchange(std::string_view input,
     CloseInput();
     const bool outputsEnded = !outputFd_.Valid() && !errorFd_.Valid();
     exchanged.timedOut = !(outputsEnded && AwaitEnd(limits.deadline));
-    if (exchanged.timedOut) {
-        EndGroup();
-        kill(pid_, SIGKILL);
-    }
+    if (exchanged.timedOut) End();
     exchanged.status = Reap();
     return exchanged;
 }

@@ -238,8 +238,7 @@ ChildProcess::ChildProcess(pid_t pid, Pipes pipes, SizeWatch size)
 
 ChildProcess::~ChildProcess() {
     if (!status_) {
-        EndGroup();  // the program is being stopped: nothing may keep it waiting
-        kill(pid_, SIGKILL);
+        End();  // the program is being stopped: nothing may keep it waiting
         Reap();
     }
 }
@@ -259,8 +258,7 @@ void ChildProcess::StopAtSizeLimit() {
     size_.writes.Drain();
     struct stat info {};
     if (fstat(size_.file.Get(), &info) != 0 || info.st_size < size_.limit) return;
-    EndGroup();
-    kill(pid_, SIGKILL);
+    End();
     size_.writes.Reset();  // nothing more to watch: it is ending
 }
 
@@ -268,6 +266,11 @@ void ChildProcess::StopAtSizeLimit() {
 // stranger's group.
 void ChildProcess::EndGroup() const {
     if (!status_) kill(-pid_, SIGKILL);
+}
+
+void ChildProcess::End() const {
+    EndGroup();
+    kill(pid_, SIGKILL);
 }
 
 bool ChildProcess::ReadOutput(std::string& into) {

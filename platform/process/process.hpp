@@ -129,6 +129,8 @@ class ChildProcess {
     int Reap();  // blocks until the program has ended
 
   private:
+    // Ends the program and its group at once, whether or not it left the group.
+    void End() const;
     struct SizeWatch {
         UniqueFd file;  // the output file, when its size is limited
         WriteWatch writes;
