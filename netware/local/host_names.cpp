@@ -42,7 +42,12 @@ bool ServerMatches(std::string_view server, std::string_view hostName) {
            (SameIgnoringCase(server, hostName) || SameIgnoringCase(server, ShortName(hostName)));
 }
 
+bool IsLoopbackName(std::string_view server) {
+    return SameIgnoringCase(server, "localhost") || server == "127.0.0.1" || server == "::1";
+}
+
 bool NamesThisHost(std::string_view server) {
+    if (IsLoopbackName(server)) return true;
     const std::string hostName = HostName();
     if (ServerMatches(server, hostName)) return true;
     if (server.find('.') == std::string_view::npos) return false;

@@ -13,7 +13,11 @@ std::string ShortName(std::string_view hostName);
 // in any case.
 bool ServerMatches(std::string_view server, std::string_view hostName);
 
-// Against the host name, and for a dotted server name also the host's canonical name.
+// localhost (in any case), 127.0.0.1 or ::1: this host whatever it is called.
+bool IsLoopbackName(std::string_view server);
+
+// A loopback name, the host name or its first part, and for a dotted server name also the
+// host's canonical (fully qualified) name, in any case.
 bool NamesThisHost(std::string_view server);
 
 }  // namespace qw::netware

@@ -1,5 +1,8 @@
 #include "netware/local/message_line.hpp"
 
+#include <vector>
+
+#include "netware/local/character_widths.hpp"
 #include "netware/local/terminal_text.hpp"
 #include "platform/cp437/utf8.hpp"
 
@@ -9,36 +12,85 @@ namespace {
 constexpr std::size_t kFieldCap = 32;
 constexpr std::string_view kUnknownClock = "--:--";
 
-// The widest a terminal may draw the character: beyond ASCII, two columns. Most of the code
-// page (box lines, Greek letters, ±, °, most accented letters) is of "ambiguous" width, one
-// column on most terminals and two where the terminal is set to draw such characters wide;
-// a row counted so never reaches the terminal's width however it draws them, and a row
-// shorter than it might be is harmless.
-int ColumnsOf(const pc::utf8::Step& step) {
-    return step.kind == pc::utf8::Step::Kind::Complete && step.length > 1 ? 2 : 1;
+struct Piece {
+    std::string_view bytes;
+    int columns = 0;
+};
+
+// One character of safe text and the columns it takes; a stray byte counts as wide.
+Piece FirstCharacter(std::string_view text) {
+    const pc::utf8::Step step = pc::utf8::Decode(text);
+    if (step.kind != pc::utf8::Step::Kind::Complete) return {text.substr(0, 1), 2};
+    return {text.substr(0, step.length), DrawnColumns(step.character)};
 }
 
-std::string BrokenIntoRows(std::string_view text, int columns) {
-    // The last column stays empty: a terminal that wraps as soon as it is written, or a
-    // character drawn wider than counted, still leaves the row's end to SEND.
-    const int usable = (columns > 0 ? columns : kAssumedColumns) - 1;
-    std::string rows;
-    int column = 0;
-    while (!text.empty()) {
-        const pc::utf8::Step step = pc::utf8::Decode(text);
-        const bool whole = step.kind == pc::utf8::Step::Kind::Complete;
-        const std::string_view character = text.substr(0, whole ? step.length : 1);
-        const int width = ColumnsOf(step);
-        if (column + width > usable) {
-            rows += "\r\n";
-            rows += kContinuation;
-            column = static_cast<int>(kContinuation.size());
-        }
-        rows += character;
-        column += width;
-        text.remove_prefix(character.size());
+int ColumnsOf(std::string_view word) {
+    int columns = 0;
+    for (; !word.empty(); word.remove_prefix(FirstCharacter(word).bytes.size())) {
+        columns += FirstCharacter(word).columns;
     }
-    return rows;
+    return columns;
+}
+
+// Rows as they fill: a word goes on the row when it fits, else on a new one; only a word
+// wider than a whole row is cut, where the row ends.
+class RowBuilder {
+  public:
+    RowBuilder(int usable, bool firstIndented) : usable_(usable) {
+        if (firstIndented) Indent();
+    }
+
+    void AddWord(std::string_view word, std::string_view blanksBefore) {
+        const int width = ColumnsOf(word);
+        const int blanks = static_cast<int>(blanksBefore.size());
+        if (hasText_ && column_ + blanks + width <= usable_) {
+            Append(blanksBefore, blanks);
+        } else if (hasText_) {
+            NewRow();
+        }
+        for (; !word.empty(); word.remove_prefix(FirstCharacter(word).bytes.size())) {
+            const Piece piece = FirstCharacter(word);
+            if (hasText_ && column_ + piece.columns > usable_) NewRow();
+            Append(piece.bytes, piece.columns);
+            hasText_ = true;
+        }
+    }
+
+    std::string Rows() && { return std::move(rows_); }
+
+  private:
+    void Indent() {
+        rows_ += kIndent;
+        column_ = static_cast<int>(kIndent.size());
+    }
+    void NewRow() {
+        rows_ += "\r\n";
+        Indent();
+        hasText_ = false;
+    }
+    void Append(std::string_view bytes, int columns) {
+        rows_ += bytes;
+        column_ += columns;
+    }
+
+    int usable_;
+    std::string rows_;
+    int column_ = 0;
+    bool hasText_ = false;
+};
+
+std::string Header(const Sender& sender, std::string_view clockTime) {
+    std::string header = "Message from " + PrintableName(sender.user, kFieldCap) + "@" +
+                         PrintableName(sender.host, kFieldCap);
+    if (!sender.terminal.empty()) header += " on " + PrintableName(sender.terminal, kFieldCap);
+    // A time is always shown, so no two blanks meet before what follows it.
+    const std::string clock = PrintableName(clockTime, kFieldCap);
+    header += " at " + (clock.empty() ? std::string(kUnknownClock) : clock);
+    if (!sender.claimedFrom.empty()) {
+        header += " (sent from " + PrintableName(sender.claimedFrom, kReplyAddressCap) +
+                  ", as the sender says)";
+    }
+    return header + " ...";
 }
 
 }  // namespace
@@ -57,23 +109,27 @@ bool WideEnough(int columns) {
     return columns <= 0 || columns >= kFewestColumns;
 }
 
+std::string BrokenIntoRows(std::string_view text, int columns, bool firstIndented) {
+    // The last column stays empty: a terminal that wraps as soon as it is written still
+    // leaves the row's end to SEND.
+    RowBuilder rows((columns > 0 ? columns : kAssumedColumns) - 1, firstIndented);
+    while (!text.empty()) {
+        const std::size_t wordStart = std::min(text.find_first_not_of(' '), text.size());
+        const std::size_t wordEnd = std::min(text.find(' ', wordStart), text.size());
+        if (wordEnd > wordStart) {
+            rows.AddWord(text.substr(wordStart, wordEnd - wordStart), text.substr(0, wordStart));
+        }
+        text.remove_prefix(wordEnd);
+    }
+    return std::move(rows).Rows();
+}
+
 std::string MessageLine(const Sender& sender, std::string_view clockTime,
                         std::string_view cleanText, int columns) {
-    // CR LF first, so the line does not run on from whatever the terminal shows; CR LF
-    // also at the end, as the terminal may be in raw mode and add no CR of its own.
-    std::string line = "Message from " + PrintableName(sender.user, kFieldCap) + "@" +
-                       PrintableName(sender.host, kFieldCap);
-    if (!sender.terminal.empty()) line += " on " + PrintableName(sender.terminal, kFieldCap);
-    // A time is always shown, so no two blanks meet before what follows it.
-    const std::string clock = PrintableName(clockTime, kFieldCap);
-    line += " at " + (clock.empty() ? std::string(kUnknownClock) : clock);
-    if (!sender.claimedFrom.empty()) {
-        line += " (sent from " + PrintableName(sender.claimedFrom, 2 * kFieldCap) +
-                ", as the sender says)";
-    }
-    line += ": ";
-    line += cleanText;
-    return "\a\r\n" + BrokenIntoRows(line, columns) + "\r\n";
+    // CR LF first, so the header does not run on from whatever the terminal shows; CR LF
+    // after each row, as the terminal may be in raw mode and add no CR of its own.
+    return "\a\r\n" + BrokenIntoRows(Header(sender, clockTime), columns, false) + "\r\n" +
+           BrokenIntoRows(cleanText, columns) + "\r\n";
 }
 
 }  // namespace qw::netware

@@ -154,12 +154,15 @@ Delivery WriteMessage(int terminal, const Message& message) {
 }
 
 // Writes to one opened terminal and reports it; true when the message got there.
-bool WriteAndReport(Opened& opened, const Message& message, std::ostream& report) {
+bool WriteAndReport(Opened& opened, const Message& message, const DeliveryReports& report) {
     if (!opened.noAccount && opened.delivery.outcome == DeliveryOutcome::kDelivered) {
         opened.delivery = WriteMessage(opened.terminal.Get(), message);
     }
-    report << DeliveryReport(opened) << "\n";
-    return opened.delivery.outcome == DeliveryOutcome::kDelivered;
+    const bool delivered =
+        !opened.noAccount && opened.delivery.outcome == DeliveryOutcome::kDelivered;
+    // Each line flushed, so the two streams keep their order where they meet.
+    (delivered ? report.sent : report.failed) << DeliveryReport(opened) << std::endl;
+    return delivered;
 }
 
 // Notes an opened terminal carries from the opener to the writer.
@@ -190,7 +193,7 @@ Opened Received(const LoginRecord& login, HandedTerminal handed) {
 // Installed setgid: this process opens each terminal while it holds the group and hands it
 // at once to a writer process that never holds it, and which writes the report.
 bool OpenHereWriteApart(const std::vector<LoginRecord>& recipients, const Message& message,
-                        GroupPrivilege& privilege, std::ostream& report) {
+                        GroupPrivilege& privilege, const DeliveryReports& report) {
     TerminalOpener opener(recipients);
     const auto openAll = [&](TerminalSender& sender, bool groupHeld) {
         for (std::size_t i = 0; i < recipients.size(); ++i) {
@@ -208,7 +211,6 @@ bool OpenHereWriteApart(const std::vector<LoginRecord>& recipients, const Messag
                 reachedSomeone = WriteAndReport(opened, message, report) || reachedSomeone;
             }
         }
-        report.flush();
         return reachedSomeone;
     };
     return OpenHereWriteApart(privilege, recipients.size(), openAll, writeAll) ==
@@ -216,7 +218,7 @@ bool OpenHereWriteApart(const std::vector<LoginRecord>& recipients, const Messag
 }
 
 bool WriteEachAsOpened(const std::vector<LoginRecord>& recipients, const Message& message,
-                       GroupPrivilege& privilege, std::ostream& report) {
+                       GroupPrivilege& privilege, const DeliveryReports& report) {
     if (!privilege.DropForGood()) std::exit(EXIT_FAILURE);
     TerminalOpener opener(recipients);
     bool reachedSomeone = false;
@@ -238,7 +240,7 @@ std::string DeliveryReport(const Opened& opened) {
 }
 
 bool DeliverToRecipients(const std::vector<LoginRecord>& recipients, const Message& message,
-                         GroupPrivilege& privilege, std::ostream& report) {
+                         GroupPrivilege& privilege, const DeliveryReports& report) {
     return privilege.Held() ? OpenHereWriteApart(recipients, message, privilege, report)
                             : WriteEachAsOpened(recipients, message, privilege, report);
 }

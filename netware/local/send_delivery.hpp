@@ -52,12 +52,18 @@ struct Message {
     CleanText text;
 };
 
+// Where the report lines go: a terminal reached, and one not reached.
+struct DeliveryReports {
+    std::ostream& sent;
+    std::ostream& failed;
+};
+
 // Puts the message on every recipient's terminal and reports each on report; true when
 // someone got it. With a group to hold (installed setgid) this process opens the terminals
 // while it holds the group and a writer process that has given it up for good writes them
 // and the report; without, each terminal is written as soon as it is open. The group is
 // given up either way.
 bool DeliverToRecipients(const std::vector<LoginRecord>& recipients, const Message& message,
-                         GroupPrivilege& privilege, std::ostream& report);
+                         GroupPrivilege& privilege, const DeliveryReports& report);
 
 }  // namespace qw::netware

@@ -115,8 +115,10 @@ TerminalCharset CharsetFromSetting(const char* value) {
 }
 
 TerminalCharset CharsetForTerminal(TerminalCharset setting, bool lineReadsUtf8) {
-    if (setting == TerminalCharset::kAscii) return TerminalCharset::kAscii;
-    return lineReadsUtf8 ? TerminalCharset::kWholeUtf8 : TerminalCharset::kUtf8;
+    // Without IUTF8 the terminal's character set is unknown: any byte beyond ASCII would
+    // be a guess, drawn as one cell or several, or as a control.
+    if (setting == TerminalCharset::kAscii || !lineReadsUtf8) return TerminalCharset::kAscii;
+    return TerminalCharset::kWholeUtf8;
 }
 
 std::string PlainStandIn(char32_t character) {

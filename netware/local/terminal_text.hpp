@@ -23,7 +23,7 @@ inline constexpr std::size_t kMessageCap = 160;
 TerminalCharset CharsetFromSetting(const char* value);
 
 // What one terminal gets: UTF-8 whole only where its line has IUTF8 and the setting allows
-// UTF-8; the setting never widens it.
+// UTF-8, else ASCII; the setting never widens it.
 TerminalCharset CharsetForTerminal(TerminalCharset setting, bool lineReadsUtf8);
 
 struct CleanText {

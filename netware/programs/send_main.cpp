@@ -63,9 +63,9 @@ std::optional<CleanText> PreparedMessage(const std::string& message) {
 
 void ReportNobody(const std::string& name, const std::string& server) {
     if (IsEveryone(name)) {
-        std::cout << "Nobody is logged in on " << ShownName(server) << "\n";
+        std::cerr << "Nobody is logged in on " << ShownName(server) << "\n";
     } else {
-        std::cout << "User " << ShownName(name) << " is not logged in on " << ShownName(server)
+        std::cerr << "User " << ShownName(name) << " is not logged in on " << ShownName(server)
                   << "\n";
     }
 }
@@ -88,8 +88,9 @@ int DeliverHere(const std::string& name, const std::string& server, const CleanT
     }
     const Sender sender{SenderName(), ShortName(HostName()), ownTerminal, claimedFrom};
     const Message message{sender, ClockTime(std::time(nullptr)), clean};
-    return DeliverToRecipients(recipients, message, privilege, std::cout) ? EXIT_SUCCESS
-                                                                          : EXIT_FAILURE;
+    return DeliverToRecipients(recipients, message, privilege, {std::cout, std::cerr})
+               ? EXIT_SUCCESS
+               : EXIT_FAILURE;
 }
 
 int Send(const SendRequest& request, GroupPrivilege& privilege) {

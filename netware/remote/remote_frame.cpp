@@ -1,5 +1,7 @@
 #include "netware/remote/remote_frame.hpp"
 
+#include <algorithm>
+
 #include "platform/cp437/utf8.hpp"
 
 namespace qw::netware {
@@ -49,11 +51,10 @@ bool IsPlainName(std::string_view name) {
     return true;
 }
 
-// HOST/LOGIN, both plain.
-bool IsAnswerAddress(std::string_view from) {
-    const std::size_t slash = from.find('/');
-    return slash != std::string_view::npos && IsPlainName(from.substr(0, slash)) &&
-           IsPlainName(from.substr(slash + 1));
+// Printable ASCII without blank or "/": what a header can show as it is.
+bool IsShownWhole(std::string_view part) {
+    return !part.empty() && std::all_of(part.begin(), part.end(),
+                                        [](char c) { return c > ' ' && c < 0x7F && c != '/'; });
 }
 
 bool IsUtf8(std::string_view text) {
@@ -66,6 +67,12 @@ bool IsUtf8(std::string_view text) {
 }
 
 }  // namespace
+
+bool IsAnswerAddress(std::string_view from) {
+    const std::size_t slash = from.find('/');
+    return from.size() <= kFrameFromCap && slash != std::string_view::npos &&
+           IsShownWhole(from.substr(0, slash)) && IsShownWhole(from.substr(slash + 1));
+}
 
 std::string EncodeRequest(const RemoteRequest& request) {
     std::string frame(kSendFrameVersion);

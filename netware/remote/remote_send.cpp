@@ -15,6 +15,7 @@ namespace qw::netware {
 namespace {
 
 constexpr std::size_t kShownNameCap = 32;
+constexpr std::string_view kSentPrefix = "Message sent to ";
 // Past the connect timeout: long enough for a remote EVERYONE over slow terminals.
 constexpr int kAnswerSeconds = 60;
 
@@ -39,27 +40,39 @@ int SendToRemoteHost(const std::string& server, const std::string& name,
     const std::string where =
         PrintableName(name, kShownNameCap) + " on " + PrintableName(server, kShownNameCap);
     if (!IsHostName(server)) {
-        std::cout << "Message not sent to " << where << ": not a host name\n";
+        std::cerr << "Message not sent to " << where << ": not a host name\n";
+        return EXIT_FAILURE;
+    }
+    // The other end shows the reply address whole, or the request is not made at all.
+    if (!IsAnswerAddress(from)) {
+        std::cerr << "Message not sent to " << where << ": the reply address "
+                  << PrintableName(from, kFrameFromCap)
+                  << (from.size() > kFrameFromCap ? "..." : "") << " cannot be sent whole (at most "
+                  << kFrameFromCap << " characters of printable ASCII, without blanks)\n";
         return EXIT_FAILURE;
     }
     const SshSettings settings = SshSettingsFromEnvironment();
     if (!settings.problem.empty()) {
-        std::cout << "Message not sent to " << where << ": " << settings.problem << "\n";
+        std::cerr << "Message not sent to " << where << ": " << settings.problem << "\n";
         return EXIT_FAILURE;
     }
     if (!settings.notice.empty()) std::cerr << "SEND: " << settings.notice << "\n";
     if (KnownSilent(settings, server)) {
-        std::cout << "Message not sent to " << where << ": " << kSilentEarlier << "\n";
+        std::cerr << "Message not sent to " << where << ": " << kSilentEarlier << "\n";
         return EXIT_FAILURE;
     }
     const SshRun run = RunSsh(SshCommand(settings, server, {"SEND", kServeWord}),
                               EncodeRequest({name, WireText(message), from}),
                               settings.connectTimeout + kAnswerSeconds);
     const Reply reply = ReadReply(run.out, kSendFrameVersion);
-    for (const std::string& line : reply.lines) std::cout << ScreenLine(line) << "\n";
+    // The other host's lines, each on the stream this host's own would take.
+    for (const std::string& line : reply.lines) {
+        const std::string shown = ScreenLine(line);
+        (shown.starts_with(kSentPrefix) ? std::cout : std::cerr) << shown << std::endl;
+    }
     if (!reply.answered || run.status == kSshFailed || run.timedOut) {
         if (ShowsSilence(run)) MarkSilent(settings, server);
-        std::cout << "Message not sent to " << where << ": " << DescribeSshFailure(run, "SEND")
+        std::cerr << "Message not sent to " << where << ": " << DescribeSshFailure(run, "SEND")
                   << "\n";
         return EXIT_FAILURE;
     }

@@ -32,8 +32,9 @@ std::string SocketDirectory(const SshSettings& settings);
 // False when QUILLWIRE_SSH is "none": then only this host is attached.
 bool RemoteHostsEnabled();
 
-// The host name as the system has it, its first part, a dotted name's canonical form, or
-// one of the names QUILLWIRE_LOCAL_SERVERS lists (blank or comma separated), in any case.
+// localhost, 127.0.0.1, ::1, the host name as the system has it, its first part, a dotted
+// name's canonical form, or one of the names QUILLWIRE_LOCAL_SERVERS lists (blank or comma
+// separated), in any case.
 bool IsThisHost(std::string_view server);
 
 // Letters, digits, ".", "-" and "_", not starting with "-" or ".": a name ssh can only take

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <utility>
 
+#include "tests/support/received_message.hpp"
 #include "tests/support/tmux_session.hpp"
 
 namespace qw::test {
@@ -218,28 +219,12 @@ int TestNetwork::ConnectionsTo(const std::string& address) const {
 }
 
 std::optional<std::string> RemoteMessageText(const std::string& received, const std::string& host) {
-    // BEL CR LF "Message from root@HOST at HH:MM (sent from A/root, as the sender says): "
-    // TEXT CR LF, where A is the sending host a's name, this machine's (a has no UTS
-    // namespace of its own).
+    // Where an answer goes, A/root: A is the sending host a's name, this machine's (a has no
+    // UTS namespace of its own).
     char name[256] = {};
     gethostname(name, sizeof name - 1);
-    const std::string head = "\a\r\nMessage from root@" + host + " at ";
-    const std::string claim = " (sent from " + std::string(name) + "/root, as the sender says): ";
-    const std::size_t kClock = 5 + claim.size();
-    if (!received.starts_with(head) || !received.ends_with("\r\n") ||
-        received.size() < head.size() + kClock + 2) {
-        return std::nullopt;
-    }
-    const std::string clock = received.substr(head.size(), kClock);
-    const bool clockShape = std::isdigit(static_cast<unsigned char>(clock[0])) &&
-                            std::isdigit(static_cast<unsigned char>(clock[1])) && clock[2] == ':' &&
-                            std::isdigit(static_cast<unsigned char>(clock[3])) &&
-                            std::isdigit(static_cast<unsigned char>(clock[4])) &&
-                            clock.substr(5) == claim;
-    std::string text = received.substr(head.size() + kClock);
-    text.resize(text.size() - 2);
-    if (!clockShape || text.find_first_of("\r\n") != std::string::npos) return std::nullopt;
-    return text;
+    return TextUnder(received, "Message from root@" + host + " at HH:MM (sent from " +
+                                   std::string(name) + "/root, as the sender says) ...");
 }
 
 }  // namespace qw::test

@@ -54,8 +54,9 @@ class TestNetwork {
     bool up_ = false;
 };
 
-// The text of the one message line in received, when it has the header's form for a
-// message from root, logged in by ssh on `host` ("hostb"), sent from root on host a.
+// The text under the header of the one message in received (its rows joined by "\n"), when
+// the header is that of a message from root, logged in by ssh on `host` ("hostb"), sent
+// from root on host a.
 std::optional<std::string> RemoteMessageText(const std::string& received, const std::string& host);
 
 }  // namespace qw::test

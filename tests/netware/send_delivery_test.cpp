@@ -167,13 +167,15 @@ class DeliverToRecipientsTest : public ::testing::Test {
         const Message message{{test::Me().name, test::ShortHost(), "", ""},
                               "12:00",
                               CleanCharacters(U"Hello there", TerminalCharset::kUtf8)};
-        return DeliverToRecipients(recipients, message, privilege, report_);
+        return DeliverToRecipients(recipients, message, privilege, {sent_, failed_});
     }
-    std::string Report() const { return report_.str(); }
+    std::string Sent() const { return sent_.str(); }
+    std::string Failed() const { return failed_.str(); }
 
   private:
     std::vector<std::unique_ptr<test::PtyPair>> terminals_;
-    std::ostringstream report_;
+    std::ostringstream sent_;
+    std::ostringstream failed_;
 };
 
 TEST_F(DeliverToRecipientsTest, ReachesWhatItCanAndReportsEachInTurn) {
@@ -193,10 +195,10 @@ TEST_F(DeliverToRecipientsTest, ReachesWhatItCanAndReportsEachInTurn) {
     const std::string nullRefused =
         null.st_uid == getuid() ? "not a terminal" : "terminal belongs to someone else";
     const std::string notSent = "Message not sent to ";
-    EXPECT_EQ(Report(), "Message sent to " + me + " on " + open.Line() + "\n" +                  //
-                            notSent + me + " on " + narrow.Line() + ": terminal too narrow\n" +  //
-                            notSent + me + " on null: " + nullRefused + "\n" +                   //
-                            notSent + me + " on pts/no-such-terminal: no such terminal\n" +      //
+    EXPECT_EQ(Sent(), "Message sent to " + me + " on " + open.Line() + "\n");
+    EXPECT_EQ(Failed(), notSent + me + " on " + narrow.Line() + ": terminal too narrow\n" +  //
+                            notSent + me + " on null: " + nullRefused + "\n" +               //
+                            notSent + me + " on pts/no-such-terminal: no such terminal\n" +  //
                             notSent + nobody + " on " + open.Line() + ": no such account\n");
     EXPECT_EQ(test::MessageText(open.Received()), "Hello there");
     EXPECT_EQ(narrow.Received(), "");
@@ -206,7 +208,8 @@ TEST_F(DeliverToRecipientsTest, OneDeviceUnderTwoNamesGetsOneCopy) {
     test::PtyPair& terminal = NewTerminal();
     const std::string me = test::Me().name;
     EXPECT_TRUE(Deliver({{me, terminal.Line()}, {me, terminal.Path()}}));
-    EXPECT_EQ(Report(), "Message sent to " + me + " on " + terminal.Line() + "\n");
+    EXPECT_EQ(Sent(), "Message sent to " + me + " on " + terminal.Line() + "\n");
+    EXPECT_EQ(Failed(), "");
     EXPECT_EQ(test::MessageText(terminal.Received()), "Hello there");
 }
 

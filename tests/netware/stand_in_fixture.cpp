@@ -9,7 +9,6 @@
 
 #include <climits>
 #include <filesystem>
-#include <regex>
 
 namespace qw::test {
 
@@ -114,34 +113,19 @@ bool CanGiveAwayTerminals() {
     return geteuid() == 0 && SomeoneElse().has_value();
 }
 
-std::string JoinedRows(std::string received) {
-    const std::string kBreak = "\r\n  ";
-    if (received.size() < 3) return received;
-    for (std::size_t at = received.find(kBreak, 3); at != std::string::npos;
-         at = received.find(kBreak, at)) {
-        received.erase(at, kBreak.size());
-    }
-    return received;
+std::string ExpectedHeader(const std::string& senderTerminal, const std::string& claimedFrom) {
+    std::string header = "Message from " + Me().name + "@" + ShortHost();
+    if (!senderTerminal.empty()) header += " on " + senderTerminal;
+    header += " at HH:MM";
+    // From another host, the claim follows the clock.
+    if (!claimedFrom.empty()) header += " (sent from " + claimedFrom + ", as the sender says)";
+    return header + " ...";
 }
 
-std::optional<std::string> MessageText(const std::string& rows, const std::string& senderTerminal,
+std::optional<std::string> MessageText(const std::string& received,
+                                       const std::string& senderTerminal,
                                        const std::string& claimedFrom) {
-    const std::string received = JoinedRows(rows);
-    std::string header = "\a\r\nMessage from " + Me().name + "@" + ShortHost();
-    if (!senderTerminal.empty()) header += " on " + senderTerminal;
-    header += " at ";
-    static const std::regex kClock("^[0-2][0-9]:[0-5][0-9]");
-    constexpr std::size_t kClockSize = 5;
-    if (!received.starts_with(header) || !received.ends_with("\r\n")) return std::nullopt;
-    const std::string rest = received.substr(header.size(), received.size() - header.size() - 2);
-    if (!std::regex_search(rest, kClock)) return std::nullopt;
-    // From another host, the claim stands between the clock and the colon.
-    std::string afterClock = ": ";
-    if (!claimedFrom.empty()) afterClock = " (sent from " + claimedFrom + ", as the sender says): ";
-    if (rest.compare(kClockSize, afterClock.size(), afterClock) != 0) return std::nullopt;
-    const std::string text = rest.substr(kClockSize + afterClock.size());
-    if (text.find_first_of("\r\n") != std::string::npos) return std::nullopt;
-    return text;
+    return TextUnder(received, ExpectedHeader(senderTerminal, claimedFrom));
 }
 
 }  // namespace qw::test

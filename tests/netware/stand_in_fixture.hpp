@@ -12,6 +12,7 @@
 
 #include "tests/support/child_run.hpp"
 #include "tests/support/pty_pair.hpp"
+#include "tests/support/received_message.hpp"
 #include "tests/support/records_file.hpp"
 
 namespace qw::test {
@@ -65,12 +66,14 @@ class StandInTest : public ::testing::Test {
     std::vector<std::unique_ptr<PtyPair>> terminals_;
 };
 
-// The rows of a message as one line: each row break with the indent of the next row gone.
-std::string JoinedRows(std::string received);
+// The header a message from Me() on this host shows, its clock written HH:MM; from another
+// host it names the claimed reply address.
+std::string ExpectedHeader(const std::string& senderTerminal = "",
+                           const std::string& claimedFrom = "");
 
-// The text of the one message line that received holds, when the line has the header's form
-// (bell, CR LF, "Message from ME@HOST[ on TERMINAL] at HH:MM[ (sent from CLAIMED, as the
-// sender says)]: ", text, CR LF), its rows joined.
+// The text under the header of the one message that received holds, each row without its
+// indent and the rows joined by "\n", when it has the form of a message from Me() (see
+// ParseReceived).
 std::optional<std::string> MessageText(const std::string& received,
                                        const std::string& senderTerminal = "",
                                        const std::string& claimedFrom = "");
