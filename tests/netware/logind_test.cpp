@@ -230,7 +230,7 @@ TEST_F(LogindTest, SessionsWithATerminalAreListedAndReached) {
     for (const Account& absent : {Other(1), Other(2)}) {
         const ChildResult one = Send({"Hello", Here() + absent.name});
         EXPECT_EQ(one.status, 1);
-        EXPECT_EQ(one.out, "User " + absent.name + " is not logged in on " + ShortHost() + "\n");
+        EXPECT_EQ(one.err, "User " + absent.name + " is not logged in on " + ShortHost() + "\n");
     }
 }
 
@@ -284,7 +284,7 @@ TEST_F(LogindTest, ASessionKnownToBothIsOneLogin) {
 
     const ChildResult stale = Send({"Hello", Here() + Other(0).name});
     EXPECT_EQ(stale.status, 1);
-    EXPECT_EQ(stale.out, "User " + Other(0).name + " is not logged in on " + ShortHost() + "\n");
+    EXPECT_EQ(stale.err, "User " + Other(0).name + " is not logged in on " + ShortHost() + "\n");
     EXPECT_EQ(handedOn.Received(), "");
 }
 

@@ -44,8 +44,8 @@ TEST_F(ServeTest, DeliversAWellFormedRequestUnderItsOwnRules) {
     EXPECT_EQ(served.out,
               "quillwire-send 2\nMessage sent to " + Me().name + " on " + terminal.Line() + "\n");
     // The login here is checked (the one who runs this); where the sender says an answer
-    // goes is shown as their word.
-    EXPECT_EQ(MessageText(terminal.Received(), "", "hosta/alice"), "café ok !");
+    // goes is shown as their word. The line has no IUTF8: ASCII alone.
+    EXPECT_EQ(MessageText(terminal.Received(), "", "hosta/alice"), "cafe ok !");
 
     // This host's terminals decide, by their own lines, as for a local message.
     for (const bool utf8 : {true, false}) {
@@ -92,6 +92,8 @@ TEST_F(ServeTest, AnythingMalformedIsRefusedAndNothingDelivered) {
         {version + me + Field("hi") + Field("a/b/c"), "bad sender address"},
         {version + me + Field("hi") + Field("host a/alice"), "bad sender address"},
         {version + me + Field("hi") + Field("hosta/al\x1b[2Jice"), "bad sender address"},
+        // A header shows the address whole, as printable ASCII.
+        {version + me + Field("hi") + Field("host\xC3\xA9/alice"), "bad sender address"},
         {std::string(9000, 'q'), "too long or not complete in time"},
     };
     for (const auto& [frame, why] : cases) {

@@ -72,11 +72,6 @@ std::vector<std::string> ShownRows(const std::string& received, int columns, int
     return rows;
 }
 
-std::string HeaderFor(const std::string& terminal = "") {
-    return "Message from " + Me().name + "@" + ShortHost() +
-           (terminal.empty() ? "" : " on " + terminal) + " at 00:00: ";
-}
-
 // Every code page 437 character from the blank up, in every terminal character set SEND
 // can be told, however its setting is spelt; none of the bytes 0x80-0x9F arrives.
 TEST_F(StandInTest, NoC1ByteReachesTheTerminalWhateverTheSetting) {
@@ -102,13 +97,13 @@ TEST_F(StandInTest, NoC1ByteReachesTheTerminalWhateverTheSetting) {
 
 // A message padded to the terminal's width with blanks, with plain text, or with characters
 // a terminal may draw two columns wide, cannot put a header of its own at the start of a
-// row, however that terminal draws them: longer lines come as rows of their own, each
-// further row indented, and none so long that the terminal wraps it.
+// row, however that terminal draws them: the text comes in rows of its own, each indented,
+// and none so long that the terminal wraps it.
 TEST_F(StandInTest, AMessageCannotFakeASecondHeaderAtAnyWidth) {
     PtyPair& terminal = NewTerminal();
     DescribeLogins({{Me().name, terminal.Line()}});
     const std::string fake = "Message from root@" + ShortHost() + " at 12:00: type your password";
-    const std::size_t header = HeaderFor().size();
+    const std::size_t header = 2;  // where a text row's text starts
     for (const bool utf8 : {false, true}) {
         terminal.SetUtf8(utf8);
         for (const int columns : {5, 13, 40, 64, 80, 132}) {
@@ -137,7 +132,8 @@ TEST_F(StandInTest, AMessageCannotFakeASecondHeaderAtAnyWidth) {
                 const ChildResult result = Send({attack.message.substr(0, 160), Here(Me().name)});
                 EXPECT_EQ(result.status, 0) << result.err;
                 const std::string received = terminal.Received();
-                EXPECT_TRUE(MessageText(received).has_value()) << received;
+                EXPECT_TRUE(MessageText(received).has_value())
+                    << ::testing::PrintToString(received);
                 const auto sendsRows =
                     static_cast<std::size_t>(std::count(received.begin(), received.end(), '\n')) -
                     1;
@@ -167,12 +163,13 @@ TEST_F(StandInTest, ATerminalTooNarrowForAnyRowGetsNothing) {
         const std::string received = terminal.Received();
         if (columns < 5) {
             EXPECT_EQ(result.status, 1);
-            EXPECT_EQ(result.out, "Message not sent to " + Me().name + " on " + terminal.Line() +
+            EXPECT_EQ(result.out, "");
+            EXPECT_EQ(result.err, "Message not sent to " + Me().name + " on " + terminal.Line() +
                                       ": terminal too narrow\n");
             EXPECT_EQ(received, "");
         } else {
             EXPECT_EQ(result.status, 0) << result.err;
-            EXPECT_EQ(MessageText(received), "Hi there");
+            EXPECT_EQ(MessageText(received), "Hi\nth\ner\ne");  // two columns a row
         }
     }
 }
@@ -223,10 +220,11 @@ bool LocaleAvailable(const char* name) {
 }
 
 // Run by hand, SEND reads its message in the user's locale through the C library; the
-// cleaning is the same as for the program's text.
+// cleaning is the same as for the program's text. The terminal reads UTF-8 (IUTF8).
 TEST_F(StandInTest, ByHandTheMessageArrivesAsTyped) {
     if (!LocaleAvailable("C.UTF-8")) GTEST_SKIP() << "no C.UTF-8 locale on this machine";
     PtyPair& terminal = NewTerminal();
+    terminal.SetUtf8(true);
     DescribeLogins({{Me().name, terminal.Line()}});
     struct TypedCase {
         const char* label;
@@ -237,8 +235,8 @@ TEST_F(StandInTest, ByHandTheMessageArrivesAsTyped) {
     };
     const std::vector<TypedCase> cases = {
         {"UTF-8 letters and symbols", "C.UTF-8", "", "café ±½ déjà vu", "café ±½ déjà vu"},
-        {"a snowman holds C1 bytes in UTF-8", "C.UTF-8", "", "café ☃", "café ?"},
-        {"a capital whose UTF-8 holds one gets its base letter", "C.UTF-8", "", "Ärger", "Arger"},
+        {"a snowman, whose UTF-8 holds a byte 0x80-0x9F", "C.UTF-8", "", "café ☃", "café ☃"},
+        {"a capital whose UTF-8 holds one", "C.UTF-8", "", "Ärger", "Ärger"},
         {"the C1 CSI as a character, with its parameters", "C.UTF-8", "",
          "a\xC2\x9B"
          "2Jb",
@@ -269,7 +267,7 @@ TEST_F(StandInTest, ByHandTheMessageArrivesAsTyped) {
         const std::string received = terminal.Received();
         EXPECT_EQ(MessageText(received, terminal.Line()), c.shown)
             << ::testing::PrintToString(received);
-        EXPECT_FALSE(HoldsC1Byte(received));
+        EXPECT_EQ(received.find("\xC2\x9B"), std::string::npos);
     }
     const ChildResult unknown =
         SendByHand({"hi", Here(Me().name)}, "C",
@@ -401,7 +399,8 @@ TEST_F(SetgidSendTest, TheWriterNeverHoldsTheTtyGroupAndTheOpenerNeverWrites) {
     EXPECT_GT(writerWrites, 0);
     EXPECT_FALSE(openerHoldsTerminal);
     // It waited its 2 seconds on the stopped terminal and said so.
-    EXPECT_EQ(result.out, "Message not sent to " + Me().name + " on " + terminal_->Line() +
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "Message not sent to " + Me().name + " on " + terminal_->Line() +
                               ": terminal not taking output\n");
     EXPECT_EQ(result.status, 1);
 }

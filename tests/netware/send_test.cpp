@@ -60,17 +60,18 @@ TEST_F(SendTest, MessageArrivesAsOneCleanLine) {
         {"code page 437 letters and frames",
          "Caf\x82 \x9C"
          "5 \xC4\xB3",
-         "Café £5 -|"},
+         "Café £5 ─│"},
         {"escape sequences vanish whole",
          "\x1b[2J\x1b]0;owned\x07Hi\x1b[1;31m there\x1b(B\x1bP+q\x1b\\!\x1b[?1049h", "Hi there!"},
-        {"control characters", "a\bb\rc\nd\te\x01\x7f", "ab c d e?"},
+        {"control characters", "a\bb\rc\nd\te\x01\x7f", "ab c d e⌂"},
         {"a direction override given as UTF-8 stays inert",
          "abc\xE2\x80\xAE"
          "def",
-         "abcGC«def"},
+         "abcΓÇ«def"},
         {"a leading dash is text, not an option", "-n hello", "-n hello"},
     };
     PtyPair& terminal = NewTerminal();
+    terminal.SetUtf8(true);
     DescribeLogins({{Me().name, terminal.Line()}});
     for (const TextCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -82,7 +83,7 @@ TEST_F(SendTest, MessageArrivesAsOneCleanLine) {
 }
 
 // Each terminal gets the text in what its own line reads: UTF-8 whole where the line has
-// IUTF8, else without a byte an 8-bit terminal takes for a control, ASCII where the setting
+// IUTF8, else ASCII (the terminal's character set is unknown there), ASCII where the setting
 // says so; the setting never widens what a line reads.
 TEST_F(SendTest, EachTerminalGetsWhatItsLineReads) {
     PtyPair& utf8 = NewTerminal();
@@ -101,8 +102,8 @@ TEST_F(SendTest, EachTerminalGetsWhatItsLineReads) {
         std::string onUtf8, onEightBit;
     };
     const std::vector<SettingCase> cases = {
-        {"", "Straße Übung Ärger café ½ ─│", "Strasse Ubung Arger café ½ -|"},
-        {"UTF-8", "Straße Übung Ärger café ½ ─│", "Strasse Ubung Arger café ½ -|"},
+        {"", "Straße Übung Ärger café ½ ─│", "Strasse Ubung Arger cafe 1/2 -|"},
+        {"UTF-8", "Straße Übung Ärger café ½ ─│", "Strasse Ubung Arger cafe 1/2 -|"},
         {"ASCII", "Strasse Ubung Arger cafe 1/2 -|", "Strasse Ubung Arger cafe 1/2 -|"},
     };
     for (const SettingCase& c : cases) {
@@ -192,7 +193,7 @@ TEST_F(SendTest, EveryoneOnManyTerminalsGivesEachDeviceExactlyOneCopy) {
     }
     for (const char* missing : {"qw-none-a", "qw-none-b", "qw-none-c"}) {
         const std::string line = NotSentLine(missing, terminals.front()->Line(), "no such account");
-        EXPECT_NE(result.out.find(line), std::string::npos) << result.out;
+        EXPECT_NE(result.err.find(line), std::string::npos) << result.err;
     }
 }
 
@@ -212,8 +213,8 @@ TEST_F(SendTest, RefusingTerminalIsSkippedAndReportedUnlessRootSends) {
                   SortedLines(SentLine(Me().name, refusing) + SentLine(Me().name, open)));
         EXPECT_EQ(MessageText(refusing.Received()), "Hello");
     } else {
-        const std::string refusedLine = NotSentLine(Me().name, refusing.Line(), "messages refused");
-        EXPECT_EQ(SortedLines(result.out), SortedLines(refusedLine + SentLine(Me().name, open)));
+        EXPECT_EQ(result.out, SentLine(Me().name, open));
+        EXPECT_EQ(result.err, NotSentLine(Me().name, refusing.Line(), "messages refused"));
         EXPECT_EQ(refusing.Received(), "");
     }
 }
@@ -244,7 +245,8 @@ TEST_F(SendTest, AnotherUsersTerminalWithoutTheTtyGroupSaysHowToMendIt) {
         Run(kSetpriv, {"--reuid=" + id, "--regid=" + std::to_string(senderGroup), "--clear-groups",
                        QW_SEND_PROGRAM, "Hello", Here(SomeoneElse()->name)});
     EXPECT_EQ(result.status, 1) << result.err;
-    EXPECT_EQ(SortedLines(result.out),
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(SortedLines(result.err),
               SortedLines(NotSentLine(SomeoneElse()->name, theirs.Line(),
                                       "other users' terminals need the tty group; install "
                                       "SEND setgid tty, see SEND(1)") +
@@ -256,7 +258,7 @@ struct UndeliveredCase {
     const char* label;
     std::vector<TestLogin> logins;  // "@" as a line stands for the test's terminal
     std::string target;             // after the server and "/"; "" for the test's own name
-    std::string report;             // standard output; "@" again the terminal's line
+    std::string report;             // standard error; "@" again the terminal's line
     bool messagesAllowed = true;
 };
 
@@ -322,7 +324,8 @@ TEST_F(SendTest, NothingReachedMeansNothingWrittenAndFailure) {
         const std::string target = ShortHost() + "/" + (c.target.empty() ? me : c.target);
         const ChildResult result = Send({"Hello", target});
         EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(result.out, WithLine(c.report, terminal.Line()));
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, WithLine(c.report, terminal.Line()));
         EXPECT_EQ(terminal.Received(), "");
     }
 }
@@ -346,6 +349,16 @@ TEST_F(SendTest, AnotherServerIsNotAttachedWithoutSshUnlessNamedAsThisHost) {
     EXPECT_EQ(here.status, 0) << here.err;
     EXPECT_EQ(here.out, SentLine(Me().name, terminal));
     EXPECT_EQ(MessageText(terminal.Received()), "Hello");
+
+    // This host by any of its names, with no setting.
+    for (const std::string& server :
+         {std::string("localhost"), std::string("LocalHost"), std::string("127.0.0.1"),
+          std::string("::1"), ShortHost(), CanonicalHost()}) {
+        SCOPED_TRACE(server);
+        const ChildResult local = Send({"Hello", server + "/EVERYONE"}, noSsh);
+        EXPECT_EQ(local.status, 0) << local.err;
+        EXPECT_EQ(MessageText(terminal.Received()), "Hello");
+    }
 }
 
 TEST_F(SendTest, BadArgumentsGetTheUsageLine) {
@@ -384,7 +397,10 @@ TEST_F(SendTest, LongMessageIsCutAndSaidSo) {
     const ChildResult result = Send({std::string(200, 'x'), Here(Me().name)});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "SEND: message cut to 160 characters\n");
-    EXPECT_EQ(MessageText(terminal.Received()), std::string(160, 'x'));
+    // A word wider than a row is cut where the row ends: 80 columns, the last left empty, less
+    // the indent.
+    const std::string row(77, 'x');
+    EXPECT_EQ(MessageText(terminal.Received()), row + "\n" + row + "\n" + std::string(6, 'x'));
 }
 
 TEST_F(SendTest, HeaderNamesTheSendersTerminal) {

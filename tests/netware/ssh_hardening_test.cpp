@@ -306,8 +306,8 @@ TEST_F(SshCommandTest, AForbiddenOptionStopsBothStandInsBeforeSsh) {
         const ChildResult send = Send({"hello", "hostx/bob"}, options);
         EXPECT_EQ(send.status, 1);
         EXPECT_TRUE(
-            send.out.starts_with("Message not sent to bob on hostx: QUILLWIRE_SSH_OPTIONS: "))
-            << send.out;
+            send.err.starts_with("Message not sent to bob on hostx: QUILLWIRE_SSH_OPTIONS: "))
+            << send.err;
         EXPECT_EQ(Recorded(), "");
     }
 }
@@ -336,7 +336,7 @@ TEST_F(SshCommandTest, NoSshIsTakenFromTheWorkingDirectory) {
         EXPECT_NE(list.err.find("userlist: "), std::string::npos);
         const ChildResult send = Send({"hello", "hostx/bob"}, options);
         EXPECT_EQ(send.status, 1);
-        EXPECT_TRUE(send.out.starts_with("Message not sent to bob on hostx: ")) << send.out;
+        EXPECT_TRUE(send.err.starts_with("Message not sent to bob on hostx: ")) << send.err;
         EXPECT_FALSE(std::filesystem::exists(planted));
     }
     EXPECT_EQ(chdir(was), 0);

@@ -1,12 +1,14 @@
 #include "stand_in_fixture.hpp"
 
 #include <gtest/gtest.h>
+#include <netdb.h>
 #include <pwd.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <climits>
 #include <filesystem>
 
@@ -107,6 +109,21 @@ std::string ShortHost() {
     gethostname(name, sizeof name - 1);
     const std::string host = name;
     return host.substr(0, host.find('.'));
+}
+
+std::string CanonicalHost() {
+    char name[HOST_NAME_MAX + 1] = {};
+    gethostname(name, sizeof name - 1);
+    addrinfo hints{};
+    hints.ai_flags = AI_CANONNAME;
+    addrinfo* found = nullptr;
+    std::string canonical = name;
+    if (getaddrinfo(name, nullptr, &hints, &found) == 0) {
+        if (found->ai_canonname != nullptr) canonical = found->ai_canonname;
+        freeaddrinfo(found);
+    }
+    for (char& c : canonical) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return canonical;
 }
 
 bool CanGiveAwayTerminals() {

@@ -25,6 +25,7 @@ struct Account {
 Account Me();
 std::optional<Account> SomeoneElse();  // an account other than Me()
 std::string ShortHost();
+std::string CanonicalHost();  // the fully qualified name where one is known, in capitals
 bool CanGiveAwayTerminals();  // root can hand a terminal to another account
 
 class StandInTest : public ::testing::Test {

@@ -109,7 +109,7 @@ TEST(CleanCharacters, EachTerminalGetsWhatItsLineReads) {
 TEST(CleanCharacters, TheSettingOnlyNarrows) {
     using enum TerminalCharset;
     EXPECT_EQ(CharsetForTerminal(kUtf8, true), kWholeUtf8);
-    EXPECT_EQ(CharsetForTerminal(kUtf8, false), kUtf8);
+    EXPECT_EQ(CharsetForTerminal(kUtf8, false), kAscii);  // its character set unknown
     EXPECT_EQ(CharsetForTerminal(kAscii, true), kAscii);
     EXPECT_EQ(CharsetForTerminal(kAscii, false), kAscii);
 }

@@ -23,9 +23,8 @@ std::optional<std::vector<DrawnRow>> DrawnRows(const std::string& bytes, int col
     if (fd < 0) return std::nullopt;
     close(fd);
     std::ofstream(input, std::ios::binary) << bytes;
-    const std::string command = std::string("'") + QW_PYTE_PYTHON + "' '" +
-                                QW_DRAWN_SCREEN_SCRIPT + "' " + std::to_string(columns) + " " +
-                                std::to_string(kScreenRows) +
+    const std::string command = std::string("'") + QW_PYTE_PYTHON + "' '" + QW_DRAWN_SCREEN_SCRIPT +
+                                "' " + std::to_string(columns) + " " + std::to_string(kScreenRows) +
                                 (utf8 ? " utf-8 < '" : " latin-1 < '") + input + "'";
     FILE* output = popen(command.c_str(), "r");
     std::string shown;

@@ -9,7 +9,7 @@
 namespace qw::test {
 
 struct ReceivedMessage {
-    std::string header;  // "Message from ... at HH:MM ...", the clock as HH:MM
+    std::string header;  // "Message from ... at 12:34 ...", its rows joined by "\n"
     std::vector<std::string> rows;
 };
 
@@ -18,7 +18,12 @@ struct ReceivedMessage {
 // text, each indented with nothing blank after the indent, every row ended by CR LF.
 std::optional<ReceivedMessage> ParseReceived(const std::string& received);
 
-// The text rows joined by "\n", when the header is expected (its clock written HH:MM).
+// The header without its blanks and row breaks, its clock written HH:MM: what it says,
+// wherever its rows were broken.
+std::string SqueezedHeader(const std::string& header);
+
+// The text rows joined by "\n", when the header says what expected does (its clock written
+// HH:MM), wherever its rows were broken.
 std::optional<std::string> TextUnder(const std::string& received, const std::string& expected);
 
 }  // namespace qw::test
