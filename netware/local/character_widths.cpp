@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <span>
 
-#include "netware/local/character_widths_table.hpp"
+#include "netware/local/character_tables.hpp"
 
 namespace qw::netware {
 

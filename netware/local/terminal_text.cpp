@@ -2,10 +2,14 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <utility>
 
+#include "netware/local/character_tables.hpp"
+#include "netware/local/character_widths.hpp"
 #include "netware/local/command_line_characters.hpp"
 #include "platform/cp437/cp437.hpp"
 
@@ -107,6 +111,20 @@ constexpr std::pair<char32_t, std::string_view> kSpelledStandIns[] = {
     {U'\u0398', "Th"},   {U'\u03C6', "ph"},
 };
 
+// A Latin letter with marks as its ASCII letter (ż z, ł l), else "?".
+char PlainLetterOf(char32_t character) {
+    const std::span<const PlainLetter> letters(kPlainLetters, kPlainLetterCount);
+    const auto found = std::lower_bound(
+        letters.begin(), letters.end(), character,
+        [](const PlainLetter& letter, char32_t wanted) { return letter.letter < wanted; });
+    return found != letters.end() && found->letter == character ? found->plain : '?';
+}
+
+// A combining mark goes with its letter, whose stand-in reads without it.
+std::string StandInFor(char32_t character) {
+    return DrawnColumns(character) == 0 ? "" : PlainStandIn(character);
+}
+
 }  // namespace
 
 TerminalCharset CharsetFromSetting(const char* value) {
@@ -126,17 +144,17 @@ std::string PlainStandIn(char32_t character) {
         if (spelled == character) return std::string(plain);
     }
     const std::optional<std::uint8_t> code = pc::cp437::FromUnicode(character);
-    const char plain = code ? pc::cp437::ToAscii(*code) : '?';
+    const char plain = code ? pc::cp437::ToAscii(*code) : PlainLetterOf(character);
     return std::string(1, plain > ' ' && plain < 0x7F ? plain : '?');
 }
 
 std::string TerminalForm(char32_t character, TerminalCharset charset) {
     if (character < 0x80) return std::string(1, static_cast<char>(character));
-    if (charset == TerminalCharset::kAscii) return PlainStandIn(character);
+    if (charset == TerminalCharset::kAscii) return StandInFor(character);
     std::string bytes;
     AppendUtf8(bytes, character);
     if (charset == TerminalCharset::kWholeUtf8) return bytes;
-    return HoldsC1Byte(bytes) ? PlainStandIn(character) : bytes;
+    return HoldsC1Byte(bytes) ? StandInFor(character) : bytes;
 }
 
 std::string TerminalBytes(std::u32string_view cleaned, TerminalCharset charset) {

@@ -94,6 +94,8 @@ TEST(CleanCharacters, EachTerminalGetsWhatItsLineReads) {
          "AEsop >= pi +- oo"},
         {"a snowman (E2 98 83) and a CJK letter (E6 BC A2)", U"☃ 漢", "☃ 漢", "? 漢", "? ?"},
         {"C1 controls go on every line", U"a\u009B2Jb\u0080c", "abc", "abc", "abc"},
+        {"letters beyond the code page, a stroke and combining marks", U"Zażółć ő Cafe\u0301",
+         "Zażółć ő Cafe\u0301", "Zażólc o Cafe", "Zazolc o Cafe"},
     };
     for (const FormCase& c : cases) {
         SCOPED_TRACE(c.label);
