@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "netware/local/character_widths.hpp"
 #include "netware/local/message_line.hpp"
 #include "netware/local/terminal_text.hpp"
 
@@ -73,6 +74,17 @@ std::size_t CheckSafe(std::string_view text, TerminalCharset charset) {
     return characters;
 }
 
+// The columns a row takes as a terminal that reads UTF-8 draws it (the row is valid UTF-8).
+int DrawnWidth(std::string_view row) {
+    int drawn = 0;
+    for (std::size_t at = 0; at < row.size();) {
+        char32_t c = 0;
+        if (!NextCharacter(row, at, c)) Fail("invalid UTF-8");
+        drawn += qw::netware::DrawnColumns(c);
+    }
+    return drawn;
+}
+
 // Takes the next field: up to a byte 0x00 (which the fields cannot hold otherwise).
 std::string_view Field(std::string_view& rest) {
     const std::size_t end = rest.find('\0');
@@ -103,35 +115,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                      std::string(Field(rest)), std::string(Field(rest))};
     const int columns = static_cast<int>(cap);  // any width, 0 (unknown) included
     const std::string line = qw::netware::MessageLine(sender, Field(rest), clean.bytes, columns);
-    // The line is the bell and CR LF, then rows of safe text, each further row indented, and
-    // CR LF: nothing else reaches the terminal, and only the first row starts unindented.
+    // The line is the bell and CR LF, then rows of safe text, every row but the header's
+    // first indented with no blank after the indent, and CR LF: nothing else reaches the
+    // terminal, and only the header's first row starts at the start of a row.
     constexpr std::string_view kHead = "\a\r\n";
     constexpr std::string_view kTail = "\r\n";
+    constexpr std::string_view kIndent = qw::netware::kIndent;
     if (!line.starts_with(kHead) || !line.ends_with(kTail)) Fail("a line not framed as one");
     std::string_view body =
         std::string_view(line).substr(kHead.size(), line.size() - kHead.size() - kTail.size());
-    // However wide a terminal draws what is beyond ASCII (two columns at most), no row
-    // reaches its last column.
+    // Counted as the terminal draws it, no row reaches its last column.
     const int usable = (columns > 0 ? columns : qw::netware::kAssumedColumns) - 1;
     const bool wideEnough = qw::netware::WideEnough(columns);
-    std::string joined;  // the rows without their indents: the header comes first
-    for (bool first = true;; first = false) {
+    std::string squeezed;  // the rows without their blanks: the header comes first
+    int rows = 0;
+    for (;;) {
         const std::size_t end = body.find("\r\n");
         const std::string_view row = body.substr(0, end);
         CheckSafe(row, charset);
-        joined += row;
-        int drawn = first ? 0 : static_cast<int>(qw::netware::kContinuation.size());
-        for (const char byte : row) {
-            const auto value = static_cast<unsigned char>(byte);
-            if ((value & 0xC0) != 0x80) drawn += value < 0x80 ? 1 : 2;
+        for (const char c : row) {
+            if (c != ' ') squeezed += c;
         }
-        if (wideEnough && drawn > usable) Fail("a row the terminal would wrap");
+        if (wideEnough && DrawnWidth(row) > usable) Fail("a row the terminal would wrap");
+        ++rows;
         if (end == std::string_view::npos) {
-            if (!joined.starts_with("Message from ")) Fail("no header first");
+            if (!squeezed.starts_with("Messagefrom")) Fail("no header first");
+            if (rows < 2) Fail("no row of text under the header");
             return 0;
         }
         body.remove_prefix(end + 2);
-        if (!body.starts_with(qw::netware::kContinuation)) Fail("a further row not indented");
-        body.remove_prefix(qw::netware::kContinuation.size());
+        if (!body.starts_with(kIndent)) Fail("a further row not indented");
+        const bool blankAfterIndent = body.size() > kIndent.size() && body[kIndent.size()] == ' ';
+        if (blankAfterIndent) Fail("a blank after the indent");
     }
 }

@@ -57,6 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     if (!decoded.request) return 0;
+    // The receiving header shows the reply address whole: printable ASCII only.
+    for (const char c : decoded.request->from) {
+        if (c <= ' ' || c >= 0x7F) Fail("a reply address a header cannot show whole");
+    }
     // The name's length chooses the terminals' character set.
     const TerminalCharset charset =
         decoded.request->name.size() & 1 ? TerminalCharset::kAscii : TerminalCharset::kUtf8;

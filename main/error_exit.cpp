@@ -79,7 +79,7 @@ void HandleError(ProgramState& state, int number) {
         state.report.AddNotice("An untrapped error has occured. The error code is " +
                                std::to_string(number));
     }
-    state.report.AddCommandOutput(std::exchange(state.commandReasons, {}));
+    state.report.AddReasons(std::exchange(state.commandReasons, {}));
     if (!known) ShowGeneralReport(number);
     ReturnToSystem(state);
 }

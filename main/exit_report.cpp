@@ -1,6 +1,7 @@
 #include "main/exit_report.hpp"
 
 #include <cstdint>
+#include <cstdio>
 
 #include "platform/cp437/cp437.hpp"
 
@@ -35,6 +36,14 @@ bool Blank(std::string_view line) {
 }  // namespace
 
 void ExitReport::AddCommandOutput(std::string_view output) {
+    AddLines(output, false);
+}
+
+void ExitReport::AddReasons(std::string_view reasons) {
+    AddLines(reasons, true);
+}
+
+void ExitReport::AddLines(std::string_view output, bool error) {
     std::vector<std::string_view> lines;
     while (!output.empty()) {
         const std::size_t end = output.find('\n');
@@ -45,21 +54,39 @@ void ExitReport::AddCommandOutput(std::string_view output) {
     }
     auto first = lines.begin();
     if (lines.size() > kMostLinesPerCommand) {
-        AddNotice("earlier lines of the command's output left out");
+        // Told with the lines it is about, on their stream.
+        lines_.push_back({error, "quillwire: earlier lines of the command's output left out"});
         first = lines.end() - kMostLinesPerCommand;
     }
-    lines_.insert(lines_.end(), first, lines.end());
+    for (; first != lines.end(); ++first) lines_.push_back({error, std::string(*first)});
 }
 
 void ExitReport::AddNotice(std::string_view notice) {
     notice = notice.substr(0, notice.find_last_not_of(' ') + 1);
-    lines_.push_back("quillwire: " + std::string(notice));
+    lines_.push_back({true, "quillwire: " + std::string(notice)});
 }
 
 std::string ExitReport::ForTerminal(bool utf8) const {
     std::string text;
-    for (const std::string& line : lines_) text += Shown(line, utf8) + "\n";
+    for (const Line& line : lines_) text += Shown(line.text, utf8) + "\n";
     return text;
+}
+
+std::vector<ExitReport::Part> ExitReport::ForStreams(bool utf8) const {
+    std::vector<Part> parts;
+    for (const Line& line : lines_) {
+        if (parts.empty() || parts.back().error != line.error) parts.push_back({line.error, ""});
+        parts.back().text += Shown(line.text, utf8) + "\n";
+    }
+    return parts;
+}
+
+void WriteExitReport(const ExitReport& report, bool utf8) {
+    for (const ExitReport::Part& part : report.ForStreams(utf8)) {
+        std::FILE* stream = part.error ? stderr : stdout;
+        std::fwrite(part.text.data(), 1, part.text.size(), stream);
+        std::fflush(stream);
+    }
 }
 
 }  // namespace qw

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include "main/command_line.hpp"
 #include "main/quillwire.hpp"
@@ -21,13 +20,8 @@ int main(int argc, char** argv) {
     const int status = qw::pc::RunOnTerminal(
         argc, argv, [&report] { return qw::QuillwireMain(report); },
         qw::pc::OpenPrinter(printerSetting ? printerSetting : ""));
-    // The terminal's own screen is back: what happened stays readable there. Standard
-    // output is the terminal, as the program would not start otherwise.
-    if (!report.Empty()) {
-        const std::string text =
-            report.ForTerminal(std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0);
-        std::fwrite(text.data(), 1, text.size(), stdout);
-        std::fflush(stdout);
-    }
+    // The terminal's own screen is back: what happened stays readable there, the sends'
+    // lines on standard output, the program's errors and the reasons on standard error.
+    qw::WriteExitReport(report, std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0);
     return status;
 }

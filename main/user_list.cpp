@@ -78,7 +78,7 @@ void FetchDuringPause(ProgramState& state, TimedPause& pause) {
     if (ReachedCap(temp.file)) RaiseError(err::DiskFull);
     UserList list = ReadUserList(temp.file);
     if (list.errorNumber != 0) RaiseError(list.errorNumber);
-    state.report.AddCommandOutput(std::exchange(state.commandReasons, {}));
+    state.report.AddReasons(std::exchange(state.commandReasons, {}));
     temp.file.Reset();
     state.userNames = std::move(list.names);
     state.userCount = list.userCount;

@@ -159,7 +159,8 @@ TEST_F(ProgramOnHostA, HostBStoppedMidRunFailsItsRecipientsWhileCStillGetsIt) {
 }
 
 // The program's own report of a list that did not come, as for a missing command; the
-// list command's reason is not painted over the screen but follows it after the end.
+// list command's reason is not painted over the screen but follows it after the end, both
+// on standard error.
 TEST_F(ProgramOnHostA, AnUnknownHostKeyIsReportedWithItsReasonAfterTheEnd) {
     StartAndSendTo("stranger", "hello");
     ASSERT_TRUE(WaitForTextAt(12, 5, "DOS reports 'input past end of file'"));
@@ -168,9 +169,9 @@ TEST_F(ProgramOnHostA, AnUnknownHostKeyIsReportedWithItsReasonAfterTheEnd) {
     ASSERT_TRUE(WaitForEnd(2 * kDeadlineSeconds));
     EXPECT_EQ(ExitStatus(), 1);
     EXPECT_EQ(TerminalLeftOver(), "");
-    ASSERT_TRUE(WaitForTextAt(1, 1, "quillwire: DOS reports 'input past end of file'"));
-    ASSERT_TRUE(WaitForTextAt(
-        2, 1, "userlist: stranger: host key unknown (not in known_hosts; see SEND(1))"));
+    EXPECT_EQ(ReadFile(root / "stderr"),
+              "quillwire: DOS reports 'input past end of file'\n"
+              "userlist: stranger: host key unknown (not in known_hosts; see SEND(1))\n");
 }
 
 TEST_F(ProgramOnHostA, CtrlCLeavesWhileTheConnectionIsMade) {

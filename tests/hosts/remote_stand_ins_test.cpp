@@ -52,7 +52,7 @@ TEST_F(HostsTest, ListsAndDeliversOnOtherHostsOverOneConnectionEach) {
                                               {{"QUILLWIRE_CHARSET", "CP437"}});
     EXPECT_EQ(toBob.status, 0) << toBob.err;
     EXPECT_EQ(toBob.out, Sent("bob", bob));
-    EXPECT_EQ(RemoteMessageText(bob.Received(), "hostb"), "Lunch at noon é");
+    EXPECT_EQ(RemoteMessageText(bob.Received(), "hostb"), "Lunch at noon e");  // no IUTF8
 
     const ChildResult everyone = network->RunOnA({"SEND", "Fire drill", "hostb/everyone"});
     EXPECT_EQ(everyone.status, 0) << everyone.err;
@@ -97,11 +97,12 @@ TEST_F(HostsTest, TheRemoteAppliesItsOwnRulesAndReportsBack) {
     EXPECT_EQ(RemoteMessageText(bea.Received(), "hostb"), "hello");
     const ChildResult partly = network->RunOnA({"SEND", "hello", "hostb/bob"});
     EXPECT_EQ(partly.status, 0);
-    EXPECT_EQ(partly.out,
-              "Message not sent to bob on pts/../tty: not a terminal name\n" + Sent("bob", bob));
+    EXPECT_EQ(partly.out, Sent("bob", bob));
+    EXPECT_EQ(partly.err, "Message not sent to bob on pts/../tty: not a terminal name\n");
     const ChildResult nobody = network->RunOnA({"SEND", "hello", "hostb/zed"});
     EXPECT_EQ(nobody.status, 1);
-    EXPECT_EQ(nobody.out, "User zed is not logged in on hostb\n");
+    EXPECT_EQ(nobody.out, "");
+    EXPECT_EQ(nobody.err, "User zed is not logged in on hostb\n");
 }
 
 // A control socket where others could reach it would let them use the connection.
@@ -152,9 +153,9 @@ TEST_F(HostsTest, EachFailureIsOneLineAndNoHang) {
             network->RunOnA({"SEND", "hello", std::string(c.server) + "/bob"}, own);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
         EXPECT_EQ(sent.status, 1);
-        EXPECT_EQ(sent.out,
+        EXPECT_EQ(sent.err,
                   "Message not sent to bob on " + std::string(c.server) + ": " + c.reason + "\n");
-        EXPECT_EQ(sent.err, "");
+        EXPECT_EQ(sent.out, "");
         const ChildResult list = network->RunOnA({"userlist"}, [&] {
             auto settings = own;
             settings["QUILLWIRE_SERVER"] = c.server;
@@ -180,11 +181,11 @@ TEST_F(HostsTest, AStoppedServerFailsItsRecipientsOnlyAndPlainly) {
     network->StopHost("b");  // its sshd and the session of the shared connection
     const ChildResult lost = network->RunOnA({"SEND", "hello", "hostb/bob"});
     EXPECT_EQ(lost.status, 1);
-    EXPECT_TRUE(lost.out == "Message not sent to bob on hostb: connection lost\n" ||
-                lost.out == "Message not sent to bob on hostb: connection refused\n")
-        << lost.out;
+    EXPECT_TRUE(lost.err == "Message not sent to bob on hostb: connection lost\n" ||
+                lost.err == "Message not sent to bob on hostb: connection refused\n")
+        << lost.err;
     const ChildResult again = network->RunOnA({"SEND", "hello", "hostb/bob"});
-    EXPECT_EQ(again.out, "Message not sent to bob on hostb: connection refused\n");
+    EXPECT_EQ(again.err, "Message not sent to bob on hostb: connection refused\n");
     const ChildResult toCarol = network->RunOnA({"SEND", "still here", "hostc/carol"});
     EXPECT_EQ(toCarol.status, 0);
     EXPECT_EQ(RemoteMessageText(carol.Received(), "hostc"), "still here");
@@ -235,8 +236,8 @@ TEST_F(HostsTest, ASilentHostCostsARunOneTimeoutForTwentyRecipients) {
             const ChildResult sent = network->RunOnA({"SEND", "hello", "hostb/" + user}, run);
             EXPECT_EQ(sent.status, 1);
             const std::string head = "Message not sent to " + user + " on hostb: ";
-            ASSERT_TRUE(sent.out.starts_with(head) && sent.out.ends_with("\n")) << sent.out;
-            reasons.push_back(sent.out.substr(head.size(), sent.out.size() - head.size() - 1));
+            ASSERT_TRUE(sent.err.starts_with(head) && sent.err.ends_with("\n")) << sent.err;
+            reasons.push_back(sent.err.substr(head.size(), sent.err.size() - head.size() - 1));
         }
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
         // The first finds the silence (over a shared connection that may first be lost),
@@ -255,7 +256,7 @@ TEST_F(HostsTest, ASilentHostCostsARunOneTimeoutForTwentyRecipients) {
         }
         // Run by hand, outside the run, SEND tries the host again.
         const ChildResult byHand = network->RunOnA({"SEND", "hello", "hostb/bob"});
-        EXPECT_EQ(byHand.out,
+        EXPECT_EQ(byHand.err,
                   "Message not sent to bob on hostb: server not answering (timed out)\n");
         // The end of the run takes its directory with it.
         EXPECT_EQ(network->RunOnA({"userlist", "--end-run"}, run).status, 0);
@@ -268,6 +269,7 @@ TEST_F(HostsTest, ASilentHostCostsARunOneTimeoutForTwentyRecipients) {
 // remote's shell never sees them, so nothing runs on B.
 TEST_F(HostsTest, HostileTextsArriveAsTheyAreAndRunNothingThere) {
     PtyPair& bob = NewTerminal(kBob);
+    bob.SetColumns(400);  // each message on a row of its own, to be compared whole
     network->DescribeLogins("b", {{"bob", bob.Line()}});
     const std::string trap = scratch + "/pwned";
     const std::vector<std::string> messages = {

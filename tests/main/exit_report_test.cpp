@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace qw::test {
 namespace {
@@ -44,6 +45,25 @@ TEST(ExitReport, NoticesNameTheProgramAndFollowTheOrderOfEvents) {
     EXPECT_FALSE(report.Empty());
     EXPECT_EQ(report.ForTerminal(true),
               "Message sent to FS1/BOB.\nquillwire: DOS reports 'disk full'\n");
+}
+
+// The sends' lines go to standard output; the program's own lines and the commands' reasons
+// to standard error, each stream taking its turn as events came.
+TEST(ExitReport, ErrorsAndReasonsGoToStandardErrorInTurn) {
+    ExitReport report;
+    report.AddReasons("userlist: a name cut to 15\n");
+    report.AddCommandOutput("Message sent to bob on pts/3\nMessage not sent to bob on pts/4\n");
+    report.AddNotice("DOS reports 'disk full'");
+    report.AddReasons("userlist: hostb: login refused\n");
+    const std::vector<ExitReport::Part> parts = report.ForStreams(true);
+    ASSERT_EQ(parts.size(), 3U);
+    EXPECT_TRUE(parts[0].error);
+    EXPECT_EQ(parts[0].text, "userlist: a name cut to 15\n");
+    EXPECT_FALSE(parts[1].error);
+    EXPECT_EQ(parts[1].text, "Message sent to bob on pts/3\nMessage not sent to bob on pts/4\n");
+    EXPECT_TRUE(parts[2].error);
+    EXPECT_EQ(parts[2].text,
+              "quillwire: DOS reports 'disk full'\nuserlist: hostb: login refused\n");
 }
 
 // A command that floods its output gets its last screenful back, not all of it again.

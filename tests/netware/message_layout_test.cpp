@@ -49,33 +49,81 @@ const std::string kForgery =
 
 std::vector<LayoutCase> Cases() {
     std::vector<LayoutCase> cases = {
-        {"HeaderAloneOnItsRow", "Lunch at noon, bob?", 80, true, Route::kLocal,
+        {"HeaderAloneOnItsRow",
+         "Lunch at noon, bob?",
+         80,
+         true,
+         Route::kLocal,
          {"  Lunch at noon, bob?"}},
-        {"HeaderAloneOnItsRowFromAnotherHost", "Lunch at noon, bob?", 80, true, Route::kRemote,
+        {"HeaderAloneOnItsRowFromAnotherHost",
+         "Lunch at noon, bob?",
+         80,
+         true,
+         Route::kRemote,
          {"  Lunch at noon, bob?"}},
-        {"LongFirstWordCutOnlyWhereTheRowEnds", "Q" + std::string(45, '0') + " fire drill", 40,
-         true, Route::kLocal,
+        {"LongFirstWordCutOnlyWhereTheRowEnds",
+         "Q" + std::string(45, '0') + " fire drill",
+         40,
+         true,
+         Route::kLocal,
          {"  Q" + std::string(36, '0'), "  " + std::string(9, '0') + " fire drill"}},
-        {"WordsBreakAtBlanks", "The fire drill starts at ten past ten today, be ready", 30, true,
+        {"WordsBreakAtBlanks",
+         "The fire drill starts at ten past ten today, be ready",
+         30,
+         true,
          Route::kLocal,
          {"  The fire drill starts at", "  ten past ten today, be", "  ready"}},
-        {"BlanksKeptInsideARowNoneAfterTheIndent", "Total:   12  5 and   past ten", 18, true,
-         Route::kLocal, {"  Total:   12  5", "  and   past ten"}},
-        {"LettersWithMarksOnAUtf8Line", "Zażółć gęślą jaźń, Straße", 40, true, Route::kLocal,
+        {"BlanksKeptInsideARowNoneAfterTheIndent",
+         "Total:   12  5 and   past ten",
+         18,
+         true,
+         Route::kLocal,
+         {"  Total:   12  5", "  and   past ten"}},
+        {"LettersWithMarksOnAUtf8Line",
+         "Zażółć gęślą jaźń, Straße",
+         40,
+         true,
+         Route::kLocal,
          {"  Zażółć gęślą jaźń, Straße"}},
-        {"LettersWithMarksOnAnEightBitLine", "Zażółć gęślą jaźń, Straße café", 40, false,
-         Route::kLocal, {"  Zazolc gesla jazn, Strasse cafe"}},
+        {"LettersWithMarksOnAnEightBitLine",
+         "Zażółć gęślą jaźń, Straße café",
+         40,
+         false,
+         Route::kLocal,
+         {"  Zazolc gesla jazn, Strasse cafe"}},
         // Combining marks take no column: 37 letters with their accents fill a row of 40.
-        {"CombiningMarksTakeNoColumn", Repeated("e\xCC\x81", 37), 40, true, Route::kLocal,
+        {"CombiningMarksTakeNoColumn",
+         Repeated("e\xCC\x81", 37),
+         40,
+         true,
+         Route::kLocal,
          {"  " + Repeated("é", 37)}},
-        {"CombiningMarksGoWithTheirLetterOnAnEightBitLine", "Cafe\xCC\x81 noir", 40, false,
-         Route::kLocal, {"  Cafe noir"}},
-        {"WideCharactersTwoColumnsEach", "日本語のテキストを送ります", 20, true, Route::kLocal,
+        {"CombiningMarksGoWithTheirLetterOnAnEightBitLine",
+         "Cafe\xCC\x81 noir",
+         40,
+         false,
+         Route::kLocal,
+         {"  Cafe noir"}},
+        {"WideCharactersTwoColumnsEach",
+         "日本語のテキストを送ります",
+         20,
+         true,
+         Route::kLocal,
          {"  日本語のテキスト", "  を送ります"}},
         {"WideCharactersOnAnEightBitLine", "日本 ok", 20, false, Route::kLocal, {"  ?? ok"}},
-        {"TheReplyAddressWhole", "Lunch?", 80, true, Route::kRemote, {"  Lunch?"},
+        {"TheReplyAddressWhole",
+         "Lunch?",
+         80,
+         true,
+         Route::kRemote,
+         {"  Lunch?"},
          "ip-10-200-34-117.eu-central-1.compute.internal/alexander.hamiltonjr"},
-        {"TheLongestReplyAddressWhole", "Lunch?", 40, false, Route::kRemote, {"  Lunch?"},
+        {"TheLongestReplyAddressWhole",
+         "Lunch?",
+         40,
+         false,
+         Route::kRemote,
+         {"  Lunch?"},
          std::string(200, 'h') + "/" + std::string(119, 'l')},
     };
     for (const int columns : {5, 40, 80, 132}) {
@@ -84,7 +132,11 @@ std::vector<LayoutCase> Cases() {
                 cases.push_back({"ForgedHeaderAt" + std::to_string(columns) +
                                      (utf8 ? "Utf8" : "EightBit") +
                                      (route == Route::kLocal ? "Local" : "Remote"),
-                                 kForgery, columns, utf8, route, {}});
+                                 kForgery,
+                                 columns,
+                                 utf8,
+                                 route,
+                                 {}});
             }
         }
     }
@@ -126,9 +178,9 @@ TEST_P(MessageLayoutTest, AsTheTerminalDrawsIt) {
     const std::string from = c.route == Route::kRemote ? c.from : "";
     EXPECT_EQ(SqueezedHeader(message->header), SqueezedHeader(ExpectedHeader("", from)));
     if (!c.utf8) {
-        EXPECT_TRUE(std::all_of(received.begin(), received.end(),
-                                [](char byte) { return static_cast<unsigned char>(byte) < 0x80; }))
-            << "a byte beyond ASCII on a line without IUTF8";
+        EXPECT_TRUE(std::all_of(received.begin(), received.end(), [](char byte) {
+            return static_cast<unsigned char>(byte) < 0x80;
+        })) << "a byte beyond ASCII on a line without IUTF8";
     }
 
     const std::optional<std::vector<DrawnRow>> drawn = DrawnRows(received, c.columns, c.utf8);

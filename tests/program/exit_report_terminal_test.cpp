@@ -1,5 +1,6 @@
 // What the user reads once the program has left and the terminal's own screen is back: the
-// lines the send commands printed, or why the program ended, each printed there once.
+// lines the send commands printed on standard output, or why the program ended on standard
+// error, each printed there once.
 #include <string>
 #include <vector>
 
@@ -40,15 +41,22 @@ class ExitReportSession : public ProgramSession {
     }
 
     // The program has ended with the status and left the terminal as it found it; the main
-    // screen holds exactly these lines from the top, and nothing else. The list command was
-    // run once more at the end, to end what the run's commands kept open.
-    void ExpectReportAfterExit(const std::vector<std::string>& lines, int status = 0) {
+    // screen holds exactly these lines from the top (standard output), and nothing else, and
+    // standard error (a file here) errorLines. The list command was run once more at the
+    // end, to end what the run's commands kept open.
+    void ExpectReportAfterExit(const std::vector<std::string>& lines,
+                               const std::vector<std::string>& errorLines = {}, int status = 0) {
         ASSERT_TRUE(WaitForEnd(3 * kDeadlineSeconds));
         EXPECT_EQ(ExitStatus(), status);
         const std::string ended = ReadFile(root / "end.log");
         EXPECT_EQ(ended.size(), 9U) << ended;  // the run's name: 8 hex digits and a line end
         EXPECT_EQ(TerminalLeftOver(), "");
-        ASSERT_TRUE(WaitForTextAt(static_cast<int>(lines.size()), 1, lines.back()));
+        std::string errors;
+        for (const std::string& line : errorLines) errors += line + "\n";
+        EXPECT_EQ(ReadFile(root / "stderr"), errors);
+        if (!lines.empty()) {
+            ASSERT_TRUE(WaitForTextAt(static_cast<int>(lines.size()), 1, lines.back()));
+        }
         const ShownScreen screen = Screen();
         for (int row = 1; row <= 25; ++row) {
             const std::size_t at = static_cast<std::size_t>(row - 1);
@@ -81,7 +89,7 @@ TEST_F(ExitReportSession, AFailedSendEndsWithStatusOne) {
     SendAMessage();
     ASSERT_TRUE(WaitForTextAt(2, 30, " Select users who will receive message with "));
     tmux().SendKeys({"Space", "Down", "Space", "Escape"});
-    ExpectReportAfterExit({"Message not sent to FS1/ALICE.", "Message sent to FS1/BOB."}, 1);
+    ExpectReportAfterExit({"Message not sent to FS1/ALICE.", "Message sent to FS1/BOB."}, {}, 1);
 }
 
 TEST_F(ExitReportSession, NoUsersSelected) {
@@ -91,7 +99,7 @@ TEST_F(ExitReportSession, NoUsersSelected) {
     tmux().SendKeys({"Escape"});
     ASSERT_TRUE(WaitForTextAt(20, 5, " No users selected ... exiting "));
     EndPauseOnceShown("No users selected");
-    ExpectReportAfterExit({"quillwire: No users selected"});
+    ExpectReportAfterExit({}, {"quillwire: No users selected"});
     EXPECT_EQ(ReadFile(root / "send.log"), "") << "nothing was sent";
 }
 
@@ -106,7 +114,8 @@ TEST_F(ExitReportSession, TheErrorTheProgramReportedAndTheCommandsReason) {
     EXPECT_EQ(Dump(Screen()).find("login refused"), std::string::npos) << Dump(Screen());
     tmux().SendKeys({"x"});
     ExpectReportAfterExit(
-        {"quillwire: DOS reports 'input past end of file'", "userlist: hostb: login refused"}, 1);
+        {}, {"quillwire: DOS reports 'input past end of file'", "userlist: hostb: login refused"},
+        1);
 }
 
 // What the list command says on a good run is kept too, before the sends' lines.
@@ -117,7 +126,7 @@ TEST_F(ExitReportSession, TheListCommandsNoticesComeFirst) {
     ASSERT_TRUE(WaitForTextAt(2, 30, " Select users who will receive message with "));
     EXPECT_EQ(Dump(Screen()).find("cut to 15"), std::string::npos) << Dump(Screen());
     tmux().SendKeys({"Space", "Escape"});
-    ExpectReportAfterExit({"userlist: a name cut to 15", "Message sent to FS1/ALICE."});
+    ExpectReportAfterExit({"Message sent to FS1/ALICE."}, {"userlist: a name cut to 15"});
 }
 
 }  // namespace

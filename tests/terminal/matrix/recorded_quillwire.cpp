@@ -78,12 +78,7 @@ int main(int argc, char** argv) {
     const int status = qw::pc::RunOnTerminal(
         argc, argv, [&report] { return qw::QuillwireMain(report); },
         qw::pc::OpenPrinter(printerSetting ? printerSetting : ""), observe);
-    if (!report.Empty()) {
-        const std::string text =
-            report.ForTerminal(std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0);
-        std::fwrite(text.data(), 1, text.size(), stdout);
-        std::fflush(stdout);
-    }
+    qw::WriteExitReport(report, std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0);
     std::fclose(log);
     return status;
 }
