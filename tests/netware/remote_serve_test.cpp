@@ -115,5 +115,26 @@ TEST(RemoteFrame, WhatIsEncodedDecodesToTheSame) {
     EXPECT_EQ(EncodeRequest({"bob", "hi", "a/al"}), "quillwire-send 2\n3\nbob\n2\nhi\n4\na/al\n");
 }
 
+// What the sending side checks before it makes a request: an address the other end shows
+// whole, or none is sent.
+TEST(RemoteFrame, AReplyAddressIsTakenOnlyWhereItIsShownWhole) {
+    const std::string longest = std::string(200, 'h') + "/" + std::string(119, 'l');
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"hosta/alice", true},
+        {"ip-10-200-34-117.eu-central-1.compute.internal/alexander.hamiltonjr", true},
+        {longest, true},
+        {longest + "l", false},
+        {"host\xC3\xA9/alice", false},
+        {"hosta/al ice", false},
+        {"hosta/", false},
+        {"a/b/c", false},
+    };
+    for (const auto& [from, taken] : cases) {
+        SCOPED_TRACE(from);
+        EXPECT_EQ(netware::IsAnswerAddress(from), taken);
+        EXPECT_EQ(DecodeRequest(EncodeRequest({"bob", "hi", from})).request.has_value(), taken);
+    }
+}
+
 }  // namespace
 }  // namespace qw::test

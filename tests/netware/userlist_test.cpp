@@ -117,11 +117,16 @@ TEST_F(UserListTest, TheChosenServerWhenItIsThisHostOrOtherHostsAreOff) {
     DescribeLogins({{"bob", "pts/7", 1'700'000'000}});
     std::string upper = ShortHost();
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    const std::vector<std::vector<std::string>> settings = {
+    std::vector<std::vector<std::string>> settings = {
         {"QUILLWIRE_SERVER=" + upper},
         {"QUILLWIRE_SERVER=fs1", "QUILLWIRE_LOCAL_SERVERS=FS1"},
         {"QUILLWIRE_SERVER=mars", "QUILLWIRE_SSH=none"},
     };
+    // Misrouted to ssh, these would fail at once.
+    for (const std::string& name : {std::string("localhost"), std::string("LOCALHOST"),
+                                    std::string("127.0.0.1"), std::string("::1"), CanonicalHost()}) {
+        settings.push_back({"QUILLWIRE_SERVER=" + name, "QUILLWIRE_SSH=/nonexistent/ssh"});
+    }
     for (const auto& environment : settings) {
         SCOPED_TRACE(environment.front());
         ChildOptions options;
