@@ -123,8 +123,9 @@ TEST_F(UserListTest, TheChosenServerWhenItIsThisHostOrOtherHostsAreOff) {
         {"QUILLWIRE_SERVER=mars", "QUILLWIRE_SSH=none"},
     };
     // Misrouted to ssh, these would fail at once.
-    for (const std::string& name : {std::string("localhost"), std::string("LOCALHOST"),
-                                    std::string("127.0.0.1"), std::string("::1"), CanonicalHost()}) {
+    for (const std::string& name :
+         {std::string("localhost"), std::string("LOCALHOST"), std::string("127.0.0.1"),
+          std::string("::1"), CanonicalHost()}) {
         settings.push_back({"QUILLWIRE_SERVER=" + name, "QUILLWIRE_SSH=/nonexistent/ssh"});
     }
     for (const auto& environment : settings) {

@@ -88,11 +88,12 @@ const InformationCase kCases[] = {
      Help("SEND") + " MESSAGE SERVER/NAME\n",
      HelpEnd("SEND")},
     {"SEND -V", {QW_SEND_PROGRAM, "-V"}, 0, Version("SEND"), ""},
-    // With a target, "--help" is the message, for a user not logged in here.
+    // With a target, "--help" is the message, for a user not logged in here (which standard
+    // error says): nothing is answered.
     {"SEND --help as the message",
      {QW_SEND_PROGRAM, "--help", ThisHost() + "/no-such-user"},
      1,
-     "User no-such-user is not logged in on " + ThisHost() + "\n",
+     "",
      ""},
     {"SEND --version and a bad target", {QW_SEND_PROGRAM, "--version", "no-slash"}, 2, "", ""},
 };
