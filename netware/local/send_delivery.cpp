@@ -148,9 +148,13 @@ Delivery WriteMessage(int terminal, const Message& message) {
     if (!WideEnough(columns)) return {DeliveryOutcome::kTooNarrow, 0};
     const TerminalCharset charset = CharsetForTerminal(
         CharsetFromSetting(std::getenv(environment::kTtyCharset)), LineReadsUtf8(terminal));
-    return WriteToTerminal(terminal,
-                           MessageLine(message.sender, message.clock,
-                                       TerminalBytes(message.text.text, charset), columns));
+    Message::Made& made = message.made;
+    if (made.columns != columns || made.charset != charset) {
+        made = {columns, charset,
+                MessageLine(message.sender, message.clock,
+                            TerminalBytes(message.text.text, charset), columns)};
+    }
+    return WriteToTerminal(terminal, made.line);
 }
 
 // Writes to one opened terminal and reports it; true when the message got there.
@@ -160,8 +164,10 @@ bool WriteAndReport(Opened& opened, const Message& message, const DeliveryReport
     }
     const bool delivered =
         !opened.noAccount && opened.delivery.outcome == DeliveryOutcome::kDelivered;
-    // Each line flushed, so the two streams keep their order where they meet.
-    (delivered ? report.sent : report.failed) << DeliveryReport(opened) << std::endl;
+    // What is sent waits in its buffer; a failure (on an unbuffered stream) goes after it,
+    // so the two keep their order where they meet.
+    if (!delivered) report.sent.flush();
+    (delivered ? report.sent : report.failed) << DeliveryReport(opened) << "\n";
     return delivered;
 }
 
@@ -211,6 +217,8 @@ bool OpenHereWriteApart(const std::vector<LoginRecord>& recipients, const Messag
                 reachedSomeone = WriteAndReport(opened, message, report) || reachedSomeone;
             }
         }
+        report.sent.flush();
+        report.failed.flush();
         return reachedSomeone;
     };
     return OpenHereWriteApart(privilege, recipients.size(), openAll, writeAll) ==

@@ -50,9 +50,18 @@ struct Message {
     Sender sender;
     std::string clock;
     CleanText text;
+    // The line as made for the last terminal: most terminals share a width and a character
+    // set, and get the same bytes without making them again.
+    struct Made {
+        int columns = -1;
+        TerminalCharset charset = TerminalCharset::kAscii;
+        std::string line;
+    };
+    mutable Made made = {};
 };
 
-// Where the report lines go: a terminal reached, and one not reached.
+// Where the report lines go: a terminal reached, and one not reached (unbuffered, as
+// standard error is).
 struct DeliveryReports {
     std::ostream& sent;
     std::ostream& failed;
