@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -359,6 +360,36 @@ TEST_F(SendTest, AnotherServerIsNotAttachedWithoutSshUnlessNamedAsThisHost) {
         EXPECT_EQ(local.status, 0) << local.err;
         EXPECT_EQ(MessageText(terminal.Received()), "Hello");
     }
+}
+
+// The other host shows the reply address whole; one it could not is refused here in one
+// line, before ssh runs. A host name beyond ASCII, set in a UTS namespace of the test's own.
+TEST_F(SendTest, AReplyAddressTheOtherHostCouldNotShowWholeIsNotSent) {
+    const char* const kUnshare = "/usr/bin/unshare";
+    if (geteuid() != 0 || access(kUnshare, X_OK) != 0) {
+        GTEST_SKIP() << "needs root and unshare for a host name of the test's own";
+    }
+    const std::string ran = Scratch() + "/ssh-ran";
+    const std::string ssh = Scratch() + "/ssh";
+    {
+        std::ofstream script(ssh);
+        script << "#!/bin/sh\ntouch '" << ran << "'\n";
+    }
+    std::filesystem::permissions(ssh, std::filesystem::perms(0755));
+    ChildOptions options;
+    options.environment = {"QUILLWIRE_SSH=" + ssh};
+    const ChildResult result =
+        Run(kUnshare,
+            {"--uts", "/bin/sh", "-c",
+             "printf 'h\\303\\251st' > /proc/sys/kernel/hostname && exec \"$0\" hi hostx/bob",
+             QW_SEND_PROGRAM},
+            options);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "Message not sent to bob on hostx: the reply address h??st/" + Me().name +
+                              " cannot be sent whole (at most 320 characters of printable ASCII, "
+                              "without blanks)\n");
+    EXPECT_FALSE(std::filesystem::exists(ran)) << "ssh was run";
 }
 
 TEST_F(SendTest, BadArgumentsGetTheUsageLine) {
