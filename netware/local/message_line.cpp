@@ -1,6 +1,7 @@
 #include "netware/local/message_line.hpp"
 
-#include <vector>
+#include <algorithm>
+#include <utility>
 
 #include "netware/local/character_widths.hpp"
 #include "netware/local/terminal_text.hpp"
@@ -26,8 +27,10 @@ Piece FirstCharacter(std::string_view text) {
 
 int ColumnsOf(std::string_view word) {
     int columns = 0;
-    for (; !word.empty(); word.remove_prefix(FirstCharacter(word).bytes.size())) {
-        columns += FirstCharacter(word).columns;
+    while (!word.empty()) {
+        const Piece piece = FirstCharacter(word);
+        columns += piece.columns;
+        word.remove_prefix(piece.bytes.size());
     }
     return columns;
 }
@@ -48,11 +51,12 @@ class RowBuilder {
         } else if (hasText_) {
             NewRow();
         }
-        for (; !word.empty(); word.remove_prefix(FirstCharacter(word).bytes.size())) {
+        while (!word.empty()) {
             const Piece piece = FirstCharacter(word);
             if (hasText_ && column_ + piece.columns > usable_) NewRow();
             Append(piece.bytes, piece.columns);
             hasText_ = true;
+            word.remove_prefix(piece.bytes.size());
         }
     }
 
