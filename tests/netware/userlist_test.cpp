@@ -224,5 +224,15 @@ TEST_F(UserListTest, UnreadableRecordsFileIsReportedAndTheCallerStillListed) {
     EXPECT_EQ(CheckedUserLines(result.out), expected);
 }
 
+// A list it could not write whole is a failure, in one line: the caller must not take the
+// part that was written for the list.
+TEST_F(UserListTest, AListItCannotWriteIsAFailureInOneLine) {
+    PtyPair& terminal = NewTerminal();
+    DescribeLogins({{"bob", terminal.Line(), 1'700'000'000}});
+    const ChildResult result = UserListWritingTo("/dev/full");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "userlist: write error: No space left on device\n");
+}
+
 }  // namespace
 }  // namespace qw::test
