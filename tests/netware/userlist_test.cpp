@@ -1,5 +1,6 @@
 // userlist run as a child process over records files of the test's own, checked column by
 // column against the layout the program reads.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <utmpx.h>
 
@@ -232,6 +233,24 @@ TEST_F(UserListTest, AListItCannotWriteIsAFailureInOneLine) {
     const ChildResult result = UserListWritingTo("/dev/full");
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "userlist: write error: No space left on device\n");
+}
+
+// A process that holds the records locked for ever holds the list up for a while only, as
+// the C library's reader does: then they are read without the lock, and said so.
+TEST_F(UserListTest, ARecordsFileHeldLockedIsReadWithoutTheLockAfterAWhile) {
+    PtyPair& terminal = NewTerminal();
+    DescribeLogins({{"bob", terminal.Line(), 1'700'000'000}});
+    const RecordsLockHolder holder(RecordsPath(), F_WRLCK);
+    ASSERT_TRUE(holder.Held());
+    const ChildResult result = UserList();
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "userlist: " + RecordsPath() +
+                              ": held locked by another process; read without the lock\n");
+    const std::vector<UserLine> users = CheckedUserLines(result.out);
+    EXPECT_NE(std::find_if(users.begin(), users.end(),
+                           [](const UserLine& u) { return u.name == Padded("bob"); }),
+              users.end())
+        << result.out;
 }
 
 }  // namespace
