@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "stand_in_fixture.hpp"
+#include "tests/support/named_cases.hpp"
 
 namespace qw::test {
 namespace {
@@ -146,7 +147,7 @@ TEST_F(SendTest, ReachesEveryTerminalOfTheNamedUserOnly) {
     EXPECT_EQ(elsewhere.Received(), "");
 }
 
-TEST_F(SendTest, EveryoneInAnyCaseReachesAllLoggedIn) {
+TEST_F(SendTest, EveryoneReachesAllLoggedIn) {
     PtyPair& first = NewTerminal();
     PtyPair& second = NewTerminal();
     std::vector<TestLogin> logins = {{Me().name, first.Line()}, {Me().name, second.Line()}};
@@ -157,7 +158,7 @@ TEST_F(SendTest, EveryoneInAnyCaseReachesAllLoggedIn) {
         logins.push_back({SomeoneElse()->name, other->Line()});
     }
     DescribeLogins(logins);
-    const ChildResult result = Send({"Fire drill", Here("EveryOne")});
+    const ChildResult result = Send({"Fire drill", Here("EVERYONE")});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(MessageText(first.Received()), "Fire drill");
     EXPECT_EQ(MessageText(second.Received()), "Fire drill");
@@ -166,6 +167,43 @@ TEST_F(SendTest, EveryoneInAnyCaseReachesAllLoggedIn) {
         EXPECT_NE(result.out.find(SentLine(SomeoneElse()->name, *other)), std::string::npos);
     }
 }
+
+struct LoginEveryoneCase {
+    std::string name;
+    std::vector<std::string> recipients;  // one SEND each, "" for the caller
+    std::size_t copiesForTheCaller;
+};
+
+void PrintTo(const LoginEveryoneCase& c, std::ostream* os) {
+    PrintCase(c, os);
+}
+
+class LoginEveryone : public SendTest, public ::testing::WithParamInterface<LoginEveryoneCase> {};
+
+// The group is EVERYONE exactly: "everyone" is a login of that name, whom only a message for
+// it reaches, alone or beside another recipient.
+TEST_P(LoginEveryone, IsAddressedAlone) {
+    const LoginEveryoneCase& c = GetParam();
+    PtyPair& mine = NewTerminal();
+    DescribeLogins({{Me().name, mine.Line()}});
+    for (const std::string& recipient : c.recipients) {
+        const std::string name = recipient.empty() ? Me().name : recipient;
+        const ChildResult result = Send({"Lunch", Here(name)});
+        if (recipient.empty()) continue;
+        EXPECT_EQ(result.status, 1);
+        EXPECT_TRUE(result.out.starts_with("User " + name + " is not logged in on ")) << result.out;
+    }
+    std::string received = mine.Received();
+    std::size_t copies = 0;
+    for (std::size_t at = 0; (at = received.find("Lunch", at)) != std::string::npos; ++at) ++copies;
+    EXPECT_EQ(copies, c.copiesForTheCaller) << ::testing::PrintToString(received);
+}
+
+INSTANTIATE_TEST_SUITE_P(Recipients, LoginEveryone,
+                         ::testing::Values(LoginEveryoneCase{"Alone", {"everyone"}, 0},
+                                           LoginEveryoneCase{"InAnotherCase", {"Everyone"}, 0},
+                                           LoginEveryoneCase{"BesideAnother", {"everyone", ""}, 1}),
+                         CaseName{});
 
 // Many terminals, some named twice in the records, and names without an account: every
 // device gets the message once and each missing account is reported once per record.

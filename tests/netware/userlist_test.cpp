@@ -112,6 +112,22 @@ TEST_F(UserListTest, OneSortedLinePerLoggedInUser) {
         << result.err;
 }
 
+// The group's own name is no login's: listed as it stands, it would send to everyone. Any
+// other case is a login like another.
+TEST_F(UserListTest, ALoginNamedAsTheGroupIsMarked) {
+    DescribeLogins({{"EVERYONE", "pts/7", 1'700'000'000}, {"everyone", "pts/8", 1'700'000'000}});
+    const ChildResult result = UserList();
+    EXPECT_EQ(result.status, 0);
+    const std::vector<UserLine> expected = {
+        {"pts/7", Padded("EVERYONE?"), "2023-11-14 22:13"},
+        {"pts/8", Padded("everyone"), "2023-11-14 22:13"},
+    };
+    EXPECT_EQ(CheckedUserLines(result.out), expected);
+    EXPECT_EQ(result.err,
+              "userlist: login name EVERYONE is the name of the group of all users; listed as "
+              "EVERYONE?\n");
+}
+
 // The program names the chosen server; this host by any of its names is listed here, and
 // so is any server while other hosts are turned off.
 TEST_F(UserListTest, TheChosenServerWhenItIsThisHostOrOtherHostsAreOff) {
