@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -88,6 +89,11 @@ std::int64_t FileSize(const UniqueFd& file) {
     struct stat info {};
     if (fstat(file.Get(), &info) != 0) return -1;
     return info.st_size;
+}
+
+bool DiskFullUnder(const UniqueFd& file) {
+    struct statvfs disk {};
+    return fstatvfs(file.Get(), &disk) == 0 && disk.f_bavail == 0;
 }
 
 int DosVersion() {

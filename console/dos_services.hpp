@@ -30,6 +30,8 @@ std::optional<UniqueFd> CreateNewFile(const std::string& name);
 void ReadFromStart(const UniqueFd& file, const std::function<bool(std::string_view)>& consume);
 // The file's size in bytes; -1 when the system cannot tell.
 std::int64_t FileSize(const UniqueFd& file);
+// Whether the disk the file is on has no room left for an ordinary user's writes.
+bool DiskFullUnder(const UniqueFd& file);
 int DosVersion();
 void TimeString(std::string& buffer);  // "HH:MM:SS:hh" into the first 11 characters
 int MinInt(int a, int b);

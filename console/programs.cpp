@@ -172,7 +172,7 @@ int RunProgram(const std::vector<std::string>& argv, const ProgramRun& run) {
         ConsolePrint(std::string(kMissing));
         ConsoleNewLine();
         KeepShown(run.shown, std::string(kMissing) + "\n");
-        return -1;
+        return kNotStarted;
     }
     int status = ShowOutputUntilEnd(*child, machine, run);
     machine.Flush();

@@ -32,6 +32,9 @@ struct ProgramRun {
     TimedPause* pause = nullptr;
 };
 
+// RunProgram's status for a program that could not be started.
+inline constexpr int kNotStarted = -1;
+
 // Runs the program with argv, in a process group of its own. Unless run.outputFd >= 0 its
 // output is shown on the screen at the cursor through the console's ordinary output; what
 // it writes to standard error always is. Once it ends, whatever it left running in its

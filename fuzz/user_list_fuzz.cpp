@@ -18,8 +18,7 @@ namespace {
     std::abort();
 }
 
-// The lines of a text file: ended by LF, one CR before it dropped, a last line without LF
-// kept unless empty (a CR alone there is an empty line).
+// The lines of a text file: ended by LF, one CR before it dropped.
 std::vector<std::string> Lines(std::string_view file) {
     std::vector<std::string> lines;
     std::size_t start = 0;
@@ -36,11 +35,11 @@ std::vector<std::string> Lines(std::string_view file) {
 }
 
 // What the list should be: four heading lines, then every user line, whose names are
-// characters 13 to 27.
+// characters 13 to 27; a last line without its LF is a list cut short.
 qw::UserList Expected(std::string_view file) {
     const std::vector<std::string> lines = Lines(file);
     qw::UserList list;
-    if (lines.size() <= 4) {
+    if (lines.size() <= 4 || file.back() != '\n') {
         list.errorNumber = qw::err::InputPastEnd;
         return list;
     }

@@ -37,6 +37,18 @@ bool ReachedCap(const UniqueFd& file) {
     return FileSize(file) >= kListFileCap;
 }
 
+// A list the command did not end well is never offered: a full disk cut it (what it wrote
+// may end inside a name that is then another user's), it is too short or cut inside a line,
+// or the command said it failed.
+void RaiseIfNotWhole(int status, const UserList& list, const UniqueFd& file) {
+    const bool started = status != kNotStarted;
+    if (started && (status != 0 || list.errorNumber != 0) && DiskFullUnder(file)) {
+        RaiseError(err::DiskFull);
+    }
+    if (list.errorNumber != 0) RaiseError(list.errorNumber);
+    if (status != 0) RaiseError(err::DeviceIoError);
+}
+
 void ShowWaitScreen(const ProgramState& state) {
     ClearConsole();
     ColourRegion(1, 1, 25, 80, state.scheme.screenAttr);
@@ -67,17 +79,18 @@ void FetchDuringPause(ProgramState& state, TimedPause& pause) {
     // What the command says on standard error is its reason for a failure: kept for the
     // report after the end, beside the error it leads to, not painted over the screen.
     std::string said;
-    RunProgram({kListCommand}, {.program = state.listProgram,
-                                .outputFd = temp.file.Get(),
-                                .fileSizeLimit = kListFileCap,
-                                .environment = {{environment::kServer, state.serverName}},
-                                .shown = &said,
-                                .onScreen = false,
-                                .pause = &pause});
+    const int status =
+        RunProgram({kListCommand}, {.program = state.listProgram,
+                                    .outputFd = temp.file.Get(),
+                                    .fileSizeLimit = kListFileCap,
+                                    .environment = {{environment::kServer, state.serverName}},
+                                    .shown = &said,
+                                    .onScreen = false,
+                                    .pause = &pause});
     state.commandReasons = said;
     if (ReachedCap(temp.file)) RaiseError(err::DiskFull);
     UserList list = ReadUserList(temp.file);
-    if (list.errorNumber != 0) RaiseError(list.errorNumber);
+    RaiseIfNotWhole(status, list, temp.file);
     state.report.AddReasons(std::exchange(state.commandReasons, {}));
     temp.file.Reset();
     state.userNames = std::move(list.names);

@@ -82,9 +82,9 @@ void UserListReader::EndLine() {
 }
 
 UserList UserListReader::Finish() {
-    carriageReturn_ = false;  // a CR at the very end closes the last line
-    if (lineStarted_) EndLine();
-    if (linesDone_ <= kHeadingLines) list_.errorNumber = err::InputPastEnd;
+    // A last line without its line end is a list cut short (a full disk, a command that
+    // failed): its name may be the start of another's, so nothing of the list is taken.
+    if (lineStarted_ || linesDone_ <= kHeadingLines) list_.errorNumber = err::InputPastEnd;
     if (list_.errorNumber != 0) list_.names.clear();
     list_.userCount = list_.errorNumber == 0 ? static_cast<int>(list_.names.size()) : 0;
     return std::move(list_);  // the reader is done with it

@@ -1,6 +1,7 @@
 // Reading the user list the list command wrote: four heading lines, then one user per line
-// with the login name in characters 13 to 27. A pure function of the bytes, so any content
-// (any line length, NUL bytes, CR LF or LF line ends) can be fed to it safely.
+// with the login name in characters 13 to 27, every line ended. A pure function of the
+// bytes, so any content (any line length, NUL bytes, CR LF or LF line ends) can be fed to it
+// safely.
 #pragma once
 
 #include <cstddef>

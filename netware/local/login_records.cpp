@@ -5,10 +5,13 @@
 #include <unistd.h>
 #include <utmpx.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -34,20 +37,42 @@ bool NamedFileReadable(const char* path, std::string& problem) {
     return true;
 }
 
+// A shared lock on the file, tried until it is given or the wait is over: a writer holds
+// the lock for the time of one record, so a longer hold is a stuck or hostile process, which
+// the C library's own reader also stops waiting for. Steps of a growing length up to a tenth
+// of a second keep the wait idle. False only when the lock stayed held; a file system that
+// gives no locks is read as it always was.
+bool SharedLockWithin(int fd, std::chrono::milliseconds wait) {
+    struct flock lock {};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    std::chrono::steady_clock::duration step = std::chrono::milliseconds(1);
+    for (;;) {
+        if (fcntl(fd, F_SETLK, &lock) == 0) return true;
+        if (errno != EACCES && errno != EAGAIN && errno != EINTR) return true;
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) return false;
+        std::this_thread::sleep_for(std::min(step, deadline - now));
+        step =
+            std::min<std::chrono::steady_clock::duration>(step * 2, std::chrono::milliseconds(100));
+    }
+}
+
 // The file read in large pieces under one shared lock, as the C library would read it
 // record by record (taking and giving back the lock, with a timer, for every one: eight
 // system calls a record, 80 000 for ten thousand logins). Whole records only: a torn tail is
-// no login. Nothing when the file cannot be opened (the system's own missing: nobody).
-std::vector<LoginRecord> UtmpLogins(const char* path) {
+// no login. Nothing when the file cannot be opened (the system's own missing: nobody). A
+// lock not given within the wait: read without it, and `problem` says so.
+std::vector<LoginRecord> UtmpLogins(const char* path, std::chrono::milliseconds lockWait,
+                                    std::string& problem) {
     std::vector<LoginRecord> logins;
     const UniqueFd file(open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     struct stat info {};
     // Only a plain file holds records; what it held when the lock was taken is read.
     if (!file.Valid() || fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return logins;
-    struct flock lock {};
-    lock.l_type = F_RDLCK;
-    lock.l_whence = SEEK_SET;
-    while (fcntl(file.Get(), F_SETLKW, &lock) != 0 && errno == EINTR) {
+    if (!SharedLockWithin(file.Get(), lockWait)) {
+        problem = std::string(path) + ": held locked by another process; read without the lock";
     }
     constexpr std::size_t kPiece = 256;  // records per read
     std::vector<utmpx> piece(kPiece);
@@ -109,16 +134,21 @@ std::vector<LoginRecord> MergeLoginRecords(std::vector<LoginRecord> sessions,
     return sessions;
 }
 
-LoginRecords ReadLoginRecords() {
+LoginRecords ReadLoginRecords(std::chrono::milliseconds lockWait) {
     LoginRecords records;
     if (const char* path = secure_getenv(environment::kRecords); path != nullptr && *path != '\0') {
-        if (NamedFileReadable(path, records.problem)) records.logins = UtmpLogins(path);
+        if (NamedFileReadable(path, records.problem)) {
+            records.logins = UtmpLogins(path, lockWait, records.problem);
+        }
         return records;
     }
-    records.logins = UtmpLogins(_PATH_UTMPX);
+    records.logins = UtmpLogins(_PATH_UTMPX, lockWait, records.problem);
     if (!LogindRuns()) return records;
     LoginRecords sessions = LogindSessions();
-    records.problem = std::move(sessions.problem);
+    if (!sessions.problem.empty()) {
+        if (!records.problem.empty()) records.problem += "; ";
+        records.problem += sessions.problem;
+    }
     records.logins = MergeLoginRecords(std::move(sessions.logins), records.logins);
     return records;
 }

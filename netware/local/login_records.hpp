@@ -2,6 +2,7 @@
 // the USER_PROCESS entries of the utmp login records.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -38,9 +39,13 @@ struct LoginRecords {
 std::vector<LoginRecord> MergeLoginRecords(std::vector<LoginRecord> sessions,
                                            const std::vector<LoginRecord>& utmpRecords);
 
+// How long a utmp file's lock is waited for before the file is read without it: as long as
+// the C library's own reader waits.
+inline constexpr std::chrono::milliseconds kRecordsLockWait{10'000};
+
 // The utmp file the setting names, alone; else the system's utmp records, with logind's
 // sessions where the system was booted with systemd. A missing or empty utmp file means
 // nobody is logged in there (a container has no records).
-LoginRecords ReadLoginRecords();
+LoginRecords ReadLoginRecords(std::chrono::milliseconds lockWait = kRecordsLockWait);
 
 }  // namespace qw::netware

@@ -1,6 +1,5 @@
 #include "netware/local/send_delivery.hpp"
 
-#include <strings.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include <tuple>
 
 #include "netware/local/account_ids.hpp"
+#include "netware/local/group_name.hpp"
 #include "netware/local/terminal_device.hpp"
 #include "netware/local/terminal_handoff.hpp"
 #include "platform/environment/environment_names.hpp"
@@ -20,9 +20,7 @@
 namespace qw::netware {
 
 bool IsEveryone(std::string_view name) {
-    constexpr std::string_view kEveryone = "EVERYONE";
-    return name.size() == kEveryone.size() &&
-           strncasecmp(name.data(), kEveryone.data(), name.size()) == 0;
+    return name == kEveryoneGroup;
 }
 
 std::string ShownName(std::string_view name) {

@@ -18,7 +18,8 @@
 
 namespace qw::netware {
 
-// EVERYONE in any case.
+// The group's exact name, EVERYONE: in any other case it is a login name (a login
+// "everyone" is addressed alone).
 bool IsEveryone(std::string_view name);
 
 // A user or terminal name as the reports show it.

@@ -3,6 +3,7 @@
 #include <ctime>
 #include <map>
 
+#include "netware/local/group_name.hpp"
 #include "netware/local/host_names.hpp"
 #include "netware/local/listing_text.hpp"
 #include "netware/local/terminal_text.hpp"
@@ -53,6 +54,12 @@ std::string ShownName(const std::string& user, std::vector<std::string>& notices
     if (shown != user) {
         notices.push_back("userlist: login name " + quoted +
                           " holds blanks or control characters; listed with ? for them");
+    }
+    if (shown == kEveryoneGroup) {
+        // Sent to as it stands, it would reach every user.
+        shown += '?';
+        notices.push_back("userlist: login name " + quoted +
+                          " is the name of the group of all users; listed as " + shown);
     }
     if (shown.size() > kNameWidth) {
         shown.resize(kNameWidth);

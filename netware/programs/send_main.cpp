@@ -1,6 +1,7 @@
 // SEND MESSAGE SERVER/NAME: puts MESSAGE on every terminal of NAME on this host, or of
 // everyone logged in for EVERYONE, and says for each terminal whether it got there.
 #include <pwd.h>
+#include <sys/auxv.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -93,6 +94,15 @@ int DeliverHere(const std::string& name, const std::string& server, const CleanT
                : EXIT_FAILURE;
 }
 
+// Installed set-group-ID, SEND writes to other users: the time in their message's header is
+// the host's own (its /etc/localtime), not whatever zone the sender's TZ makes up. Run
+// without the privilege it reaches the sender's own terminals only, and follows their TZ.
+void TellTimeInTheHostsZoneWhenPrivileged() {
+    if (getauxval(AT_SECURE) == 0) return;
+    unsetenv("TZ");
+    tzset();
+}
+
 int Send(const SendRequest& request, GroupPrivilege& privilege) {
     if (!IsThisHost(request.server)) {
         if (!RemoteHostsEnabled()) {
@@ -119,6 +129,7 @@ int main(int argc, char** argv) {
     using namespace qw::netware;
     GroupPrivilege privilege;
     if (!OpenMissingStandardStreams() || !privilege.Lower()) return EXIT_FAILURE;
+    TellTimeInTheHostsZoneWhenPrivileged();
     // The program runs SEND in a process group of its own; a message for the caller's own
     // terminal must not stop it there (stty tostop).
     std::signal(SIGTTOU, SIG_IGN);

@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
 
 namespace qw::netware {
 
@@ -13,6 +16,15 @@ bool OpenMissingStandardStreams() {
         if (open("/dev/null", O_RDWR) != fd) return false;
     }
     return true;
+}
+
+int StatusWithOutputWritten(const char* program, int status) {
+    std::cout.flush();
+    if (std::cout) return status;
+    // The failed write is the last system call the stream made.
+    const int error = errno != 0 ? errno : EIO;
+    std::cerr << program << ": write error: " << std::strerror(error) << "\n";
+    return EXIT_FAILURE;
 }
 
 }  // namespace qw::netware

@@ -10,6 +10,7 @@
 #include "netware/local/own_terminal.hpp"
 #include "netware/local/user_table.hpp"
 #include "netware/programs/program_info.hpp"
+#include "netware/programs/standard_streams.hpp"
 #include "netware/remote/remote_frame.hpp"
 #include "netware/remote/remote_list.hpp"
 #include "netware/remote/run_directory.hpp"
@@ -27,14 +28,12 @@ int ListThisHost() {
     const UserTable table = FormatUserTable(HostName(), logins);
     for (const std::string& notice : table.notices) std::cerr << notice << "\n";
     std::cout << table.text << std::flush;
-    return std::cout ? EXIT_SUCCESS : EXIT_FAILURE;
+    return EXIT_SUCCESS;
 }
-
-}  // namespace
 
 // The program names the chosen server in the environment; another host's list comes
 // from that host's own userlist.
-int main(int argc, char** argv) {
+int Answer(int argc, char** argv) {
     using namespace qw::netware;
     // Other arguments are ignored, as they always were.
     for (int i = 1; i < argc; ++i) {
@@ -56,4 +55,10 @@ int main(int argc, char** argv) {
         return ListRemoteHost(server);
     }
     return ListThisHost();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return qw::netware::StatusWithOutputWritten("userlist", Answer(argc, argv));
 }

@@ -48,8 +48,9 @@ void SpoolPrinter::Ended() {
 
 // The child's standard input is our socket (a socket, so a write to a command that has
 // ended fails with EPIPE instead of raising SIGPIPE); its output goes nowhere, so it cannot
-// scribble over the screen. What it leaves running in a session of its own may finish the
-// job after the program has ended.
+// scribble over the screen. The program adopts what it leaves running, in a session of its
+// own too, and ends that with itself: a spooler hands its job on to a print service (which
+// is no child of it) within its grace.
 bool SpoolPrinter::Start() {
     if (argv_.empty()) return false;
     int fds[2];
@@ -62,7 +63,6 @@ bool SpoolPrinter::Start() {
     options.inputFd = theirs.Get();
     options.outputFd = nowhere.Get();
     options.errorFd = nowhere.Get();
-    options.adoptOrphans = false;
     ChildProcess::StartFailure failure;
     spooler_ = ChildProcess::Start(argv_, OwnEnvironment(), options, failure);
     if (!spooler_) return false;

@@ -69,6 +69,10 @@ int RunOnTerminal(int argc, char** argv, const std::function<int()>& program,
         throw;
     }
     terminal.Close();
+    // The machine goes with the run, its printer with it: a spooler gets its grace now, so
+    // what it leaves running comes back to the program while the program can still end it
+    // (as it exits, with whatever else it has adopted).
+    InstallMachine(nullptr);
     return status;
 }
 

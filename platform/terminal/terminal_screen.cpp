@@ -12,9 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 
 #include "platform/terminal/screen_writer.hpp"
+#include "platform/terminal/terminal_signals.hpp"
 #include "platform/terminal/terminal_strings.hpp"
 #include "platform/terminal/terminfo_keys.hpp"
 
@@ -98,9 +98,8 @@ void TerminalScreen::Emit(const std::string& bytes) {
         const std::size_t end = bytes.find(';', mark);
         const long milliseconds = std::strtol(bytes.c_str() + mark + 1, nullptr, 10);
         tcdrain(STDOUT_FILENO);
-        timespec pause{milliseconds / 1000, (milliseconds % 1000) * 1000000};
-        while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
-        }
+        // A stop must stop: the way out writes the rest unpaused.
+        terminal_signals::PauseUnlessStopping(milliseconds);
         at = end == std::string::npos ? bytes.size() : end + 1;
     }
     WriteAll(bytes.data() + at, bytes.size() - at);

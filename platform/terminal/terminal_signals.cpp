@@ -1,12 +1,14 @@
 #include "platform/terminal/terminal_signals.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 
@@ -20,6 +22,8 @@ constexpr std::array kNoteSignals = {SIGTSTP, SIGCONT, SIGWINCH};
 
 // Everything a handler touches is prepared before the handlers are installed.
 volatile std::sig_atomic_t gStop = 0;
+// A stop has been asked for: kept past Take, so no pause delays the way out either.
+volatile std::sig_atomic_t gStopSeen = 0;
 volatile std::sig_atomic_t gSuspend = 0;
 volatile std::sig_atomic_t gResumed = 0;
 volatile std::sig_atomic_t gResized = 0;
@@ -69,6 +73,7 @@ void OnStop(int signal) {
         return;
     }
     gStop = signal;
+    gStopSeen = 1;
     Wake();
 }
 
@@ -108,6 +113,7 @@ bool Install(int ttyFd, const termios& saved, const std::string& reset) {
     gResetLength = std::min(reset.size(), sizeof gReset);
     std::memcpy(gReset, reset.data(), gResetLength);
     gStop = 0;
+    gStopSeen = 0;
     gSuspend = 0;
     gResumed = 0;
     gResized = 0;
@@ -159,6 +165,27 @@ Arrived Take() {
     gResized = 0;
     sigprocmask(SIG_SETMASK, &previous, nullptr);
     return arrived;
+}
+
+void PauseUnlessStopping(long milliseconds) {
+    // The stop signals are held back while the flag is looked at and let in only inside
+    // ppoll, so one that comes just before the wait still ends it.
+    sigset_t stops;
+    sigset_t previous;
+    sigemptyset(&stops);
+    for (int s : kStopSignals) sigaddset(&stops, s);
+    sigprocmask(SIG_BLOCK, &stops, &previous);
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(milliseconds);
+    while (gStopSeen == 0) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(end - Clock::now()).count();
+        if (left <= 0) break;
+        const timespec wait{static_cast<time_t>(left / 1'000'000'000),
+                            static_cast<long>(left % 1'000'000'000)};
+        if (ppoll(nullptr, 0, &wait, &previous) == 0 || errno != EINTR) break;
+    }
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
 void StopSelf() {

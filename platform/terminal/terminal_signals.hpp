@@ -31,6 +31,10 @@ bool Pending();
 // What arrived since the last call; empties the pipe.
 Arrived Take();
 
+// Waits the time out, unless a stop signal (SIGINT, SIGTERM, SIGHUP) comes meanwhile or has
+// come since Install: then it returns at once.
+void PauseUnlessStopping(long milliseconds);
+
 // Stops the process as SIGTSTP would, and returns once it has been continued.
 void StopSelf();
 

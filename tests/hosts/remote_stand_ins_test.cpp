@@ -54,7 +54,7 @@ TEST_F(HostsTest, ListsAndDeliversOnOtherHostsOverOneConnectionEach) {
     EXPECT_EQ(toBob.out, Sent("bob", bob));
     EXPECT_EQ(RemoteMessageText(bob.Received(), "hostb"), "Lunch at noon e");  // no IUTF8
 
-    const ChildResult everyone = network->RunOnA({"SEND", "Fire drill", "hostb/everyone"});
+    const ChildResult everyone = network->RunOnA({"SEND", "Fire drill", "hostb/EVERYONE"});
     EXPECT_EQ(everyone.status, 0) << everyone.err;
     EXPECT_EQ(everyone.out, Sent("bea", bea) + Sent("bob", bob));
     EXPECT_EQ(RemoteMessageText(bob.Received(), "hostb"), "Fire drill");
@@ -66,7 +66,7 @@ TEST_F(HostsTest, ListsAndDeliversOnOtherHostsOverOneConnectionEach) {
                                                 "Stra\xE1"
                                                 "e\xFF\xFF\x9A"
                                                 "bung \xC4\xB3",
-                                                "hostb/everyone"},
+                                                "hostb/EVERYONE"},
                                                {{"QUILLWIRE_CHARSET", "CP437"}});
     EXPECT_EQ(marked.status, 0) << marked.err;
     EXPECT_EQ(RemoteMessageText(bob.Received(), "hostb"), "Straße  Übung ─│");

@@ -133,6 +133,7 @@ struct ReportCase {
     std::string listing;
     std::string message;
     int beeps;
+    std::string status = "0";  // the list command's exit status
 };
 
 // Shown in the test list instead of the bytes of the case.
@@ -147,6 +148,7 @@ class ListingReports : public UserListTest, public ::testing::WithParamInterface
 TEST_P(ListingReports, EndInTheirReportWithTheFileRemoved) {
     const ReportCase& c = GetParam();
     SetListing(c.listing);
+    options.environment["QW_TEST_USERLIST_STATUS"] = c.status;
     Start();
     Screen report = RunToTheReport();
     EXPECT_TRUE(TextAt(report, 12, 5, c.message));
@@ -157,12 +159,20 @@ TEST_P(ListingReports, EndInTheirReportWithTheFileRemoved) {
     EXPECT_FALSE(fs::exists(filesDir / "usertemp.1"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Listings, ListingReports,
-                         ::testing::Values(ReportCase{"Empty", "",
-                                                      "DOS reports 'input past end of file'", 0},
-                                           ReportCase{"FourLines", Listing({}),
-                                                      "DOS reports 'input past end of file'", 0}),
-                         CaseName{});
+INSTANTIATE_TEST_SUITE_P(
+    Listings, ListingReports,
+    ::testing::Values(
+        ReportCase{"Empty", "", "DOS reports 'input past end of file'", 0},
+        ReportCase{"FourLines", Listing({}), "DOS reports 'input past end of file'", 0},
+        // A cut name may be another user's: none is offered.
+        ReportCase{"LastLineNotEnded",
+                   Listing({"ROOT", "RT3ABCDEF"}).substr(0, Listing({"ROOT"}).size() + 16),
+                   "DOS reports 'input past end of file'", 0},
+        ReportCase{"WholeListButTheCommandFailed", Listing({"ROOT", "RT3ABCDEF"}),
+                   "DOS reports 'Device I/O error'", 0, "1"},
+        ReportCase{"ShortListAndTheCommandFailed", "", "DOS reports 'input past end of file'", 0,
+                   "2"}),
+    CaseName{});
 
 TEST_F(UserListTest, TenThousandUsersFit) {
     SetListing(Listing(NumberedUsers(10000)));

@@ -41,10 +41,12 @@ TEST(ParseSendArguments, TakesMessageServerAndName) {
     }
 }
 
-TEST(IsEveryone, AnyCaseButNothingElse) {
+// In any other case it is a login: a login named "everyone" must not turn a message for it
+// into one for all.
+TEST(IsEveryone, TheExactNameAlone) {
     EXPECT_TRUE(IsEveryone("EVERYONE"));
-    EXPECT_TRUE(IsEveryone("everyone"));
-    EXPECT_TRUE(IsEveryone("EveryOne"));
+    EXPECT_FALSE(IsEveryone("everyone"));
+    EXPECT_FALSE(IsEveryone("EveryOne"));
     EXPECT_FALSE(IsEveryone("EVERYONE2"));
     EXPECT_FALSE(IsEveryone("EVERY"));
 }

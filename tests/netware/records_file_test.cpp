@@ -1,10 +1,14 @@
 // The login records read in one go: every user login in the file's order, other entries and
 // a torn last record left out, and a named file that is no plain file read as nobody.
+#include "tests/support/records_file.hpp"
+
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utmpx.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +18,7 @@
 
 #include "netware/local/login_records.hpp"
 #include "platform/environment/environment_names.hpp"
+#include "tests/support/named_cases.hpp"
 
 namespace qw::test {
 namespace {
@@ -93,6 +98,39 @@ TEST_F(RecordsFileTest, NamedFileMissingIsAProblemAndNoPlainFileIsNobody) {
         EXPECT_TRUE(none.logins.empty()) << path;
     }
 }
+
+struct LockCase {
+    std::string name;
+    short lockType;
+    bool readWithoutTheLock;
+};
+
+void PrintTo(const LockCase& c, std::ostream* os) {
+    PrintCase(c, os);
+}
+
+class RecordsLock : public RecordsFileTest, public ::testing::WithParamInterface<LockCase> {};
+
+// A lock held for ever bounds the wait: the records are read without it, and said so.
+TEST_P(RecordsLock, IsWaitedForAWhileAtMost) {
+    const LockCase& c = GetParam();
+    const fs::path path = Write({Entry(USER_PROCESS, "bob", "pts/4", 1700000000)});
+    const RecordsLockHolder holder(path, c.lockType);
+    ASSERT_TRUE(holder.Held());
+    setenv(environment::kRecords, path.c_str(), 1);
+    const LoginRecords records = ReadLoginRecords(std::chrono::milliseconds(200));
+    ASSERT_EQ(records.logins.size(), 1u);
+    EXPECT_EQ(records.logins[0].user, "bob");
+    EXPECT_EQ(records.problem,
+              c.readWithoutTheLock
+                  ? path.string() + ": held locked by another process; read without the lock"
+                  : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Holders, RecordsLock,
+                         ::testing::Values(LockCase{"AWriter", F_WRLCK, true},
+                                           LockCase{"AnotherReader", F_RDLCK, false}),
+                         CaseName{});
 
 }  // namespace
 }  // namespace qw::test

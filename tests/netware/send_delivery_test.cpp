@@ -34,11 +34,15 @@ TEST(Recipients, EachTerminalOfTheNamedUsersOnceInASteadyOrder) {
                                            {"carol", "tty3"},
                                            {"alice", "pts/0"},
                                            {"alice", "pts/1"},
-                                           {"bob", "pts/2"}}) {
+                                           {"bob", "pts/2"},
+                                           {"everyone", "pts/5"}}) {
         logins.push_back({user, line});
     }
-    const Logins everyone = {
-        {"alice", "pts/0"}, {"alice", "pts/1"}, {"bob", "pts/2"}, {"carol", "tty3"}};
+    const Logins everyone = {{"alice", "pts/0"},
+                             {"alice", "pts/1"},
+                             {"bob", "pts/2"},
+                             {"carol", "tty3"},
+                             {"everyone", "pts/5"}};
     struct RecipientCase {
         const char* name;
         Logins chosen;
@@ -47,8 +51,8 @@ TEST(Recipients, EachTerminalOfTheNamedUsersOnceInASteadyOrder) {
         {"alice", {{"alice", "pts/0"}, {"alice", "pts/1"}}},
         {"bob", {{"bob", "pts/2"}}},
         {"EVERYONE", everyone},
-        {"everyone", everyone},
-        {"EveryOne", everyone},
+        {"everyone", {{"everyone", "pts/5"}}},  // a login, not the group
+        {"EveryOne", {}},
         {"Alice", {}},  // a login name is matched exactly
         {"EVERYONE2", {}},
         {"dave", {}},

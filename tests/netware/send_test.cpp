@@ -5,12 +5,16 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "stand_in_fixture.hpp"
+#include "tests/support/named_cases.hpp"
 
 namespace qw::test {
 namespace {
@@ -148,7 +152,7 @@ TEST_F(SendTest, ReachesEveryTerminalOfTheNamedUserOnly) {
     EXPECT_EQ(elsewhere.Received(), "");
 }
 
-TEST_F(SendTest, EveryoneInAnyCaseReachesAllLoggedIn) {
+TEST_F(SendTest, EveryoneReachesAllLoggedIn) {
     PtyPair& first = NewTerminal();
     PtyPair& second = NewTerminal();
     std::vector<TestLogin> logins = {{Me().name, first.Line()}, {Me().name, second.Line()}};
@@ -159,7 +163,7 @@ TEST_F(SendTest, EveryoneInAnyCaseReachesAllLoggedIn) {
         logins.push_back({SomeoneElse()->name, other->Line()});
     }
     DescribeLogins(logins);
-    const ChildResult result = Send({"Fire drill", Here("EveryOne")});
+    const ChildResult result = Send({"Fire drill", Here("EVERYONE")});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(MessageText(first.Received()), "Fire drill");
     EXPECT_EQ(MessageText(second.Received()), "Fire drill");
@@ -168,6 +172,111 @@ TEST_F(SendTest, EveryoneInAnyCaseReachesAllLoggedIn) {
         EXPECT_NE(result.out.find(SentLine(SomeoneElse()->name, *other)), std::string::npos);
     }
 }
+
+struct LoginEveryoneCase {
+    std::string name;
+    std::vector<std::string> recipients;  // one SEND each, "" for the caller
+    std::size_t copiesForTheCaller;
+};
+
+void PrintTo(const LoginEveryoneCase& c, std::ostream* os) {
+    PrintCase(c, os);
+}
+
+class LoginEveryone : public SendTest, public ::testing::WithParamInterface<LoginEveryoneCase> {};
+
+// The group is EVERYONE exactly: "everyone" is a login of that name, whom only a message for
+// it reaches, alone or beside another recipient.
+TEST_P(LoginEveryone, IsAddressedAlone) {
+    const LoginEveryoneCase& c = GetParam();
+    PtyPair& mine = NewTerminal();
+    DescribeLogins({{Me().name, mine.Line()}});
+    for (const std::string& recipient : c.recipients) {
+        const std::string name = recipient.empty() ? Me().name : recipient;
+        const ChildResult result = Send({"Lunch", Here(name)});
+        if (recipient.empty()) continue;
+        EXPECT_EQ(result.status, 1);
+        EXPECT_TRUE(result.out.starts_with("User " + name + " is not logged in on ")) << result.out;
+    }
+    std::string received = mine.Received();
+    std::size_t copies = 0;
+    for (std::size_t at = 0; (at = received.find("Lunch", at)) != std::string::npos; ++at) ++copies;
+    EXPECT_EQ(copies, c.copiesForTheCaller) << ::testing::PrintToString(received);
+}
+
+INSTANTIATE_TEST_SUITE_P(Recipients, LoginEveryone,
+                         ::testing::Values(LoginEveryoneCase{"Alone", {"everyone"}, 0},
+                                           LoginEveryoneCase{"InAnotherCase", {"Everyone"}, 0},
+                                           LoginEveryoneCase{"BesideAnother", {"everyone", ""}, 1}),
+                         CaseName{});
+
+// The clock as a zone tells it: "" for the host's own (TZ unset).
+std::string ClockIn(const std::string& zone, std::time_t when) {
+    const char* own = std::getenv("TZ");
+    const std::optional<std::string> saved = own ? std::optional<std::string>(own) : std::nullopt;
+    if (zone.empty()) {
+        unsetenv("TZ");
+    } else {
+        setenv("TZ", zone.c_str(), 1);
+    }
+    tzset();
+    std::tm local{};
+    char text[8] = {};
+    localtime_r(&when, &local);
+    std::strftime(text, sizeof text, "%H:%M", &local);
+    if (saved) {
+        setenv("TZ", saved->c_str(), 1);
+    } else {
+        unsetenv("TZ");
+    }
+    tzset();
+    return text;
+}
+
+struct ZoneCase {
+    std::string name;
+    bool installedSetgid;
+    std::string zoneShown;  // "" for the host's own
+};
+
+void PrintTo(const ZoneCase& c, std::ostream* os) {
+    PrintCase(c, os);
+}
+
+class HeaderZone : public SendTest, public ::testing::WithParamInterface<ZoneCase> {};
+
+// A zone of the sender's own making (a minute offset no host has) shows in the header only
+// where the sender alone reads it: the SEND that writes to others tells the host's time.
+TEST_P(HeaderZone, IsTheHostsOwnForOthers) {
+    const ZoneCase& c = GetParam();
+    std::string program = QW_SEND_PROGRAM;
+    if (c.installedSetgid) {
+        if (geteuid() != 0) GTEST_SKIP() << "installing a setgid copy needs root";
+        program = InstallSetgidSend();
+        if (program.empty()) GTEST_SKIP() << "the scratch directory ignores the set-group-ID bit";
+    }
+    PtyPair& terminal = NewTerminal();
+    DescribeLogins({{Me().name, terminal.Line()}});
+    ChildOptions options;
+    // Put first, the sender's TZ is the one the program finds.
+    options.environment = {"QUILLWIRE_CHARSET=CP437", "TZ=XYZ+7:13"};
+    options.controllingTerminal = terminal.Path();
+    const std::time_t before = std::time(nullptr);
+    const ChildResult result = Run(program, {"Hi", Here(Me().name)}, options);
+    const std::time_t after = std::time(nullptr);
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    const std::string received = terminal.Received();
+    const std::size_t at = received.find(" at ");
+    ASSERT_NE(at, std::string::npos) << received;
+    const std::string clock = received.substr(at + 4, 5);
+    EXPECT_TRUE(clock == ClockIn(c.zoneShown, before) || clock == ClockIn(c.zoneShown, after))
+        << clock << " is not " << ClockIn(c.zoneShown, before) << " in \"" << c.zoneShown << "\"";
+}
+
+INSTANTIATE_TEST_SUITE_P(Installs, HeaderZone,
+                         ::testing::Values(ZoneCase{"RunByTheSender", false, "XYZ+7:13"},
+                                           ZoneCase{"InstalledSetgid", true, ""}),
+                         CaseName{});
 
 // Many terminals, some named twice in the records, and names without an account: every
 // device gets the message once and each missing account is reported once per record.

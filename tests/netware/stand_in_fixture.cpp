@@ -88,6 +88,10 @@ ChildResult StandInTest::UserList(ChildOptions options) {
     return Run(QW_USERLIST_PROGRAM, {}, std::move(options));
 }
 
+ChildResult StandInTest::UserListWritingTo(const std::string& output) {
+    return Run("/bin/sh", {"-c", "exec \"$0\" > \"$1\"", QW_USERLIST_PROGRAM, output});
+}
+
 Account Me() {
     const passwd* account = getpwuid(getuid());
     if (account == nullptr) return {std::to_string(getuid()), getuid()};

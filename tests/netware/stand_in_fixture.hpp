@@ -49,6 +49,8 @@ class StandInTest : public ::testing::Test {
     ChildResult SendByHand(const std::vector<std::string>& arguments, const std::string& locale,
                            ChildOptions options = {});
     ChildResult UserList(ChildOptions options = {});
+    // userlist with its standard output sent to the file `output` (such as /dev/full).
+    ChildResult UserListWritingTo(const std::string& output);
     // Runs program without waiting for it; Finish waits and gives what it wrote.
     pid_t Start(const std::string& program, const std::vector<std::string>& arguments,
                 ChildOptions options = {});

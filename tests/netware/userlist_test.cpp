@@ -1,5 +1,6 @@
 // userlist run as a child process over records files of the test's own, checked column by
 // column against the layout the program reads.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <utmpx.h>
 
@@ -109,6 +110,22 @@ TEST_F(UserListTest, OneSortedLinePerLoggedInUser) {
     EXPECT_NE(result.err.find("login name eve?[31m holds blanks or control characters"),
               std::string::npos)
         << result.err;
+}
+
+// The group's own name is no login's: listed as it stands, it would send to everyone. Any
+// other case is a login like another.
+TEST_F(UserListTest, ALoginNamedAsTheGroupIsMarked) {
+    DescribeLogins({{"EVERYONE", "pts/7", 1'700'000'000}, {"everyone", "pts/8", 1'700'000'000}});
+    const ChildResult result = UserList();
+    EXPECT_EQ(result.status, 0);
+    const std::vector<UserLine> expected = {
+        {"pts/7", Padded("EVERYONE?"), "2023-11-14 22:13"},
+        {"pts/8", Padded("everyone"), "2023-11-14 22:13"},
+    };
+    EXPECT_EQ(CheckedUserLines(result.out), expected);
+    EXPECT_EQ(result.err,
+              "userlist: login name EVERYONE is the name of the group of all users; listed as "
+              "EVERYONE?\n");
 }
 
 // The program names the chosen server; this host by any of its names is listed here, and
@@ -228,6 +245,34 @@ TEST_F(UserListTest, UnreadableRecordsFileIsReportedAndTheCallerStillListed) {
         << result.err;
     const std::vector<UserLine> expected = {{terminal.Line(), Padded(Me().name), ""}};
     EXPECT_EQ(CheckedUserLines(result.out), expected);
+}
+
+// A list it could not write whole is a failure, in one line: the caller must not take the
+// part that was written for the list.
+TEST_F(UserListTest, AListItCannotWriteIsAFailureInOneLine) {
+    PtyPair& terminal = NewTerminal();
+    DescribeLogins({{"bob", terminal.Line(), 1'700'000'000}});
+    const ChildResult result = UserListWritingTo("/dev/full");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "userlist: write error: No space left on device\n");
+}
+
+// A process that holds the records locked for ever holds the list up for a while only, as
+// the C library's reader does: then they are read without the lock, and said so.
+TEST_F(UserListTest, ARecordsFileHeldLockedIsReadWithoutTheLockAfterAWhile) {
+    PtyPair& terminal = NewTerminal();
+    DescribeLogins({{"bob", terminal.Line(), 1'700'000'000}});
+    const RecordsLockHolder holder(RecordsPath(), F_WRLCK);
+    ASSERT_TRUE(holder.Held());
+    const ChildResult result = UserList();
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "userlist: " + RecordsPath() +
+                              ": held locked by another process; read without the lock\n");
+    const std::vector<UserLine> users = CheckedUserLines(result.out);
+    EXPECT_NE(std::find_if(users.begin(), users.end(),
+                           [](const UserLine& u) { return u.name == Padded("bob"); }),
+              users.end())
+        << result.out;
 }
 
 }  // namespace

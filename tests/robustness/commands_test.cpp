@@ -108,7 +108,7 @@ const std::string kFourHeadings = "printf 'h1\\r\\nh2\\r\\nh3\\r\\n\\r\\n'; ";
 INSTANTIATE_TEST_SUITE_P(
     NearlyAMebibyte, ListFlood,
     ::testing::Values(FloodCase{"ManyLines",
-                                "yes '         1  FLOODUSER        1-01-2000' | head -c 1000000",
+                                "yes '         1  FLOODUSER        1-01-2000' | head -n 25000",
                                 "FLOODUSER", "Escape", 0},
                       FloodCase{"OneEndlessLine", "head -c 1000000 /dev/zero | tr '\\0' x",
                                 "DOS reports 'input past end of file'", "Enter", 1},

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/robustness/terminal_program.hpp"
+#include "tests/support/user_listing.hpp"
 
 namespace qw::test {
 
@@ -19,9 +20,12 @@ namespace fs = std::filesystem;
 constexpr int kNobody = 65534;
 
 const std::string kReadOnly = "mount --bind \"$0\" \"$0\" && mount -o remount,bind,ro \"$0\"";
-const std::string kFull =
-    "mount -t tmpfs -o size=64k,nr_inodes=64 tmpfs \"$0\" && "
-    "{ head -c 1048576 /dev/zero > \"$0/filler\" 2>/dev/null; true; }";
+// A 64 KiB disk with `filler` bytes on it already.
+std::string SmallDiskWith(const std::string& filler) {
+    return "mount -t tmpfs -o size=64k,nr_inodes=64 tmpfs \"$0\" && "
+           "{ head -c " +
+           filler + " /dev/zero > \"$0/filler\" 2>/dev/null; true; }";
+}
 
 class FileDirectory : public TerminalProgramTest {
   protected:
@@ -51,14 +55,40 @@ TEST_F(FileDirectory, ReadOnlyFileSystemIsABadPath) {
     EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
 }
 
-// The list command cannot write its list: the program finds it empty.
-TEST_F(FileDirectory, FullFileSystemLeavesTheListShort) {
-    if (!PrivateMountsWork()) GTEST_SKIP() << "no private mount namespace on this machine";
-    Launch(InPrivateMounts(filesDir, kFull));
-    SendUpToTheList();
-    EXPECT_TRUE(WaitForText("DOS reports 'input past end of file'"));
-    EndAfterTheReport();
+struct FullDiskCase {
+    std::string name;
+    std::string filler;  // bytes written on the 64 KiB disk before the program starts
+    int users;           // in the list the command writes
+};
+
+void PrintTo(const FullDiskCase& c, std::ostream* os) {
+    PrintCase(c, os);
 }
+
+class FullDisk : public FileDirectory, public ::testing::WithParamInterface<FullDiskCase> {};
+
+// The list command cannot write its list whole: the program reports the full disk, with the
+// command's reason after the end, and offers none of the names it did write (the last may
+// be cut to another user's).
+TEST_P(FullDisk, IsReportedWithTheCommandsReason) {
+    const FullDiskCase& c = GetParam();
+    if (!PrivateMountsWork()) GTEST_SKIP() << "no private mount namespace on this machine";
+    SetListing(test::Listing(test::NumberedUsers(c.users)));
+    Launch(InPrivateMounts(filesDir, SmallDiskWith(c.filler)));
+    SendUpToTheList();
+    EXPECT_TRUE(WaitForText("DOS reports 'disk full'"));
+    EXPECT_EQ(ScreenDump().find("Select users"), std::string::npos) << ScreenDump();
+    EndAfterTheReport();
+    // After the end, on the terminal's own screen.
+    EXPECT_TRUE(WaitForText("quillwire: DOS reports 'disk full'"));
+    EXPECT_TRUE(WaitForText("userlist: write error: No space left on device"));
+    EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, FullDisk,
+                         ::testing::Values(FullDiskCase{"NoRoomAtAll", "1048576", 3},
+                                           FullDiskCase{"RoomForPartOfTheList", "49152", 1130}),
+                         CaseName{});
 
 // Permission denied has no message of its own: the general report gives its number.
 TEST_F(FileDirectory, NoWritePermissionGetsTheGeneralReport) {

@@ -156,6 +156,37 @@ TEST_F(Leftovers, LeavingEarlyEndsTheCommandsWholeGroup) {
     EXPECT_TRUE(ProcessGone(PidIn(root / "SEND.child"))) << "its child is still running";
 }
 
+// A spooler that ignores every stop signal and leaves a child in a session of its own: both
+// end with the program, which has adopted the child.
+TEST_F(Leftovers, ASpoolersChildInASessionOfItsOwnEndsWithTheProgram) {
+    const std::string child = ShellQuote((root / "spool.child").string());
+    WriteCommand("spool",
+                 "trap '' TERM HUP INT PIPE\n"
+                 "setsid sh -c 'echo $$ > \"$0\"; exec sleep 600' " +
+                     child +
+                     " < /dev/null > /dev/null 2>&1 &\n"
+                     "cat > /dev/null\n"
+                     "exec sleep 600");
+    environment["QUILLWIRE_PRINTER"] = "|" + (binDir / "spool").string();
+    Launch();
+    ASSERT_TRUE(Reach(Stage::Calculator));
+    tmux().SendKeys({"F7"});
+    ASSERT_TRUE(WaitForText(" Print "));
+    tmux().SendLiteral("123");
+    tmux().SendKeys({"Enter"});
+    ASSERT_TRUE(qw::test::Eventually([&] { return PidIn(root / "spool.child") > 0; }));
+    const int spooler = CommandPid("spool");
+    const int sessionChild = PidIn(root / "spool.child");
+    ASSERT_NE(spooler, 0);
+    ASSERT_TRUE(FinishFrom(Stage::Calculator));
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(ExitStatus(), 0);
+    EXPECT_TRUE(ProcessGone(spooler)) << "the spooler is still running";
+    const bool childGone = ProcessGone(sessionChild);
+    EXPECT_TRUE(childGone) << "the spooler's child is still running";
+    if (!childGone) kill(sessionChild, SIGKILL);
+}
+
 // The file directory may be shared: a userlist or SEND put there must not run, whatever
 // empty or relative entry the PATH has. They are found where the user started.
 TEST_F(Leftovers, CommandsPlantedInTheFileDirectoryNeverRun) {

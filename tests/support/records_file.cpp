@@ -1,5 +1,8 @@
 #include "tests/support/records_file.hpp"
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <utmpx.h>
 
 #include <cstring>
@@ -31,6 +34,42 @@ void WriteRecordsFile(const std::string& path, const std::vector<TestLogin>& log
         out.write(reinterpret_cast<const char*>(&entry), sizeof entry);
     }
     if (!out) throw std::runtime_error("writing the records file failed");
+}
+
+RecordsLockHolder::RecordsLockHolder(const std::string& path, short type) {
+    int ready[2];
+    if (pipe(ready) != 0) return;
+    if (pipe(release_) != 0) {
+        close(ready[0]);
+        close(ready[1]);
+        return;
+    }
+    pid_ = fork();
+    if (pid_ == 0) {
+        close(release_[1]);
+        close(ready[0]);
+        const int fd = open(path.c_str(), O_RDWR);
+        struct flock lock {};
+        lock.l_type = type;
+        lock.l_whence = SEEK_SET;
+        const char held = fd >= 0 && fcntl(fd, F_SETLK, &lock) == 0 ? 'y' : 'n';
+        if (write(ready[1], &held, 1) != 1) _exit(1);
+        char any = 0;
+        while (read(release_[0], &any, 1) > 0) {
+        }
+        _exit(0);
+    }
+    close(ready[1]);
+    close(release_[0]);
+    release_[0] = -1;
+    char held = 'n';
+    held_ = pid_ > 0 && read(ready[0], &held, 1) == 1 && held == 'y';
+    close(ready[0]);
+}
+
+RecordsLockHolder::~RecordsLockHolder() {
+    if (release_[1] >= 0) close(release_[1]);
+    if (pid_ > 0) waitpid(pid_, nullptr, 0);
 }
 
 }  // namespace qw::test

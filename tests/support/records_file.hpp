@@ -16,4 +16,20 @@ struct TestLogin {
 
 void WriteRecordsFile(const std::string& path, const std::vector<TestLogin>& logins);
 
+// A lock (F_RDLCK or F_WRLCK) on the whole file, held by another process until the holder
+// is dropped.
+class RecordsLockHolder {
+  public:
+    RecordsLockHolder(const std::string& path, short type);
+    ~RecordsLockHolder();
+    RecordsLockHolder(const RecordsLockHolder&) = delete;
+    RecordsLockHolder& operator=(const RecordsLockHolder&) = delete;
+    bool Held() const { return held_; }
+
+  private:
+    int release_[2] = {-1, -1};  // the holder waits until this pipe is closed
+    int pid_ = -1;
+    bool held_ = false;
+};
+
 }  // namespace qw::test
