@@ -196,7 +196,7 @@ TEST_P(LoginEveryone, IsAddressedAlone) {
         const ChildResult result = Send({"Lunch", Here(name)});
         if (recipient.empty()) continue;
         EXPECT_EQ(result.status, 1);
-        EXPECT_TRUE(result.out.starts_with("User " + name + " is not logged in on ")) << result.out;
+        EXPECT_TRUE(result.err.starts_with("User " + name + " is not logged in on ")) << result.err;
     }
     std::string received = mine.Received();
     std::size_t copies = 0;

@@ -79,9 +79,11 @@ TEST_P(FullDisk, IsReportedWithTheCommandsReason) {
     EXPECT_TRUE(WaitForText("DOS reports 'disk full'"));
     EXPECT_EQ(ScreenDump().find("Select users"), std::string::npos) << ScreenDump();
     EndAfterTheReport();
-    // After the end, on the terminal's own screen.
-    EXPECT_TRUE(WaitForText("quillwire: DOS reports 'disk full'"));
-    EXPECT_TRUE(WaitForText("userlist: write error: No space left on device"));
+    // After the end, on standard error.
+    const std::string said = Stderr();
+    EXPECT_NE(said.find("quillwire: DOS reports 'disk full'\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("userlist: write error: No space left on device\n"), std::string::npos)
+        << said;
     EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
 }
 
