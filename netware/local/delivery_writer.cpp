@@ -1,0 +1,81 @@
+#include "netware/local/delivery_writer.hpp"
+
+#include <chrono>
+#include <cstdlib>
+#include <string_view>
+#include <utility>
+
+#include "netware/local/message_line.hpp"
+#include "platform/environment/environment_names.hpp"
+
+namespace qw::netware {
+
+std::size_t OrderedLines::Reserve() {
+    waiting_.emplace_back();
+    return first_ + waiting_.size() - 1;
+}
+
+void OrderedLines::Fill(std::size_t place, std::string line) {
+    waiting_.at(place - first_) = std::move(line);
+    while (!waiting_.empty() && waiting_.front()) {
+        out_ << *waiting_.front() << "\n";
+        waiting_.pop_front();
+        ++first_;
+    }
+}
+
+DeliveryWriter::DeliveryWriter(const Message& message, std::ostream& report)
+    : message_(message),
+      setting_(CharsetFromSetting(std::getenv(environment::kTtyCharset))),
+      report_(report),
+      out_(report),
+      late_([this](std::size_t place, const Delivery& delivery) {
+          auto waited = setAside_.find(place);
+          waited->second.delivery = delivery;
+          Settle(place, waited->second);
+          setAside_.erase(waited);
+      }) {}
+
+Delivery DeliveryWriter::MessageFor(int terminal, std::string& bytes) const {
+    const std::optional<termios> modes = LineModes(terminal);
+    if (!modes) return {DeliveryOutcome::kNotTerminal, 0};
+    const int columns = TerminalColumns(terminal);
+    if (!WideEnough(columns)) return {DeliveryOutcome::kTooNarrow, 0};
+    const TerminalCharset charset = CharsetForTerminal(setting_, ReadsUtf8(*modes));
+    bytes = MessageLine(message_.sender, message_.clock, TerminalBytes(message_.text.text, charset),
+                        columns);
+    return {DeliveryOutcome::kDelivered, 0};
+}
+
+void DeliveryWriter::Write(Opened opened) {
+    const std::size_t place = report_.Reserve();
+    if (!opened.noAccount && opened.delivery.outcome == DeliveryOutcome::kDelivered) {
+        std::string bytes;
+        opened.delivery = MessageFor(opened.terminal.Get(), bytes);
+        std::string_view rest = bytes;
+        if (opened.delivery.outcome == DeliveryOutcome::kDelivered) {
+            opened.delivery = WriteNow(opened.terminal.Get(), rest);
+        }
+        if (opened.delivery.outcome == DeliveryOutcome::kBusy) {
+            UniqueFd terminal = std::move(opened.terminal);
+            setAside_.emplace(place, std::move(opened));
+            late_.Add(place, std::move(terminal), std::string(rest));
+            return;
+        }
+    }
+    Settle(place, opened);
+}
+
+bool DeliveryWriter::Finish() {
+    late_.FinishWithin(std::chrono::milliseconds(kLateTerminalsMs));
+    out_.flush();
+    return reachedSomeone_;
+}
+
+void DeliveryWriter::Settle(std::size_t place, const Opened& opened) {
+    report_.Fill(place, DeliveryReport(opened));
+    reachedSomeone_ = reachedSomeone_ ||
+                      (!opened.noAccount && opened.delivery.outcome == DeliveryOutcome::kDelivered);
+}
+
+}  // namespace qw::netware
