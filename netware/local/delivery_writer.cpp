@@ -29,30 +29,35 @@ DeliveryWriter::DeliveryWriter(const Message& message, std::ostream& report)
       setting_(CharsetFromSetting(std::getenv(environment::kTtyCharset))),
       report_(report),
       out_(report),
-      late_([this](std::size_t place, const Delivery& delivery) {
-          auto waited = setAside_.find(place);
-          waited->second.delivery = delivery;
-          Settle(place, waited->second);
-          setAside_.erase(waited);
-      }) {}
+      late_(
+          [this](std::size_t place, const Delivery& delivery) {
+              auto waited = setAside_.find(place);
+              waited->second.delivery = delivery;
+              Settle(place, waited->second);
+              setAside_.erase(waited);
+          },
+          std::chrono::milliseconds(kLateTerminalsMs)) {}
 
-Delivery DeliveryWriter::MessageFor(int terminal, std::string& bytes) const {
+Delivery DeliveryWriter::MessageFor(int terminal, std::string_view& bytes) {
     const std::optional<termios> modes = LineModes(terminal);
     if (!modes) return {DeliveryOutcome::kNotTerminal, 0};
     const int columns = TerminalColumns(terminal);
     if (!WideEnough(columns)) return {DeliveryOutcome::kTooNarrow, 0};
     const TerminalCharset charset = CharsetForTerminal(setting_, ReadsUtf8(*modes));
-    bytes = MessageLine(message_.sender, message_.clock, TerminalBytes(message_.text.text, charset),
-                        columns);
+    auto [made, isNew] = made_.try_emplace({charset, columns});
+    if (isNew) {
+        made->second = MessageLine(message_.sender, message_.clock,
+                                   TerminalBytes(message_.text.text, charset), columns);
+    }
+    bytes = made->second;
     return {DeliveryOutcome::kDelivered, 0};
 }
 
 void DeliveryWriter::Write(Opened opened) {
     const std::size_t place = report_.Reserve();
     if (!opened.noAccount && opened.delivery.outcome == DeliveryOutcome::kDelivered) {
-        std::string bytes;
-        opened.delivery = MessageFor(opened.terminal.Get(), bytes);
-        std::string_view rest = bytes;
+        std::string_view rest;
+        opened.delivery = MessageFor(opened.terminal.Get(), rest);
         if (opened.delivery.outcome == DeliveryOutcome::kDelivered) {
             opened.delivery = WriteNow(opened.terminal.Get(), rest);
         }
@@ -67,7 +72,7 @@ void DeliveryWriter::Write(Opened opened) {
 }
 
 bool DeliveryWriter::Finish() {
-    late_.FinishWithin(std::chrono::milliseconds(kLateTerminalsMs));
+    late_.Finish();
     out_.flush();
     return reachedSomeone_;
 }

@@ -9,6 +9,8 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "netware/local/late_terminals.hpp"
 #include "netware/local/send_delivery.hpp"
@@ -44,11 +46,13 @@ class DeliveryWriter {
 
   private:
     // The bytes this terminal gets: rows for its width, in what its line reads.
-    Delivery MessageFor(int terminal, std::string& bytes) const;
+    Delivery MessageFor(int terminal, std::string_view& bytes);
     void Settle(std::size_t place, const Opened& opened);
 
     const Message& message_;
     TerminalCharset setting_;
+    // The message as each kind of terminal gets it: most share a width and character set.
+    std::map<std::pair<TerminalCharset, int>, std::string> made_;
     OrderedLines report_;
     std::ostream& out_;
     std::map<std::size_t, Opened> setAside_;  // their terminals wait in late_

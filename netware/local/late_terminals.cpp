@@ -8,7 +8,7 @@
 namespace qw::netware {
 
 void LateTerminals::Add(std::size_t place, UniqueFd terminal, std::string rest) {
-    if (waiting_.size() >= kMostWaiting) FinishWithin(std::chrono::milliseconds(kLateTerminalsMs));
+    if (waiting_.size() >= mostWaiting_) Finish();
     waiting_.push_back({place, std::move(terminal), std::move(rest)});
 }
 
@@ -23,9 +23,9 @@ bool LateTerminals::TakeMore(Waiting& one) {
     return true;
 }
 
-void LateTerminals::FinishWithin(std::chrono::milliseconds bound) {
+void LateTerminals::Finish() {
     using Clock = std::chrono::steady_clock;
-    const Clock::time_point deadline = Clock::now() + bound;
+    const Clock::time_point deadline = Clock::now() + bound_;
     std::vector<pollfd> watched;
     while (!waiting_.empty()) {
         const auto left =

@@ -16,19 +16,21 @@ namespace qw::netware {
 
 class LateTerminals {
   public:
-    // Each waiting terminal is a descriptor: a full set is finished before another joins.
+    // Each waiting terminal is a descriptor: a full set is finished (within the bound) before
+    // another joins.
     static constexpr std::size_t kMostWaiting = 256;
     // How a waiting terminal ended: kDelivered, kBusy when the bound passed first, or the
     // failure. place is the caller's own.
     using Settled = std::function<void(std::size_t place, const Delivery& delivery)>;
 
-    explicit LateTerminals(Settled settled) : settled_(std::move(settled)) {}
+    LateTerminals(Settled settled, std::chrono::milliseconds bound,
+                  std::size_t mostWaiting = kMostWaiting)
+        : settled_(std::move(settled)), bound_(bound), mostWaiting_(mostWaiting) {}
 
     // Keeps terminal with the bytes it has not taken yet.
     void Add(std::size_t place, UniqueFd terminal, std::string rest);
     // Writes to each as it takes more, until none is left or the bound from now has passed.
-    void FinishWithin(std::chrono::milliseconds bound);
-    bool Empty() const { return waiting_.empty(); }
+    void Finish();
 
   private:
     struct Waiting {
@@ -40,6 +42,8 @@ class LateTerminals {
     bool TakeMore(Waiting& one);
 
     Settled settled_;
+    std::chrono::milliseconds bound_;
+    std::size_t mostWaiting_;
     std::vector<Waiting> waiting_;
 };
 
