@@ -27,8 +27,8 @@ struct LateCase {
     const char* name;
     int terminals;  // each with its output stopped when it is set aside
     std::size_t mostWaiting;
-    bool letGo;  // the output let go while they are being finished
-    DeliveryOutcome outcome;        // of every one
+    bool letGo;                    // the output let go while they are being finished
+    DeliveryOutcome outcome;       // of every one
     std::size_t settledByTheAdds;  // finished already as the last one joined
 };
 
@@ -44,8 +44,9 @@ TEST_P(LateTerminalsTest, FinishedWithinTheBoundOrReportedBusy) {
     std::vector<std::unique_ptr<PtyPair>> terminals;
     std::map<std::size_t, DeliveryOutcome> settled;
     // Let go, they are given all the time a busy machine needs; else a short bound.
-    const auto bound = c.letGo ? std::chrono::milliseconds(static_cast<int>(kPatienceSeconds * 1000))
-                               : std::chrono::milliseconds(100);
+    const auto bound = c.letGo
+                           ? std::chrono::milliseconds(static_cast<int>(kPatienceSeconds * 1000))
+                           : std::chrono::milliseconds(100);
     LateTerminals late([&](std::size_t place, const Delivery& d) { settled[place] = d.outcome; },
                        bound, c.mostWaiting);
     for (int i = 0; i < c.terminals; ++i) {
