@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -142,6 +143,9 @@ TEST(Summaries, StraceSummaryGivesItsTotalOfCalls) {
         "100.00    0.000500           8        60         1 total\n";
     EXPECT_EQ(SummaryTotalCalls(summary), 60);
     EXPECT_EQ(SummaryTotalCalls("strace: attach: ptrace(PTRACE_SEIZE, 1): denied\n"), std::nullopt);
+    const std::map<std::string, long> byName{{"poll", 20}, {"read", 40}};
+    EXPECT_EQ(SummaryCallsByName(summary), byName);
+    EXPECT_TRUE(SummaryCallsByName("strace: attach: ptrace(PTRACE_SEIZE, 1): denied\n").empty());
 }
 
 TEST(Summaries, SilentPressesCountAsZeroBytesButNotAsLatency) {

@@ -3,12 +3,16 @@
 // benchmark's own (a fresh /dev/pts, its own /run/utmp and /etc/passwd). Rounds alternate
 // between the two; every round checks that each terminal got exactly one copy. Needs root.
 //
-//   send_everyone_bench [--rounds N] [--send PATH] [--wall PATH] [--earlier PATH]
+//   send_everyone_bench [--rounds N] [--stopped-rounds N] [--send PATH] [--wall PATH]
+//                       [--earlier PATH] [--show-calls yes]
 //
 // --earlier adds another build of SEND, installed setgid as well, to compare a change with.
+// Then 1000 terminals without and with 15 of them stopped, timed to when every other one
+// had its copy; and the system calls a terminal.
 #include <fcntl.h>
 #include <pwd.h>
 #include <sched.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/epoll.h>
 #include <sys/ioctl.h>
@@ -17,10 +21,12 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 #include <utmpx.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -137,11 +143,11 @@ std::size_t Copies(const std::string& text) {
     return copies;
 }
 
-pid_t Spawn(const std::vector<std::string>& argv) {
+pid_t Spawn(const std::vector<std::string>& argv, const char* output = "/dev/null") {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, output, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
@@ -212,14 +218,122 @@ RunTimes TimeOnce(const std::vector<std::string>& argv, const std::vector<Termin
     return times;
 }
 
+struct Subject {
+    std::string label;
+    std::vector<std::string> argv;
+};
+
+const char* Verdict(bool pass) {
+    return pass ? "PASS" : "FAIL";
+}
+
+double LoadAverage() {
+    double load = 0;
+    std::ifstream("/proc/loadavg") >> load;
+    return load;
+}
+
+// The places of the terminals whose output is stopped: spread over the recipients' order.
+std::vector<int> StoppedPlaces(int count, int stopped) {
+    std::vector<int> places;
+    for (int i = 0; i < stopped; ++i) places.push_back((2 * i + 1) * count / (2 * stopped));
+    return places;
+}
+
+// As Ctrl-S and Ctrl-Q on the side the commands write to.
+void StopOutput(const std::vector<Terminal>& terminals, const std::vector<int>& places, bool stop) {
+    for (const int i : places) {
+        if (tcflow(terminals[static_cast<std::size_t>(i)].slave, stop ? TCOOFF : TCOON) != 0)
+            Fail("tcflow");
+    }
+}
+
+// What the command left running in its group (wall finishes a slow terminal in a child of
+// its own, which waits on): ended before the stopped terminals are let go, bounded.
+void EndGroupOf(pid_t pid) {
+    kill(-pid, SIGKILL);
+    for (int tries = 0; tries < 1000 && kill(-pid, 0) == 0; ++tries) usleep(1000);
+}
+
+struct EveryoneTimes {
+    double othersMs = 0;  // when every terminal not stopped had its copy
+    double endMs = 0;     // when the command had ended
+    int notTaking = 0;    // its report lines for terminals not taking output
+};
+
+// Runs the command once with the terminals at stopped stopped. Every other terminal must
+// get exactly one copy, the stopped ones none.
+EveryoneTimes TimeToEveryone(const std::vector<std::string>& argv,
+                             const std::vector<Terminal>& terminals, int count,
+                             const std::vector<int>& stopped) {
+    std::vector<bool> isStopped(static_cast<std::size_t>(count), false);
+    for (const int i : stopped) isStopped[static_cast<std::size_t>(i)] = true;
+    StopOutput(terminals, stopped, true);
+    const int epoll = epoll_create1(EPOLL_CLOEXEC);
+    for (int i = 0; i < count; ++i) {
+        if (isStopped[static_cast<std::size_t>(i)]) continue;
+        epoll_event event{EPOLLIN | EPOLLONESHOT, {.u32 = static_cast<unsigned>(i)}};
+        epoll_ctl(epoll, EPOLL_CTL_ADD, terminals[static_cast<std::size_t>(i)].master, &event);
+    }
+    const std::string report = std::string(kScratch) + "/report.txt";
+    rlimit own{};
+    getrlimit(RLIMIT_NOFILE, &own);
+    const rlimit usual{1024, own.rlim_max};
+    setrlimit(RLIMIT_NOFILE, &usual);
+    const Clock::time_point start = Clock::now();
+    const pid_t pid = Spawn(argv, report.c_str());
+    setrlimit(RLIMIT_NOFILE, &own);
+    const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    epoll_event exitEvent{EPOLLIN, {.u32 = static_cast<unsigned>(count)}};
+    epoll_ctl(epoll, EPOLL_CTL_ADD, pidfd, &exitEvent);
+    const int expected = count - static_cast<int>(stopped.size());
+    int seen = 0;
+    bool ended = false;
+    EveryoneTimes times;
+    while (seen < expected) {
+        std::array<epoll_event, 64> events{};
+        // Once the command has ended, what it wrote is there: a short wait is enough.
+        const int ready = epoll_wait(epoll, events.data(), events.size(), ended ? 1000 : 60000);
+        if (ready <= 0) Fail(argv[0] + ": a terminal not stopped got nothing");
+        for (int k = 0; k < ready; ++k) {
+            if (events[static_cast<std::size_t>(k)].data.u32 == static_cast<unsigned>(count)) {
+                ended = true;
+                epoll_ctl(epoll, EPOLL_CTL_DEL, pidfd, nullptr);
+            } else if (++seen == expected) {
+                times.othersMs =
+                    std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            }
+        }
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    times.endMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    EndGroupOf(pid);
+    close(pidfd);
+    close(epoll);
+    StopOutput(terminals, stopped, false);
+    for (int i = 0; i < count; ++i) {
+        const std::size_t copies = Copies(Drain(terminals[static_cast<std::size_t>(i)].master));
+        if (copies != (isStopped[static_cast<std::size_t>(i)] ? 0U : 1U)) {
+            std::fprintf(stderr, "send_everyone_bench: %s gave %s %zu copies\n", argv[0].c_str(),
+                         terminals[static_cast<std::size_t>(i)].line.c_str(), copies);
+            std::exit(1);
+        }
+    }
+    std::ifstream lines(report);
+    for (std::string line; std::getline(lines, line);)
+        if (line.ends_with(": terminal not taking output")) ++times.notTaking;
+    return times;
+}
+
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     const std::size_t n = values.size();
     return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// System calls of one run under strace -f -c.
-std::optional<long> CountCalls(const std::vector<std::string>& argv, bool show) {
+// System calls of one run under strace -f -c: its summary table.
+std::optional<std::string> TraceCalls(const std::vector<std::string>& argv, bool show) {
     const std::string output = std::string(kScratch) + "/strace.txt";
     std::vector<std::string> traced = {"/usr/bin/strace", "-f", "-c", "-o", output, "--"};
     traced.insert(traced.end(), argv.begin(), argv.end());
@@ -229,13 +343,101 @@ std::optional<long> CountCalls(const std::vector<std::string>& argv, bool show) 
     std::ifstream in(output);
     const std::string summary((std::istreambuf_iterator<char>(in)), {});
     if (show) std::fputs(summary.c_str(), stdout);
-    return qw::bench::SummaryTotalCalls(summary);
+    if (!qw::bench::SummaryTotalCalls(summary)) return std::nullopt;
+    return summary;
 }
 
-double LoadAverage() {
-    double load = 0;
-    std::ifstream("/proc/loadavg") >> load;
-    return load;
+// The calls a terminal more: what a run at 2000 terminals makes beyond one at 1000, a
+// thousandth of it, so the start and the reading of the records fall out. The calls that
+// make up one in twenty terminals or more are named.
+void PrintCallsPerTerminal(const Subject& subject, const std::vector<Terminal>& terminals,
+                           bool show) {
+    std::map<int, std::string> summaries;
+    for (const int count : {1000, 2000}) {
+        WriteRecords(terminals, count);
+        const std::optional<std::string> summary = TraceCalls(subject.argv, show);
+        for (int i = 0; i < count; ++i) Drain(terminals[static_cast<std::size_t>(i)].master);
+        if (!summary) return;
+        summaries[count] = *summary;
+    }
+    const auto at1000 = qw::bench::SummaryCallsByName(summaries[1000]);
+    const auto at2000 = qw::bench::SummaryCallsByName(summaries[2000]);
+    const double total = static_cast<double>(*qw::bench::SummaryTotalCalls(summaries[2000]) -
+                                             *qw::bench::SummaryTotalCalls(summaries[1000])) /
+                         1000;
+    std::string named;
+    for (const auto& [name, calls] : at2000) {
+        const auto before = at1000.find(name);
+        const double each =
+            static_cast<double>(calls - (before == at1000.end() ? 0 : before->second)) / 1000;
+        if (each < 0.05) continue;
+        char part[64];
+        std::snprintf(part, sizeof part, "%s%s %.2f", named.empty() ? "" : ", ", name.c_str(),
+                      each);
+        named += part;
+    }
+    std::printf("  %-12s %5.2f a terminal (%s)\n", subject.label.c_str(), total, named.c_str());
+}
+
+constexpr int kStoppedAmong = 1000;
+constexpr int kStoppedTerminals = 15;
+
+// Every subject at 1000 terminals, without and with 15 of them stopped, in rounds that turn.
+void CompareWithStoppedTerminals(const std::vector<Subject>& subjects,
+                                 const std::vector<Terminal>& terminals, int rounds) {
+    WriteRecords(terminals, kStoppedAmong);
+    const std::array<std::vector<int>, 2> variants = {
+        std::vector<int>{}, StoppedPlaces(kStoppedAmong, kStoppedTerminals)};
+    const std::size_t runs = subjects.size() * variants.size();
+    std::vector<std::array<std::vector<double>, 2>> others(subjects.size());
+    std::vector<std::array<std::vector<double>, 2>> ends(subjects.size());
+    std::vector<bool> reportedAll(subjects.size(), true);
+    for (int round = 0; round < rounds; ++round) {
+        for (std::size_t turn = 0; turn < runs; ++turn) {
+            const std::size_t j = (turn + static_cast<std::size_t>(round)) % runs;
+            const std::size_t k = j / variants.size();
+            const std::size_t v = j % variants.size();
+            const EveryoneTimes t =
+                TimeToEveryone(subjects[k].argv, terminals, kStoppedAmong, variants[v]);
+            others[k][v].push_back(t.othersMs);
+            ends[k][v].push_back(t.endMs);
+            if (v == 1 && t.notTaking != kStoppedTerminals) reportedAll[k] = false;
+        }
+    }
+    std::printf(
+        "\n%d terminals, without and with %d of them stopped (tcflow TCOOFF), %d rounds, the "
+        "order turning each round; load average %.2f\n",
+        kStoppedAmong, kStoppedTerminals, rounds, LoadAverage());
+    std::printf("%-8s %-12s %16s %7s %9s %7s\n", "stopped", "subject", "others had it ms", "ratio",
+                "end ms", "ratio");
+    for (std::size_t v = 0; v < variants.size(); ++v) {
+        const double wallOthers = Median(others[0][v]), wallEnd = Median(ends[0][v]);
+        for (std::size_t k = 0; k < subjects.size(); ++k) {
+            const double other = Median(others[k][v]), end = Median(ends[k][v]);
+            std::printf("%-8zu %-12s %16.1f %6.2fx %9.1f %6.2fx\n", variants[v].size(),
+                        subjects[k].label.c_str(), other, other / wallOthers, end, end / wallEnd);
+        }
+    }
+    for (std::size_t k = 0; k < subjects.size(); ++k) {
+        const double without = Median(others[k][0]), with = Median(others[k][1]);
+        std::printf(
+            "  %s: the others had it with %d stopped within the time without + 20 ms "
+            "(%.1f against %.1f): %s\n",
+            subjects[k].label.c_str(), kStoppedTerminals, with, without,
+            Verdict(with <= without + 20));
+        if (k == 0) continue;
+        const double end = Median(ends[k][1]);
+        std::printf(
+            "  %s: the others had it within 1.0x wall's time, without / with stopped: "
+            "%s / %s\n",
+            subjects[k].label.c_str(), Verdict(without <= Median(others[0][0])),
+            Verdict(with <= Median(others[0][1])));
+        std::printf(
+            "  %s: ended within 2 s beyond the others (%.0f ms after them), the %d "
+            "stopped reported as not taking output in every run: %s\n",
+            subjects[k].label.c_str(), end - with, kStoppedTerminals,
+            Verdict(end - with <= 2100 && reportedAll[k]));
+    }
 }
 
 std::string ShortHostName() {
@@ -244,11 +446,6 @@ std::string ShortHostName() {
     std::string host = name;
     return host.substr(0, host.find('.'));
 }
-
-struct Subject {
-    std::string label;
-    std::vector<std::string> argv;
-};
 
 // A copy of SEND installed setgid tty, as a package installs it: it opens the terminals
 // while it holds the group and writes them from a process that never holds it.
@@ -260,14 +457,11 @@ std::string SetgidCopy(const std::string& send, const std::string& name = "SEND"
     return copy;
 }
 
-const char* Verdict(bool pass) {
-    return pass ? "PASS" : "FAIL";
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     int rounds = 7;
+    int stoppedRounds = 5;
     bool showCalls = false;
     std::string sendPath;
     std::string wallPath = "/usr/bin/wall";
@@ -275,6 +469,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         if (option == "--rounds") rounds = std::max(1, std::atoi(argv[i + 1]));
+        if (option == "--stopped-rounds") stoppedRounds = std::max(1, std::atoi(argv[i + 1]));
         if (option == "--send") sendPath = argv[i + 1];
         if (option == "--wall") wallPath = argv[i + 1];
         if (option == "--earlier") earlierPath = argv[i + 1];
@@ -347,17 +542,10 @@ int main(int argc, char** argv) {
     }
     std::printf("  every terminal got exactly one copy in every run: PASS\n");
 
-    WriteRecords(terminals, 1000);
-    const std::optional<long> sendCalls = CountCalls(subjects[1].argv, showCalls);
-    const std::optional<long> wallCalls = CountCalls(subjects[0].argv, showCalls);
-    for (int i = 0; i < 1000; ++i) Drain(terminals[static_cast<std::size_t>(i)].master);
-    if (sendCalls && wallCalls) {
-        std::printf(
-            "system calls at 1000 terminals (strace -f -c): SEND %ld (%.1f a terminal), "
-            "wall %ld (%.1f a terminal)\n",
-            *sendCalls, static_cast<double>(*sendCalls) / 1000, *wallCalls,
-            static_cast<double>(*wallCalls) / 1000);
-    }
+    CompareWithStoppedTerminals(subjects, terminals, stoppedRounds);
+
+    std::printf("\nsystem calls a terminal (strace -f -c, 2000 terminals less 1000):\n");
+    for (const Subject& subject : subjects) PrintCallsPerTerminal(subject, terminals, showCalls);
     std::printf("load average %.2f at the end\n", LoadAverage());
     return 0;
 }

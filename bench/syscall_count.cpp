@@ -86,17 +86,41 @@ std::optional<long> SyscallCount::Finish() {
     return SummaryTotalCalls(text.str());
 }
 
-std::optional<long> SummaryTotalCalls(std::string_view summary) {
-    // "100.00    0.000496           4       105         2 total": the calls are the fourth.
+namespace {
+
+// The rows of the table as (name, calls): "100.00    0.000496           4       105         2
+// total", the calls the fourth field, the errors field there or blank.
+std::vector<std::pair<std::string, long>> SummaryRows(std::string_view summary) {
+    std::vector<std::pair<std::string, long>> rows;
     std::istringstream lines{std::string(summary)};
     std::string line;
     while (std::getline(lines, line)) {
         std::istringstream fields(line);
         std::vector<std::string> words;
         for (std::string word; fields >> word;) words.push_back(word);
-        if (words.size() >= 5 && words.back() == "total") return std::atol(words[3].c_str());
+        if ((words.size() == 5 || words.size() == 6) &&
+            words[3].find_first_not_of("0123456789") == std::string::npos) {
+            rows.emplace_back(words.back(), std::atol(words[3].c_str()));
+        }
+    }
+    return rows;
+}
+
+}  // namespace
+
+std::optional<long> SummaryTotalCalls(std::string_view summary) {
+    for (const auto& [name, calls] : SummaryRows(summary)) {
+        if (name == "total") return calls;
     }
     return std::nullopt;
+}
+
+std::map<std::string, long> SummaryCallsByName(std::string_view summary) {
+    std::map<std::string, long> calls;
+    for (const auto& [name, count] : SummaryRows(summary)) {
+        if (name != "total") calls[name] += count;
+    }
+    return calls;
 }
 
 }  // namespace qw::bench

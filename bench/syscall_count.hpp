@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,5 +31,8 @@ class SyscallCount {
 
 // The total of calls in strace -c's summary table.
 std::optional<long> SummaryTotalCalls(std::string_view summary);
+
+// The calls of each system call in that table (the total left out).
+std::map<std::string, long> SummaryCallsByName(std::string_view summary);
 
 }  // namespace qw::bench

@@ -12,10 +12,10 @@
 #include <tuple>
 
 #include "netware/local/account_ids.hpp"
+#include "netware/local/delivery_writer.hpp"
 #include "netware/local/group_name.hpp"
 #include "netware/local/terminal_device.hpp"
 #include "netware/local/terminal_handoff.hpp"
-#include "platform/environment/environment_names.hpp"
 
 namespace qw::netware {
 
@@ -92,7 +92,7 @@ std::vector<std::string> UserNames(const std::vector<LoginRecord>& logins) {
 class TerminalOpener {
   public:
     explicit TerminalOpener(const std::vector<LoginRecord>& recipients)
-        : names_(UserNames(recipients)) {}
+        : names_(UserNames(recipients)), caller_(getuid()), installedSetgid_(InstalledSetgid()) {}
 
     // Nothing when the device was opened already under another name. Without mayOpen (the
     // group could not be raised) a terminal is not opened at all. raised: the group held
@@ -113,12 +113,12 @@ class TerminalOpener {
         opened.owner = *recipient;
         dev_t device = 0;
         if (mayOpen) {
-            opened.delivery =
-                OpenTerminal(login.line, *recipient, opened.terminal, directories_, device);
+            opened.delivery = OpenTerminal(login.line, *recipient, caller_, opened.terminal,
+                                           directories_, device);
         }
         if (opened.terminal.Valid() && !devices_.insert(device).second) return std::nullopt;
         opened.needsTtyGroup =
-            NeedsTtyGroup(opened.delivery, *recipient, getuid(), InstalledSetgid());
+            NeedsTtyGroup(opened.delivery, *recipient, caller_, installedSetgid_);
         return opened;
     }
 
@@ -135,39 +135,13 @@ class TerminalOpener {
     }
 
     std::vector<std::string> names_;
+    // Asked once for all the terminals of the run.
+    uid_t caller_;
+    bool installedSetgid_;
     AccountIds accounts_;
     DeviceDirectories directories_;
     std::set<dev_t> devices_;
 };
-
-// The message as this terminal gets it: rows for its width, in what its line reads.
-Delivery WriteMessage(int terminal, const Message& message) {
-    const int columns = TerminalColumns(terminal);
-    if (!WideEnough(columns)) return {DeliveryOutcome::kTooNarrow, 0};
-    const TerminalCharset charset = CharsetForTerminal(
-        CharsetFromSetting(std::getenv(environment::kTtyCharset)), LineReadsUtf8(terminal));
-    Message::Made& made = message.made;
-    if (made.columns != columns || made.charset != charset) {
-        made = {columns, charset,
-                MessageLine(message.sender, message.clock,
-                            TerminalBytes(message.text.text, charset), columns)};
-    }
-    return WriteToTerminal(terminal, made.line);
-}
-
-// Writes to one opened terminal and reports it; true when the message got there.
-bool WriteAndReport(Opened& opened, const Message& message, const DeliveryReports& report) {
-    if (!opened.noAccount && opened.delivery.outcome == DeliveryOutcome::kDelivered) {
-        opened.delivery = WriteMessage(opened.terminal.Get(), message);
-    }
-    const bool delivered =
-        !opened.noAccount && opened.delivery.outcome == DeliveryOutcome::kDelivered;
-    // What is sent waits in its buffer; a failure (on an unbuffered stream) goes after it,
-    // so the two keep their order where they meet.
-    if (!delivered) report.sent.flush();
-    (delivered ? report.sent : report.failed) << DeliveryReport(opened) << "\n";
-    return delivered;
-}
 
 // Notes an opened terminal carries from the opener to the writer.
 constexpr std::uint8_t kNoAccountNote = 1;
@@ -181,7 +155,7 @@ HandedTerminal Handed(std::size_t recipient, Opened opened) {
 }
 
 // As the writer takes a terminal over: checked once more on the descriptor it got.
-Opened Received(const LoginRecord& login, HandedTerminal handed) {
+Opened Received(const LoginRecord& login, HandedTerminal handed, uid_t caller) {
     Opened opened{login,
                   handed.delivery,
                   std::move(handed.terminal),
@@ -189,7 +163,7 @@ Opened Received(const LoginRecord& login, HandedTerminal handed) {
                   (handed.notes & kNeedsTtyGroupNote) != 0,
                   handed.owner};
     if (opened.delivery.outcome == DeliveryOutcome::kDelivered) {
-        opened.delivery = CheckOpenedTerminal(opened.terminal.Get(), opened.owner);
+        opened.delivery = CheckOpenedTerminal(opened.terminal.Get(), opened.owner, caller);
     }
     return opened;
 }
@@ -207,17 +181,15 @@ bool OpenHereWriteApart(const std::vector<LoginRecord>& recipients, const Messag
         }
     };
     const auto writeAll = [&](TerminalReceiver& receiver) {
-        bool reachedSomeone = false;
+        const uid_t caller = getuid();
+        DeliveryWriter writer(message, report);
         for (auto batch = receiver.Next(); batch && !batch->empty(); batch = receiver.Next()) {
             for (HandedTerminal& handed : *batch) {
                 const LoginRecord& login = recipients[handed.recipient];
-                Opened opened = Received(login, std::move(handed));
-                reachedSomeone = WriteAndReport(opened, message, report) || reachedSomeone;
+                writer.Write(Received(login, std::move(handed), caller));
             }
         }
-        report.sent.flush();
-        report.failed.flush();
-        return reachedSomeone;
+        return writer.Finish();
     };
     return OpenHereWriteApart(privilege, recipients.size(), openAll, writeAll) ==
            HandoffResult::kReachedSomeone;
@@ -227,13 +199,11 @@ bool WriteEachAsOpened(const std::vector<LoginRecord>& recipients, const Message
                        GroupPrivilege& privilege, const DeliveryReports& report) {
     if (!privilege.DropForGood()) std::exit(EXIT_FAILURE);
     TerminalOpener opener(recipients);
-    bool reachedSomeone = false;
+    DeliveryWriter writer(message, report);
     for (const LoginRecord& login : recipients) {
-        if (std::optional<Opened> one = opener.Open(login, true)) {
-            reachedSomeone = WriteAndReport(*one, message, report) || reachedSomeone;
-        }
+        if (std::optional<Opened> one = opener.Open(login, true)) writer.Write(std::move(*one));
     }
-    return reachedSomeone;
+    return writer.Finish();
 }
 
 }  // namespace

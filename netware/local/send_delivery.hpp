@@ -51,14 +51,6 @@ struct Message {
     Sender sender;
     std::string clock;
     CleanText text;
-    // The line as made for the last terminal: most terminals share a width and a character
-    // set, and get the same bytes without making them again.
-    struct Made {
-        int columns = -1;
-        TerminalCharset charset = TerminalCharset::kAscii;
-        std::string line;
-    };
-    mutable Made made = {};
 };
 
 // Where the report lines go: a terminal reached, and one not reached (unbuffered, as
@@ -71,8 +63,10 @@ struct DeliveryReports {
 // Puts the message on every recipient's terminal and reports each on report; true when
 // someone got it. With a group to hold (installed setgid) this process opens the terminals
 // while it holds the group and a writer process that has given it up for good writes them
-// and the report; without, each terminal is written as soon as it is open. The group is
-// given up either way.
+// and the report; without, each terminal is written as soon as it is open. A terminal that
+// does not take the message at once holds up no other: it is finished after the others,
+// within kLateTerminalsMs of the last, or reported as not taking output. The group is given
+// up either way.
 bool DeliverToRecipients(const std::vector<LoginRecord>& recipients, const Message& message,
                          GroupPrivilege& privilege, const DeliveryReports& report);
 

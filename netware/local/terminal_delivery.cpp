@@ -1,7 +1,6 @@
 #include "netware/local/terminal_delivery.hpp"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -34,14 +33,14 @@ bool IsNoOnesTerminal(dev_t device) {
     return device == makedev(5, 0) || device == makedev(5, 2);
 }
 
-Delivery CheckDevice(const struct stat& info, uid_t recipient) {
+Delivery CheckDevice(const struct stat& info, uid_t recipient, uid_t caller) {
     if (!S_ISCHR(info.st_mode) || IsNoOnesTerminal(info.st_rdev)) {
         return Outcome(DeliveryOutcome::kNotTerminal);
     }
     if (info.st_uid != recipient) return Outcome(DeliveryOutcome::kNotOwner);
     // As write and wall allow: the real root may break through a refusal, for urgent
     // notices; a privileged SEND run by anyone else may not.
-    if ((info.st_mode & S_IWGRP) == 0 && getuid() != 0) {
+    if ((info.st_mode & S_IWGRP) == 0 && caller != 0) {
         return Outcome(DeliveryOutcome::kRefused);
     }
     return Outcome(DeliveryOutcome::kDelivered);
@@ -51,48 +50,13 @@ bool SameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_rdev == b.st_rdev;
 }
 
-bool WaitWritable(int fd) {
-    pollfd waiting{fd, POLLOUT, 0};
-    int ready = 0;
-    do {
-        ready = poll(&waiting, 1, kWriteTimeoutMs);
-    } while (ready < 0 && errno == EINTR);
-    return ready > 0 && (waiting.revents & POLLOUT) != 0;
-}
-
-Delivery WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = write(fd, bytes.data(), bytes.size());
-        if (written > 0) {
-            bytes.remove_prefix(static_cast<std::size_t>(written));
-        } else if (written < 0 && errno == EINTR) {
-            continue;
-        } else if (written < 0 && errno == EAGAIN) {
-            if (!WaitWritable(fd)) return Outcome(DeliveryOutcome::kBusy);
-        } else {
-            return Outcome(DeliveryOutcome::kFailed, written < 0 ? errno : EIO);
-        }
-    }
-    return Outcome(DeliveryOutcome::kDelivered);
-}
-
-// An open descriptor, as its fstat shows it: the recipient's terminal, open to messages.
-Delivery CheckOpened(const struct stat& info, int terminal, uid_t recipient) {
-    if (const Delivery check = CheckDevice(info, recipient);
-        check.outcome != DeliveryOutcome::kDelivered) {
-        return check;
-    }
-    if (!isatty(terminal)) return Outcome(DeliveryOutcome::kNotTerminal);
-    return Outcome(DeliveryOutcome::kDelivered);
-}
-
 // Opens the checked device; the device is looked at once more through the descriptor, so
 // a swap between the check and the open is caught.
-Delivery OpenChecked(int directory, const char* name, uid_t recipient, UniqueFd& terminal,
-                     dev_t& device) {
+Delivery OpenChecked(int directory, const char* name, uid_t recipient, uid_t caller,
+                     UniqueFd& terminal, dev_t& device) {
     struct stat before {};
     if (fstatat(directory, name, &before, AT_SYMLINK_NOFOLLOW) != 0) return FromErrno();
-    if (const Delivery check = CheckDevice(before, recipient);
+    if (const Delivery check = CheckDevice(before, recipient, caller);
         check.outcome != DeliveryOutcome::kDelivered) {
         return check;
     }
@@ -102,18 +66,12 @@ Delivery OpenChecked(int directory, const char* name, uid_t recipient, UniqueFd&
     if (!terminal.Valid() || fstat(terminal.Get(), &after) != 0) return FromErrno();
     if (!SameFile(before, after)) return Outcome(DeliveryOutcome::kNotTerminal);
     device = after.st_rdev;
-    return CheckOpened(after, terminal.Get(), recipient);
+    return CheckDevice(after, recipient, caller);
 }
 
 }  // namespace
 
-Delivery OpenTerminal(std::string_view line, uid_t recipient, UniqueFd& terminal) {
-    DeviceDirectories directories;
-    dev_t device = 0;
-    return OpenTerminal(line, recipient, terminal, directories, device);
-}
-
-Delivery OpenTerminal(std::string_view line, uid_t recipient, UniqueFd& terminal,
+Delivery OpenTerminal(std::string_view line, uid_t recipient, uid_t caller, UniqueFd& terminal,
                       DeviceDirectories& directories, dev_t& device) {
     terminal.Reset();
     const auto components = DeviceComponents(line);
@@ -121,19 +79,25 @@ Delivery OpenTerminal(std::string_view line, uid_t recipient, UniqueFd& terminal
     const int directory = directories.Holding(*components);
     if (directory < 0) return FromErrno();
     const Delivery opened =
-        OpenChecked(directory, components->back().c_str(), recipient, terminal, device);
+        OpenChecked(directory, components->back().c_str(), recipient, caller, terminal, device);
     if (opened.outcome != DeliveryOutcome::kDelivered) terminal.Reset();
     return opened;
 }
 
-Delivery CheckOpenedTerminal(int terminal, uid_t recipient) {
+Delivery CheckOpenedTerminal(int terminal, uid_t recipient, uid_t caller) {
     struct stat info {};
     if (fstat(terminal, &info) != 0) return FromErrno();
-    return CheckOpened(info, terminal, recipient);
+    return CheckDevice(info, recipient, caller);
 }
 
-Delivery WriteToTerminal(int terminal, std::string_view bytes) {
-    return WriteAll(terminal, bytes);
+std::optional<termios> LineModes(int terminal) {
+    termios modes{};
+    if (tcgetattr(terminal, &modes) != 0) return std::nullopt;
+    return modes;
+}
+
+bool ReadsUtf8(const termios& modes) {
+    return (modes.c_iflag & IUTF8) != 0;
 }
 
 int TerminalColumns(int terminal) {
@@ -141,16 +105,20 @@ int TerminalColumns(int terminal) {
     return ioctl(terminal, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
 }
 
-bool LineReadsUtf8(int terminal) {
-    termios modes{};
-    return tcgetattr(terminal, &modes) == 0 && (modes.c_iflag & IUTF8) != 0;
-}
-
-Delivery DeliverToTerminal(std::string_view line, uid_t recipient, std::string_view bytes) {
-    UniqueFd terminal;
-    const Delivery opened = OpenTerminal(line, recipient, terminal);
-    if (opened.outcome != DeliveryOutcome::kDelivered) return opened;
-    return WriteAll(terminal.Get(), bytes);
+Delivery WriteNow(int terminal, std::string_view& bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = write(terminal, bytes.data(), bytes.size());
+        if (written > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+        } else if (written < 0 && errno == EINTR) {
+            continue;
+        } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            return Outcome(DeliveryOutcome::kBusy);
+        } else {
+            return Outcome(DeliveryOutcome::kFailed, written < 0 ? errno : EIO);
+        }
+    }
+    return Outcome(DeliveryOutcome::kDelivered);
 }
 
 std::string DescribeFailure(const Delivery& delivery) {

@@ -1,9 +1,11 @@
 // Putting bytes on a user's terminal the careful way: the device must be a terminal under
-// /dev owned by that user and open to messages, and a stopped terminal does not stall us.
+// /dev owned by that user and open to messages, and never waiting on it.
 #pragma once
 
 #include <sys/types.h>
+#include <termios.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,32 +31,34 @@ struct Delivery {
     int errnoValue = 0;
 };
 
-// How long a terminal whose output is stopped may hold up the delivery.
-inline constexpr int kWriteTimeoutMs = 2000;
+// How long, beyond the time to reach every other terminal, the terminals that did not take
+// their copy at once (output stopped, or a full buffer) may take to take it.
+inline constexpr int kLateTerminalsMs = 2000;
 
-// Opens the terminal a record's line names for writing, after every check; the outcome
-// says why not.
-Delivery OpenTerminal(std::string_view line, uid_t recipient, UniqueFd& terminal);
-// The same through directories already opened, for many terminals in a row; device is the
-// opened terminal's device number.
-Delivery OpenTerminal(std::string_view line, uid_t recipient, UniqueFd& terminal,
+// Opens the terminal a record's line names for writing, after every check but whether it
+// is a terminal, which its writer learns from the line's modes (LineModes); the outcome
+// says why not. directories are kept for many terminals in a row; device is the opened
+// terminal's device number; caller is the real user id, which decides on refusals.
+Delivery OpenTerminal(std::string_view line, uid_t recipient, uid_t caller, UniqueFd& terminal,
                       DeviceDirectories& directories, dev_t& device);
 
 // The checks once more on a terminal opened elsewhere (and handed over): still that user's
-// terminal device, still open to messages.
-Delivery CheckOpenedTerminal(int terminal, uid_t recipient);
+// character device, still open to messages.
+Delivery CheckOpenedTerminal(int terminal, uid_t recipient, uid_t caller);
 
-// Writes all the bytes to an opened terminal.
-Delivery WriteToTerminal(int terminal, std::string_view bytes);
+// The line's modes; nothing when the descriptor is no terminal (one call tells both).
+std::optional<termios> LineModes(int terminal);
+
+// Whether the line discipline reads UTF-8 (the IUTF8 input flag, which UTF-8 terminals,
+// sshd for a UTF-8 client and the Linux console in Unicode mode set).
+bool ReadsUtf8(const termios& modes);
 
 // The terminal's columns; 0 when it does not say.
 int TerminalColumns(int terminal);
 
-// Whether the terminal's line discipline reads UTF-8 (the IUTF8 input flag, which UTF-8
-// terminals, sshd for a UTF-8 client and the Linux console in Unicode mode set).
-bool LineReadsUtf8(int terminal);
-
-Delivery DeliverToTerminal(std::string_view line, uid_t recipient, std::string_view bytes);
+// Writes what the terminal takes now, without waiting: kDelivered once all went, kBusy
+// with what it did not take left in bytes, or the failure.
+Delivery WriteNow(int terminal, std::string_view& bytes);
 
 // Why a delivery did not happen, for the report ("messages refused", ...).
 std::string DescribeFailure(const Delivery& delivery);

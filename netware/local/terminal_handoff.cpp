@@ -2,7 +2,6 @@
 
 #include <sys/socket.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -12,6 +11,8 @@
 #include <cstring>
 #include <iostream>
 #include <string>
+
+#include "platform/process/forked_child.hpp"
 
 namespace qw::netware {
 namespace {
@@ -56,22 +57,14 @@ void SayWriterFailed(int waitStatus, bool writerGoneEarly) {
     std::cerr << "; not every terminal may have the message\n";
 }
 
-int WaitFor(pid_t pid) {
-    int waitStatus = 0;
-    while (waitpid(pid, &waitStatus, 0) < 0) {
-        if (errno != EINTR) return -1;
-    }
-    return waitStatus;
-}
-
-[[noreturn]] void RunWriter(GroupPrivilege& privilege, UniqueFd socket, std::size_t recipients,
-                            const std::function<bool(TerminalReceiver&)>& writeAll) {
+int RunWriter(GroupPrivilege& privilege, UniqueFd socket, std::size_t recipients,
+              const std::function<bool(TerminalReceiver&)>& writeAll) {
     // Before anything else: this process never holds the group.
-    if (!privilege.DropForGood()) _exit(kWriterBroken);
+    if (!privilege.DropForGood()) return kWriterBroken;
     TerminalReceiver receiver(std::move(socket), recipients);
     const bool reached = writeAll(receiver);
     std::cout.flush();
-    _exit(receiver.Failed() || !std::cout ? kWriterBroken : (reached ? 0 : 1));
+    return receiver.Failed() || !std::cout ? kWriterBroken : (reached ? 0 : 1);
 }
 
 }  // namespace
@@ -206,34 +199,24 @@ std::optional<std::vector<HandedTerminal>> TerminalReceiver::Next() {
 HandoffResult OpenHereWriteApart(GroupPrivilege& privilege, std::size_t recipients,
                                  const std::function<void(TerminalSender&, bool)>& openAll,
                                  const std::function<bool(TerminalReceiver&)>& writeAll) {
-    // What is buffered now would otherwise be written by both processes.
-    std::cout.flush();
-    std::fflush(nullptr);
-    int ends[2] = {-1, -1};
-    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) {
-        std::cerr << "SEND: cannot start the writing process: " << std::strerror(errno) << "\n";
-        privilege.DropForGood();
-        return HandoffResult::kFailed;
-    }
-    UniqueFd openerEnd(ends[0]);
-    UniqueFd writerEnd(ends[1]);
-    const pid_t writer = fork();
+    std::optional<pc::SocketEnds> ends = pc::PacketSockets();
+    const pid_t writer = !ends ? -1 : pc::RunInChild([&] {
+        ends->parent.Reset();
+        return RunWriter(privilege, std::move(ends->child), recipients, writeAll);
+    });
     if (writer < 0) {
         std::cerr << "SEND: cannot start the writing process: " << std::strerror(errno) << "\n";
         privilege.DropForGood();
         return HandoffResult::kFailed;
     }
-    if (writer == 0) {
-        openerEnd.Reset();
-        RunWriter(privilege, std::move(writerEnd), recipients, writeAll);
-    }
-    writerEnd.Reset();
+    UniqueFd openerEnd = std::move(ends->parent);
+    ends->child.Reset();
     TerminalSender sender(std::move(openerEnd));
     openAll(sender, privilege.Raise());
     // Given up for good before the last batch goes, and before any wait.
     const bool dropped = privilege.Lower() && privilege.DropForGood();
     const bool allHanded = sender.Finish();
-    const int waitStatus = WaitFor(writer);
+    const int waitStatus = pc::AwaitChild(writer);
     if (!dropped) std::cerr << "SEND: cannot give up the tty group\n";
     const bool writerFinished = waitStatus >= 0 && WIFEXITED(waitStatus) &&
                                 (WEXITSTATUS(waitStatus) == 0 || WEXITSTATUS(waitStatus) == 1);

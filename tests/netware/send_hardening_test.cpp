@@ -354,13 +354,14 @@ class SetgidSendTest : public StandInTest {
         ChildOptions options;
         options.environment = {"QUILLWIRE_CHARSET=CP437"};
         options.controllingTerminal = terminal_->Path();
+        if (group_ != getgid()) options.group = group_;
         opener_ = Start(installed_, {"Hi", Here(Me().name)}, options);
         ASSERT_TRUE(qw::test::Eventually([&] {
             writer_ = WriterOf(opener_);
             return writer_ != 0 && HoldsOpen(writer_, terminal_->Path()) &&
                    qw::test::ProcessState(writer_) == 'S' &&
                    qw::test::ProcessState(opener_) == 'S' &&
-                   GroupLine(opener_) == AllGroupsOf(getgid());
+                   GroupLine(opener_) == AllGroupsOf(group_);
         }));
     }
 
@@ -371,6 +372,7 @@ class SetgidSendTest : public StandInTest {
     }
 
     std::string installed_;
+    gid_t group_ = getgid();  // the caller's real group
     PtyPair* terminal_ = nullptr;
     pid_t opener_ = 0;
     pid_t writer_ = 0;
@@ -403,6 +405,57 @@ TEST_F(SetgidSendTest, TheWriterNeverHoldsTheTtyGroupAndTheOpenerNeverWrites) {
     EXPECT_EQ(result.err, "Message not sent to " + Me().name + " on " + terminal_->Line() +
                               ": terminal not taking output\n");
     EXPECT_EQ(result.status, 1);
+}
+
+// A system setting, changed for one test and put back after it.
+class ScopedSetting {
+  public:
+    ScopedSetting(std::string path, const std::string& value) : path_(std::move(path)) {
+        std::ifstream(path_) >> before_;
+        set_ = !before_.empty() && std::ofstream(path_) << value << "\n";
+    }
+    ~ScopedSetting() { Restore(); }
+    ScopedSetting(const ScopedSetting&) = delete;
+    ScopedSetting& operator=(const ScopedSetting&) = delete;
+    bool Set() const { return set_; }
+    void Restore() {
+        if (set_) std::ofstream(path_) << before_ << "\n";
+        set_ = false;
+    }
+
+  private:
+    std::string path_;
+    std::string before_;
+    bool set_ = false;
+};
+
+// The group /proc gives a process's status file (as most of its entries, not its directory):
+// its effective group while it is dumpable, root once it is not.
+gid_t StatusOwnerGroup(pid_t pid) {
+    struct stat info {};
+    const std::string status = "/proc/" + std::to_string(pid) + "/status";
+    return stat(status.c_str(), &info) == 0 ? info.st_gid : static_cast<gid_t>(-1);
+}
+
+// Non-dumpable by its own word, not by the system's default: with fs.suid_dumpable at 1 the
+// kernel would leave a setgid program dumpable, so traceable by its user, after each change
+// of its group. Both the opener and the writer, having given the group up, are not: /proc
+// gives their status to root, not to the caller's group.
+TEST_F(SetgidSendTest, OpenerAndWriterAreNotDumpableWhateverTheSystemsDefault) {
+    constexpr gid_t kNoGroup = 65534;
+    ASSERT_NE(getgid(), kNoGroup);
+    group_ = kNoGroup;
+    ScopedSetting dumpable("/proc/sys/fs/suid_dumpable", "1");
+    if (!dumpable.Set()) GTEST_SKIP() << "fs.suid_dumpable cannot be set here";
+    StartOnStoppedTerminal();
+    const gid_t opener = StatusOwnerGroup(opener_);
+    const gid_t writer = StatusOwnerGroup(writer_);
+    dumpable.Restore();
+    ASSERT_FALSE(HasFailure());
+    const ChildResult result = FinishSend();
+    EXPECT_EQ(opener, 0U);
+    EXPECT_EQ(writer, 0U);
+    EXPECT_EQ(result.status, 1) << result.err;
 }
 
 // A writer that dies before it is done is a failure, said as one, not a success.

@@ -39,6 +39,7 @@ bool Redirect(const std::string& path, int flags, int target) {
 [[noreturn]] void ExecChild(const ChildOptions& options, char* const* argv, char* const* env,
                             const std::string& outPath, const std::string& errPath) {
     if (setsid() < 0) _exit(126);
+    if (options.group != static_cast<gid_t>(-1) && setgid(options.group) != 0) _exit(126);
     if (!options.controllingTerminal.empty()) {
         const int tty = open(options.controllingTerminal.c_str(), O_RDWR);
         if (tty < 0 || ioctl(tty, TIOCSCTTY, 0) != 0) _exit(126);

@@ -13,7 +13,8 @@ struct ChildOptions {
     std::vector<std::string> argv;         // argv[0] is the program file
     std::vector<std::string> environment;  // "NAME=value"
     std::string standardInput = "/dev/null";
-    std::string controllingTerminal;  // "" for none
+    std::string controllingTerminal;       // "" for none
+    gid_t group = static_cast<gid_t>(-1);  // the real group to run with (root only); -1 keeps ours
 };
 
 struct ChildResult {

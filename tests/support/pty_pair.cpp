@@ -85,7 +85,8 @@ void PtyPair::StopOutput(bool stop) {
 std::string PtyPair::Received() {
     Require(write(slave_, kMarker.data(), kMarker.size()) == static_cast<ssize_t>(kMarker.size()),
             "writing the marker");
-    std::string received;
+    std::string received = std::move(afterMarker_);
+    afterMarker_.clear();
     while (received.find(kMarker) == std::string::npos) {
         pollfd readable{master_, POLLIN, 0};
         Require(poll(&readable, 1, kMarkerWaitMs) == 1, "waiting for the terminal's output");
@@ -94,7 +95,11 @@ std::string PtyPair::Received() {
         Require(got > 0, "reading the master");
         received.append(buffer, static_cast<std::size_t>(got));
     }
-    return received.substr(0, received.find(kMarker));
+    const std::size_t marker = received.find(kMarker);
+    // Output written just after the marker came in the same read: the next call's.
+    afterMarker_ = received.substr(marker + kMarker.size());
+    received.resize(marker);
+    return received;
 }
 
 }  // namespace qw::test

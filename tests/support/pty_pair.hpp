@@ -25,13 +25,15 @@ class PtyPair {
     void StopOutput(bool stop);      // as Ctrl-S and Ctrl-Q: writes to it wait meanwhile
 
     // Everything written to the terminal so far. A marker is written behind it and read
-    // up to, so output still under way in the terminal layer is not missed.
+    // up to, so output still under way in the terminal layer is not missed; what comes
+    // behind the marker meanwhile is kept for the next call.
     std::string Received();
 
   private:
     int master_ = -1;
     int slave_ = -1;
     std::string slavePath_;
+    std::string afterMarker_;  // what came behind the last marker
 };
 
 }  // namespace qw::test
