@@ -43,15 +43,33 @@ std::vector<std::string> Environment(const TestNetwork& network, const std::stri
     return strings;
 }
 
-// Runs argv with the environment, input from a file (or /dev/null), output discarded; the
-// exit status.
+// Where a failed run's output goes, so that the first failure can be shown.
+std::string outputFile = "/dev/null";
+bool failureShown = false;
+
+// The first failed run's command and output, so that failed figures say why.
+void ShowFirstFailure(const std::vector<std::string>& argv) {
+    if (failureShown || outputFile == "/dev/null") return;
+    failureShown = true;
+    std::printf("  first failure: %s ...:\n", argv[0].c_str());
+    FILE* file = std::fopen(outputFile.c_str(), "r");
+    if (file == nullptr) return;
+    char line[512];
+    for (int n = 0; n < 10 && std::fgets(line, sizeof line, file) != nullptr; ++n)
+        std::printf("    %s", line);
+    std::fclose(file);
+}
+
+// Runs argv with the environment, input from a file (or /dev/null), output kept for the
+// first failure; the exit status.
 int Run(std::vector<std::string> argv, const std::vector<std::string>& environment,
         const std::string& input = "/dev/null") {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
     std::vector<std::string> env = environment;
     std::vector<char*> args, envp;
     for (auto& word : argv) args.push_back(word.data());
@@ -64,7 +82,9 @@ int Run(std::vector<std::string> argv, const std::vector<std::string>& environme
     if (failed != 0) return -1;
     int status = 0;
     waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (code != 0) ShowFirstFailure(argv);
+    return code;
 }
 
 std::string User(int n) {
@@ -143,10 +163,10 @@ class Bench {
   private:
     void CountDeliveries(int recipients) {
         for (int n = 0; n < recipients; ++n) {
-            if (terminals_[static_cast<std::size_t>(n)]->Received().find(kMessage) ==
-                std::string::npos) {
-                ++failures_;
-            }
+            const std::string received = terminals_[static_cast<std::size_t>(n)]->Received();
+            if (received.find(kMessage) != std::string::npos) continue;
+            if (failures_++ == 0)
+                std::printf("  first missing delivery: got '%s'\n", received.c_str());
         }
     }
 
@@ -186,6 +206,11 @@ class OnHostA {
     bool entered_ = false;
 };
 
+double LoadAverage() {
+    double load = 0;
+    return getloadavg(&load, 1) == 1 ? load : -1;
+}
+
 void Report(const char* what, double seconds) {
     std::printf("  %-52s %8.1f ms\n", what, seconds * 1000);
 }
@@ -208,6 +233,7 @@ int main(int argc, char** argv) {
     }
     std::string pattern = (fs::temp_directory_path() / "qw-remote-bench-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) return 1;
+    outputFile = pattern + "/output";
     int status = 0;
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     {
@@ -217,6 +243,8 @@ int main(int argc, char** argv) {
         for (int n = 1; n <= kRecipients; ++n) {
             terminals.push_back(std::make_unique<PtyPair>());
             terminals.back()->GiveTo(static_cast<uid_t>(2100 + n));
+            // The message stays one row, so that its text can be found whole.
+            terminals.back()->SetColumns(qw::test::kWideTerminal);
             logins.push_back({User(n), terminals.back()->Line()});
         }
         std::unique_ptr<OnHostA> onA;
@@ -234,16 +262,18 @@ int main(int argc, char** argv) {
                 loop.push_back(bench.WriteLoopRound());
                 session.push_back(bench.OneConnectionRound());
             }
-            std::printf("== sending to another host over OpenSSH (median of %d rounds)\n", rounds);
+            std::printf(
+                "== sending to another host over OpenSSH (median of %d rounds, cold "
+                "connections; load average %.2f at the end)\n",
+                rounds, LoadAverage());
             Report("userlist + SEND, 1 recipient (shared connection)", Median(one));
             Report("userlist + SEND, 20 recipients (shared connection)", Median(twenty));
             Report("20 x ssh hostb write USER TTY", Median(loop));
             Report("ssh hostb running 20 x write USER TTY", Median(session));
             Verdict("20 recipients / 1 recipient", Median(twenty) / Median(one), 2.0);
             Verdict("20 recipients / the ssh ... write loop", Median(twenty) / Median(loop), 0.3);
-            std::printf("  %-52s %8.2f   (no target: the ratio as measured)\n",
-                        "20 recipients / one ssh running 20 writes",
-                        Median(twenty) / Median(session));
+            Verdict("20 recipients / one ssh running 20 writes", Median(twenty) / Median(session),
+                    1.3);
             if (bench.failures() != 0) {
                 std::printf("  %d runs or deliveries failed: the figures do not count\n",
                             bench.failures());
