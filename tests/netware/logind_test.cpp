@@ -420,6 +420,37 @@ TEST_F(LogindTest, TheServingSideReadsTheSameSessions) {
     EXPECT_EQ(MessageText(terminal.Received(), "", "hosta/alice"), "hi there");
 }
 
+// libsystemd is mapped only by a program that reads logind's sessions: the dynamic loader's
+// own account of the files it loads (LD_DEBUG) names it then, and only then.
+TEST_F(LogindTest, LibsystemdIsLoadedOnlyWhereTheSessionsAreRead) {
+    struct LoadCase {
+        const char* name;
+        bool booted;
+        bool utmpSetting;
+        bool loaded;
+    };
+    const std::vector<LoadCase> cases = {
+        {"no systemd", false, false, false},
+        {"systemd, the utmp setting", true, true, false},
+        {"systemd, the system's records", true, false, true},
+    };
+    PtyPair& terminal = TerminalOf(Other(0));
+    WriteSession({"3", Other(0), terminal.Line()});
+    for (const LoadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.booted) BootedWithSystemd();
+        UseRecordsFile(c.utmpSetting ? RecordsPath() : "");
+        ChildOptions traced;
+        traced.environment = {"LD_DEBUG=files"};
+        for (const char* program : {QW_USERLIST_PROGRAM, QW_SEND_PROGRAM}) {
+            SCOPED_TRACE(program);
+            const ChildResult run = Run(program, {"Hi", Here() + "EVERYONE"}, traced);
+            EXPECT_NE(run.err.find("file=libc.so.6"), std::string::npos) << run.err;
+            EXPECT_EQ(run.err.find("libsystemd.so") != std::string::npos, c.loaded) << run.err;
+        }
+    }
+}
+
 // What the records hold beyond the listing's columns: whether logind calls the session
 // remote, and from where; a user id without an account keeps its number.
 TEST_F(LogindTest, RecordsCarryWhatLogindTells) {
