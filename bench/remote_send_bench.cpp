@@ -1,5 +1,6 @@
 // Sending to users of another host over OpenSSH: the program's remote part (one userlist
-// run, then one SEND per recipient, all over the connection the list opened) for 1 and for
+// run, then one SEND per recipient, all over the connection the list opened and the run's
+// serving session on the host, as the program runs them) for 1 and for
 // 20 recipients, against 20 runs of `ssh HOST write USER TTY`, each a connection of its own,
 // and against one `ssh HOST sh -s` running the 20 writes.
 // Real sshd on namespaced test hosts (tests/hosts/test_hosts.sh); needs root.
@@ -103,10 +104,14 @@ class Bench {
     Bench(TestNetwork& network, std::vector<std::unique_ptr<PtyPair>>& terminals)
         : network_(network), terminals_(terminals) {}
 
-    // userlist, then SEND to the first `recipients` users, over a connection of this round.
+    // userlist, then SEND to the first `recipients` users, over a connection of this round,
+    // as the program runs them: one run, ended (untimed) as the program ends it.
     double ProgramRound(int recipients) {
-        const auto environment =
+        auto environment =
             Environment(network_, network_.directory + "/control" + std::to_string(++round_));
+        char run[16];
+        std::snprintf(run, sizeof run, "%08x", 0xbe0c0000U + static_cast<unsigned>(round_));
+        environment.push_back(std::string("QUILLWIRE_RUN=") + run);
         const auto start = std::chrono::steady_clock::now();
         std::vector<std::string> listEnvironment = environment;
         listEnvironment.push_back("QUILLWIRE_SERVER=hostb");
@@ -115,6 +120,7 @@ class Bench {
             failures_ += Run({kStandIns + "/SEND", kMessage, "hostb/" + User(n)}, environment) != 0;
         }
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        failures_ += Run({kStandIns + "/userlist", "--end-run"}, environment) != 0;
         CountDeliveries(recipients);
         return took.count();
     }

@@ -333,10 +333,10 @@ int main(int argc, char** argv) {
                         first / wallFirst, total * 1000 / count);
             if (k == 0 || count < 1000) continue;
             std::printf(
-                "  %s at %d: time within 1.0x wall's: %s; first terminal within 2x "
+                "  %s at %d: time within 1.0x wall's: %s; first terminal within 1.5x "
                 "wall's first: %s\n",
                 subjects[k].label.c_str(), count, Verdict(total <= wallTotal),
-                Verdict(first <= 2 * wallFirst));
+                Verdict(first <= 1.5 * wallFirst));
         }
     }
     for (std::size_t k = 1; k < subjects.size(); ++k) {

@@ -26,6 +26,7 @@
 #include "netware/programs/send_request.hpp"
 #include "netware/programs/standard_streams.hpp"
 #include "netware/remote/remote_send.hpp"
+#include "netware/remote/run_serve.hpp"
 #include "netware/remote/ssh_settings.hpp"
 #include "platform/environment/environment_names.hpp"
 
@@ -126,6 +127,10 @@ int main(int argc, char** argv) {
         if (const auto request = InformationRequested(argv[1])) {
             return AnswerInformation(*request, "SEND", kSendHelp);
         }
+    }
+    // A run's serving session opens no terminal itself: each request gets a SEND of its own.
+    if (argc == 2 && std::string_view(argv[1]) == kServeRunWord) {
+        return privilege.DropForGood() ? ServeRunRequests() : EXIT_FAILURE;
     }
     if (argc == 2 && std::string_view(argv[1]) == kServeWord) {
         return ServeRemoteRequest(

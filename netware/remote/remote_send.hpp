@@ -13,6 +13,8 @@ namespace qw::netware {
 
 // The one word SEND takes instead of a message: the remote side of a send.
 inline constexpr const char* kServeWord = "--serve";
+// The word for the serving side of a run's session, which takes one request after another.
+inline constexpr const char* kServeRunWord = "--serve-run";
 
 // Sends the message (its characters, not yet cleaned: the other host does that by its own
 // rules) to name (or EVERYONE) on server and prints the remote report lines, or one line
