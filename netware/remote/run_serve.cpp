@@ -27,6 +27,7 @@ constexpr auto kIdleTime = std::chrono::minutes(11);
 constexpr auto kServeTime = std::chrono::minutes(3);
 constexpr std::size_t kOutputCap = 1 << 20;
 constexpr int kProtocolBroken = 2;
+constexpr const char* kOwnFile = "/proc/self/exe";
 
 bool WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -57,11 +58,11 @@ bool ReadMore(std::string& into, Clock::time_point deadline) {
 // The request delivered by a SEND --serve of its own: what it said, and its exit status.
 std::string Delivered(const std::string& frame) {
     pc::ChildProcess::Options options;
-    options.program = "/proc/self/exe";
+    options.program = kOwnFile;
     options.inputPipe = true;
     pc::ChildProcess::StartFailure failure;
-    const auto send = pc::ChildProcess::Start({"SEND", kServeWord}, pc::OwnEnvironment(), options,
-                                              failure);
+    const auto send =
+        pc::ChildProcess::Start({"SEND", kServeWord}, pc::OwnEnvironment(), options, failure);
     if (!send) {
         return EncodeServed(EXIT_FAILURE, std::string(kSendFrameVersion) +
                                               "\nSEND: cannot deliver here: " +
@@ -77,6 +78,9 @@ std::string Delivered(const std::string& frame) {
 int ServeRunRequests() {
     // A session that has gone must not end this one mid-answer; its input ends instead.
     signal(SIGPIPE, SIG_IGN);
+    // Without its own file to start for each request (no /proc), it serves nothing: the
+    // sending side then runs a session per request, as it would for an older SEND.
+    if (access(kOwnFile, X_OK) != 0) return kProtocolBroken;
     if (!WriteAll(STDOUT_FILENO, std::string(kServeRunVersion) + "\n")) return EXIT_FAILURE;
     std::string input;
     for (;;) {

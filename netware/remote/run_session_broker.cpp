@@ -254,8 +254,8 @@ void RemoveSocket(const std::string& path) {
 void ServeRunSession(const SshSettings& settings, const std::string& server,
                      const std::string& socketPath, UniqueFd listener, int deadlineSeconds) {
     const std::string sendWord = "send " + server + "\n";
-    const auto idle = std::max<Clock::duration>(std::chrono::seconds(settings.persistSeconds),
-                                                kLeastIdle);
+    const auto idle =
+        std::max<Clock::duration>(std::chrono::seconds(settings.persistSeconds), kLeastIdle);
     Broker broker(settings, server, deadlineSeconds);
     UniqueFd ending;  // the run's end, told once the session has gone
     for (;;) {

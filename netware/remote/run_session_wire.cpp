@@ -55,15 +55,14 @@ Counted TakeCounted(std::string_view text, std::size_t cap) {
 }
 
 std::string EncodeServed(int status, std::string_view output) {
-    return std::string(kServedWord) + std::to_string(status) + " " +
-           std::to_string(output.size()) + "\n" + std::string(output);
+    return std::string(kServedWord) + std::to_string(status) + " " + std::to_string(output.size()) +
+           "\n" + std::string(output);
 }
 
 Served TakeServed(std::string_view text, std::size_t cap) {
     Served served;
     if (!text.starts_with(kServedWord)) {
-        served.bad = text.size() >= kServedWord.size() ||
-                     !kServedWord.starts_with(text);
+        served.bad = text.size() >= kServedWord.size() || !kServedWord.starts_with(text);
         return served;
     }
     text.remove_prefix(kServedWord.size());
@@ -94,7 +93,8 @@ std::string EncodeRunResult(const SshRun& run) {
 std::optional<SshRun> DecodeRunResult(std::string_view text) {
     const std::size_t end = text.find('\n');
     if (!text.starts_with(kRanWord) || end == std::string_view::npos) return std::nullopt;
-    const std::vector<std::string_view> words = Words(text.substr(kRanWord.size(), end - kRanWord.size()));
+    const std::vector<std::string_view> words =
+        Words(text.substr(kRanWord.size(), end - kRanWord.size()));
     if (words.size() != 4) return std::nullopt;
     const auto status = Number(words[0]), timedOut = Number(words[1]);
     const auto outSize = Number(words[2]), errSize = Number(words[3]);

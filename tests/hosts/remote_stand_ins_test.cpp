@@ -141,31 +141,43 @@ TEST_F(HostsTest, EachFailureIsOneLineAndNoHang) {
         {"-oProxyCommand=touch", "not a host name"},
     };
     int round = 0;
-    for (const FailureCase& c : cases) {
-        SCOPED_TRACE(c.server);
-        // A connection of its own each time: a shared one to the same address would hide
-        // the failure.
-        const std::map<std::string, std::string> own = {
-            {"QUILLWIRE_SSH_CONTROL_DIR", scratch + "/control" + std::to_string(++round)}};
-        const auto start = std::chrono::steady_clock::now();
-        const ChildResult sent =
-            network->RunOnA({"SEND", "hello", std::string(c.server) + "/bob"}, own);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
-        EXPECT_EQ(sent.status, 1);
-        EXPECT_EQ(sent.out,
-                  "Message not sent to bob on " + std::string(c.server) + ": " + c.reason + "\n");
-        EXPECT_EQ(sent.err, "");
-        const ChildResult list = network->RunOnA({"userlist"}, [&] {
-            auto settings = own;
-            settings["QUILLWIRE_SERVER"] = c.server;
-            return settings;
-        }());
-        EXPECT_EQ(list.status, 1);
-        EXPECT_EQ(list.out, "");
-        const std::string what = std::string(c.reason) == "SEND is not installed there"
-                                     ? "userlist is not installed there"
-                                     : c.reason;
-        EXPECT_EQ(list.err, "userlist: " + std::string(c.server) + ": " + what + "\n");
+    // By hand, and within a run, where the SEND goes through the run's serving session.
+    for (const bool inRun : {false, true}) {
+        for (const FailureCase& c : cases) {
+            SCOPED_TRACE(std::string(c.server) + (inRun ? ", in a run" : ", by hand"));
+            // A connection of its own each time: a shared one to the same address would hide
+            // the failure.
+            std::map<std::string, std::string> own = {
+                {"QUILLWIRE_SSH_CONTROL_DIR", scratch + "/control" + std::to_string(++round)}};
+            if (inRun) own["QUILLWIRE_RUN"] = "0000f00" + std::to_string(round % 10);
+            const auto start = std::chrono::steady_clock::now();
+            const ChildResult sent =
+                network->RunOnA({"SEND", "hello", std::string(c.server) + "/bob"}, own);
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+            EXPECT_EQ(sent.status, 1);
+            EXPECT_EQ(sent.out, "Message not sent to bob on " + std::string(c.server) + ": " +
+                                    c.reason + "\n");
+            EXPECT_EQ(sent.err, "");
+            const ChildResult list = network->RunOnA({"userlist"}, [&] {
+                auto settings = own;
+                settings["QUILLWIRE_SERVER"] = c.server;
+                return settings;
+            }());
+            EXPECT_EQ(list.status, 1);
+            EXPECT_EQ(list.out, "");
+            std::string what = std::string(c.reason) == "SEND is not installed there"
+                                   ? "userlist is not installed there"
+                                   : c.reason;
+            // The run remembers the host that did not answer its SEND.
+            if (inRun && std::string(c.server) == "silent") {
+                what = "server not answering (silent earlier in this run)";
+            }
+            EXPECT_EQ(list.err, "userlist: " + std::string(c.server) + ": " + what + "\n");
+            if (inRun) {
+                EXPECT_EQ(network->RunOnA({"userlist", "--end-run"}, own).status, 0);
+                EXPECT_EQ(network->ProcessesNamed("a", "SEND"), 0) << "nothing of the run left";
+            }
+        }
     }
     EXPECT_EQ(bob.Received(), "");
 }
@@ -208,6 +220,71 @@ TEST_F(HostsTest, TheEndOfARunEndsItsConnectionsOnly) {
     EXPECT_EQ(network->ProcessesNamed("a", "ssh"), 1);
     EXPECT_FALSE(fs::exists(network->directory + "/client/quillwire/r0000aaaa"));
     EXPECT_TRUE(fs::exists(network->directory + "/client/quillwire/r0000bbbb"));
+}
+
+// Within a run, the SENDs to a host hand their requests to one serving session there (one
+// SEND --serve-run on the host, one process holding it here), each still with its own
+// report and status; a terminal gets each message once; the end of the run leaves nothing.
+TEST_F(HostsTest, ARunsSendsShareOneServingSessionPerHostAndLeaveNothing) {
+    PtyPair& bob = NewTerminal(kBob);
+    PtyPair& bea = NewTerminal(kBea);
+    PtyPair& carol = NewTerminal(kCarol);
+    network->DescribeLogins("b", {{"bob", bob.Line()}, {"bea", bea.Line()}});
+    network->DescribeLogins("c", {{"carol", carol.Line()}});
+    const std::map<std::string, std::string> run = {{"QUILLWIRE_RUN", "00c0ffee"}};
+    ASSERT_EQ(
+        network
+            ->RunOnA({"userlist"}, {{"QUILLWIRE_SERVER", "hostb"}, {"QUILLWIRE_RUN", "00c0ffee"}})
+            .status,
+        0);
+    struct Step {
+        const char* target;
+        int status;
+        std::string report;
+        std::vector<PtyPair*> reached;
+    };
+    const std::vector<Step> steps = {
+        {"hostb/bob", 0, Sent("bob", bob), {&bob}},
+        {"hostb/zed", 1, "User zed is not logged in on hostb\n", {}},
+        {"HOSTB/bea", 0, Sent("bea", bea), {&bea}},
+        {"hostc/carol", 0, Sent("carol", carol), {&carol}},
+        {"hostb/everyone", 0, Sent("bea", bea) + Sent("bob", bob), {&bea, &bob}},
+    };
+    int round = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.target);
+        const std::string text = "note " + std::to_string(++round);
+        const ChildResult sent = network->RunOnA({"SEND", text, step.target}, run);
+        EXPECT_EQ(sent.status, step.status) << sent.err;
+        EXPECT_EQ(sent.out, step.report);
+        EXPECT_EQ(sent.err, "");
+        for (PtyPair* terminal : {&bob, &bea, &carol}) {
+            const bool reached =
+                std::find(step.reached.begin(), step.reached.end(), terminal) != step.reached.end();
+            const std::string host = terminal == &carol ? "hostc" : "hostb";
+            const std::string received = terminal->Received();
+            if (reached) {
+                EXPECT_EQ(RemoteMessageText(received, host), text) << received;
+            } else {
+                EXPECT_EQ(received, "");
+            }
+        }
+    }
+    EXPECT_EQ(network->ProcessesNamed("b", "SEND"), 1) << "one serving side on b";
+    EXPECT_EQ(network->ProcessesNamed("c", "SEND"), 1);
+    EXPECT_EQ(network->ProcessesNamed("a", "SEND"), 2) << "one serving session a host";
+    EXPECT_EQ(network->ConnectionsTo("10.77.0.2"), 1);
+
+    const ChildResult ended = network->RunOnA({"userlist", "--end-run"}, run);
+    EXPECT_EQ(ended.status, 0);
+    EXPECT_EQ(ended.err, "");
+    for (const char* host : {"a", "b", "c"}) {
+        SCOPED_TRACE(host);
+        EXPECT_EQ(network->ProcessesNamed(host, "SEND"), 0);
+    }
+    EXPECT_EQ(network->ProcessesNamed("a", "ssh"), 0);
+    EXPECT_EQ(network->ConnectionsTo("10.77.0.2"), 0);
+    EXPECT_FALSE(fs::exists(network->directory + "/client/quillwire/r00c0ffee"));
 }
 
 // A host that takes connections and answers nothing costs a run of the program (its commands
