@@ -1,7 +1,7 @@
 // How long the stand-ins take to start and end, against util-linux's commands doing the same:
 // SEND with nothing to do (no arguments) against `write` with none, `userlist` on an empty
-// records file against `who` on it, and both on 10 000 records. Every subject runs in turn
-// within each round, the order turning each round; medians.
+// records file against `who` on it, and both on 10 000 records. Every subject runs once
+// within each round, in a new order each round; medians.
 //
 //   start_bench --send PATH --userlist PATH [--write PATH] [--who PATH] [--rounds N]
 //               [--also LABEL:DIRECTORY]...
@@ -21,6 +21,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -165,14 +166,17 @@ int main(int argc, char** argv) {
             AddBuild(subjects, other, empty, many);
     }
     std::printf(
-        "start and end, %d rounds, the order turning each round; load average %.2f at "
+        "start and end, %d rounds, a new order each round; load average %.2f at "
         "the start\n",
         rounds, LoadAverage());
+    // A new order every round: turned only, each subject would always follow the same one
+    // (a long run of who's before the same start every time).
+    std::vector<std::size_t> order(subjects.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::mt19937 shuffler(1);
     for (int round = 0; round < rounds; ++round) {
-        for (std::size_t turn = 0; turn < subjects.size(); ++turn) {
-            Subject& subject = subjects[(turn + static_cast<std::size_t>(round)) % subjects.size()];
-            subject.milliseconds.push_back(TimeOnce(subject));
-        }
+        std::shuffle(order.begin(), order.end(), shuffler);
+        for (const std::size_t k : order) subjects[k].milliseconds.push_back(TimeOnce(subjects[k]));
     }
     for (const Subject& subject : subjects)
         std::printf("  %-52s %7.3f ms\n", subject.label.c_str(), Median(subject.milliseconds));
