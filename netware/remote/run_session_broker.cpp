@@ -183,7 +183,13 @@ class Broker {
         const Outcome outcome = Exchange(client, frame, deadline);
         if (outcome == Outcome::Unusable) SendAll(client, std::string(kUnusable) + "\n");
         if (outcome == Outcome::Failed) {
-            SendAll(client, EncodeRunResult(session_.AsRun(Clock::now() >= deadline)));
+            SshRun run = session_.AsRun(Clock::now() >= deadline);
+            // A session that was serving and ended without a word of ssh's (its shared
+            // connection stopped answering, and the master said why, not this client).
+            if (ready_ && run.status == kSshFailed && run.err.empty()) {
+                run.err = "Connection closed: the run's serving session ended\n";
+            }
+            SendAll(client, EncodeRunResult(run));
         }
         return outcome == Outcome::Served;
     }

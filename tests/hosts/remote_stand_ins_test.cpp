@@ -291,11 +291,24 @@ TEST_F(HostsTest, ARunsSendsShareOneServingSessionPerHostAndLeaveNothing) {
 // share QUILLWIRE_RUN) about one connect timeout, however many of its users are chosen: once
 // a command has found it silent, the others of the run fail at once, each with its line.
 TEST_F(HostsTest, ASilentHostCostsARunOneTimeoutForTwentyRecipients) {
+    PtyPair& bob = NewTerminal(kBob);
+    network->DescribeLogins("b", {{"bob", bob.Line()}});
     const std::map<std::string, std::string> run = {{"QUILLWIRE_RUN", "0123abcd"}};
     const std::string runDirectory = network->directory + "/client/quillwire/r0123abcd";
-    for (const bool listedFirst : {true, false}) {
-        SCOPED_TRACE(listedFirst ? "over the shared connection of the list" : "no connection yet");
-        if (listedFirst) {
+    struct SilenceCase {
+        const char* name;
+        bool listedFirst;
+        bool servedFirst;         // the run's serving session there is up
+        std::size_t mostFinding;  // the SENDs that may find the silence themselves
+    };
+    const std::vector<SilenceCase> cases = {
+        {"over the shared connection of the list", true, false, 2},
+        {"no connection yet", false, false, 1},
+        {"over the run's serving session", true, true, 2},
+    };
+    for (const SilenceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.listedFirst) {
             const ChildResult list = network->RunOnA({"userlist"}, [&] {
                 auto settings = run;
                 settings["QUILLWIRE_SERVER"] = "hostb";
@@ -303,6 +316,10 @@ TEST_F(HostsTest, ASilentHostCostsARunOneTimeoutForTwentyRecipients) {
             }());
             ASSERT_EQ(list.status, 0) << list.err;
             ASSERT_EQ(network->ConnectionsTo("10.77.0.2"), 1);
+        }
+        if (c.servedFirst) {
+            ASSERT_EQ(network->RunOnA({"SEND", "before", "hostb/bob"}, run).status, 0);
+            ASSERT_EQ(RemoteMessageText(bob.Received(), "hostb"), "before");
         }
         network->FreezeHost("b", true);
         const auto start = std::chrono::steady_clock::now();
@@ -321,7 +338,7 @@ TEST_F(HostsTest, ASilentHostCostsARunOneTimeoutForTwentyRecipients) {
         const std::size_t told = std::find(reasons.begin(), reasons.end(),
                                            "server not answering (silent earlier in this run)") -
                                  reasons.begin();
-        EXPECT_LE(told, listedFirst ? 2U : 1U) << reasons[0];
+        EXPECT_LE(told, c.mostFinding) << reasons[0];
         for (std::size_t i = 0; i < told; ++i) {
             EXPECT_TRUE(reasons[i] == "server not answering (timed out)" ||
                         reasons[i] == "connection lost")
@@ -339,6 +356,7 @@ TEST_F(HostsTest, ASilentHostCostsARunOneTimeoutForTwentyRecipients) {
         EXPECT_FALSE(fs::exists(runDirectory));
         network->FreezeHost("b", false);
     }
+    EXPECT_EQ(bob.Received(), "");
 }
 
 // The hostile texts of the local tests, and names made to look like shell or options: the
