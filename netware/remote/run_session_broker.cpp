@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <memory>
@@ -28,6 +29,8 @@ constexpr std::size_t kOutputCap = 1 << 20;
 constexpr std::size_t kErrorCap = 64 * 1024;
 // A SEND hands its whole request at once; one that does not is not waited for.
 constexpr auto kRequestTime = std::chrono::seconds(5);
+// The request and the line naming the host before it.
+constexpr std::size_t kRequestCap = kFrameCap + 1024;
 constexpr auto kEndTime = std::chrono::seconds(3);
 constexpr auto kLeastIdle = std::chrono::seconds(5);
 
@@ -61,7 +64,7 @@ std::optional<std::string> RequestOf(int client) {
         if (count < 0) return std::nullopt;
         if (count == 0) return request;
         request.append(buffer, static_cast<std::size_t>(count));
-        if (request.size() > kFrameCap + kFrameNameCap + 16) return std::nullopt;
+        if (request.size() > kRequestCap) return std::nullopt;
     }
 }
 
@@ -259,14 +262,21 @@ void RemoveSocket(const std::string& path) {
 
 void ServeRunSession(const SshSettings& settings, const std::string& server,
                      const std::string& socketPath, UniqueFd listener, int deadlineSeconds) {
-    const std::string sendWord = "send " + server + "\n";
+    std::string host = server;
+    for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string sendWord = "send " + host + "\n";
     const auto idle =
         std::max<Clock::duration>(std::chrono::seconds(settings.persistSeconds), kLeastIdle);
     Broker broker(settings, server, deadlineSeconds);
     UniqueFd ending;  // the run's end, told once the session has gone
     for (;;) {
+        // One poll waits a minute at most; the persist time may be ten.
+        const auto idleEnd = Clock::now() + idle;
         pollfd waiting{listener.Get(), POLLIN, 0};
-        if (poll(&waiting, 1, Milliseconds(Clock::now() + idle)) <= 0) break;
+        int ready = 0;
+        while ((ready = poll(&waiting, 1, Milliseconds(idleEnd))) == 0 && Clock::now() < idleEnd) {
+        }
+        if (ready <= 0) break;
         UniqueFd client(accept4(listener.Get(), nullptr, nullptr, SOCK_CLOEXEC));
         if (!client.Valid() || !SameUser(client.Get())) continue;
         const std::optional<std::string> request = RequestOf(client.Get());

@@ -244,9 +244,9 @@ TEST_F(HostsTest, ARunsSendsShareOneServingSessionPerHostAndLeaveNothing) {
         std::vector<PtyPair*> reached;
     };
     const std::vector<Step> steps = {
-        {"hostb/bob", 0, Sent("bob", bob), {&bob}},
+        {"HOSTB/bob", 0, Sent("bob", bob), {&bob}},  // host names know no case
         {"hostb/zed", 1, "User zed is not logged in on hostb\n", {}},
-        {"HOSTB/bea", 0, Sent("bea", bea), {&bea}},
+        {"hostb/bea", 0, Sent("bea", bea), {&bea}},
         {"hostc/carol", 0, Sent("carol", carol), {&carol}},
         {"hostb/everyone", 0, Sent("bea", bea) + Sent("bob", bob), {&bea, &bob}},
     };
