@@ -5,7 +5,10 @@
 // and against one `ssh HOST sh -s` running the 20 writes.
 // Real sshd on namespaced test hosts (tests/hosts/test_hosts.sh); needs root.
 //
-//   remote_send_bench [--rounds N]
+//   remote_send_bench [--rounds N] [--earlier DIRECTORY]
+//
+// --earlier adds the 20 recipients through another build's userlist and SEND on host a
+// (DIRECTORY/userlist, DIRECTORY/SEND), in the same rounds; the hosts serve with this build's.
 #include <fcntl.h>
 #include <sched.h>
 #include <spawn.h>
@@ -106,7 +109,7 @@ class Bench {
 
     // userlist, then SEND to the first `recipients` users, over a connection of this round,
     // as the program runs them: one run, ended (untimed) as the program ends it.
-    double ProgramRound(int recipients) {
+    double ProgramRound(int recipients, const std::string& standIns = kStandIns) {
         auto environment =
             Environment(network_, network_.directory + "/control" + std::to_string(++round_));
         char run[16];
@@ -115,12 +118,12 @@ class Bench {
         const auto start = std::chrono::steady_clock::now();
         std::vector<std::string> listEnvironment = environment;
         listEnvironment.push_back("QUILLWIRE_SERVER=hostb");
-        failures_ += Run({kStandIns + "/userlist"}, listEnvironment) != 0;
+        failures_ += Run({standIns + "/userlist"}, listEnvironment) != 0;
         for (int n = 1; n <= recipients; ++n) {
-            failures_ += Run({kStandIns + "/SEND", kMessage, "hostb/" + User(n)}, environment) != 0;
+            failures_ += Run({standIns + "/SEND", kMessage, "hostb/" + User(n)}, environment) != 0;
         }
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        failures_ += Run({kStandIns + "/userlist", "--end-run"}, environment) != 0;
+        failures_ += Run({standIns + "/userlist", "--end-run"}, environment) != 0;
         CountDeliveries(recipients);
         return took.count();
     }
@@ -230,8 +233,10 @@ void Verdict(const char* target, double ratio, double limit) {
 
 int main(int argc, char** argv) {
     int rounds = 5;
+    std::string earlier;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::max(1, std::atoi(argv[i + 1]));
+        if (std::strcmp(argv[i], "--earlier") == 0) earlier = argv[i + 1];
     }
     if (const std::string why = qw::test::WhyNoHosts(); !why.empty()) {
         std::printf("remote_send_bench: not run: %s\n", why.c_str());
@@ -261,10 +266,12 @@ int main(int argc, char** argv) {
         } else {
             network.DescribeLogins("b", logins);
             Bench bench(network, terminals);
-            std::vector<double> one, twenty, loop, session;
+            std::vector<double> one, twenty, earlierTwenty, loop, session;
             for (int r = 0; r < rounds; ++r) {
                 one.push_back(bench.ProgramRound(1));
                 twenty.push_back(bench.ProgramRound(kRecipients));
+                if (!earlier.empty())
+                    earlierTwenty.push_back(bench.ProgramRound(kRecipients, earlier));
                 loop.push_back(bench.WriteLoopRound());
                 session.push_back(bench.OneConnectionRound());
             }
@@ -274,10 +281,17 @@ int main(int argc, char** argv) {
                 rounds, LoadAverage());
             Report("userlist + SEND, 1 recipient (shared connection)", Median(one));
             Report("userlist + SEND, 20 recipients (shared connection)", Median(twenty));
+            if (!earlierTwenty.empty()) {
+                Report("the same through the earlier build", Median(earlierTwenty));
+            }
             Report("20 x ssh hostb write USER TTY", Median(loop));
             Report("ssh hostb running 20 x write USER TTY", Median(session));
             Verdict("20 recipients / 1 recipient", Median(twenty) / Median(one), 2.0);
             Verdict("20 recipients / the ssh ... write loop", Median(twenty) / Median(loop), 0.3);
+            if (!earlierTwenty.empty()) {
+                std::printf("  %-52s %8.2f\n", "the earlier build's / one ssh running 20 writes",
+                            Median(earlierTwenty) / Median(session));
+            }
             Verdict("20 recipients / one ssh running 20 writes", Median(twenty) / Median(session),
                     1.3);
             if (bench.failures() != 0) {

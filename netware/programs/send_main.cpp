@@ -128,15 +128,16 @@ int main(int argc, char** argv) {
             return AnswerInformation(*request, "SEND", kSendHelp);
         }
     }
-    // A run's serving session opens no terminal itself: each request gets a SEND of its own.
+    const Deliverer deliverHere = [&](const std::string& name, const CleanText& clean,
+                                      const std::string& from) {
+        return DeliverHere(name, ShortName(HostName()), clean, privilege, from);
+    };
+    if (argc == 2 && std::string_view(argv[1]) == kServeWord)
+        return ServeRemoteRequest(deliverHere);
+    // A run's serving session: each request in a process of its own, which alone may raise
+    // the group.
     if (argc == 2 && std::string_view(argv[1]) == kServeRunWord) {
-        return privilege.DropForGood() ? ServeRunRequests() : EXIT_FAILURE;
-    }
-    if (argc == 2 && std::string_view(argv[1]) == kServeWord) {
-        return ServeRemoteRequest(
-            [&](const std::string& name, const CleanText& clean, const std::string& from) {
-                return DeliverHere(name, ShortName(HostName()), clean, privilege, from);
-            });
+        return ServeRunRequests(deliverHere);
     }
     const std::optional<SendRequest> request =
         ParseSendArguments(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));

@@ -32,4 +32,7 @@ using Deliverer =
 // refused with exit status 2. Everything it says goes to standard output.
 int ServeRemoteRequest(const Deliverer& deliver);
 
+// The same for a request already read (a run's serving side reads them).
+int ServeOneRequest(std::string_view frame, const Deliverer& deliver);
+
 }  // namespace qw::netware

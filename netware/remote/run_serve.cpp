@@ -1,20 +1,22 @@
 #include "netware/remote/run_serve.hpp"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <string>
 #include <string_view>
 
 #include "netware/remote/remote_frame.hpp"
-#include "netware/remote/remote_send.hpp"
 #include "netware/remote/run_session_wire.hpp"
-#include "platform/process/process.hpp"
+#include "platform/unique_fd/unique_fd.hpp"
 
 namespace qw::netware {
 namespace {
@@ -27,7 +29,7 @@ constexpr auto kIdleTime = std::chrono::minutes(11);
 constexpr auto kServeTime = std::chrono::minutes(3);
 constexpr std::size_t kOutputCap = 1 << 20;
 constexpr int kProtocolBroken = 2;
-constexpr const char* kOwnFile = "/proc/self/exe";
+constexpr int kReapPollMs = 5;
 
 bool WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -55,32 +57,69 @@ bool ReadMore(std::string& into, Clock::time_point deadline) {
     }
 }
 
-// The request delivered by a SEND --serve of its own: what it said, and its exit status.
-std::string Delivered(const std::string& frame) {
-    pc::ChildProcess::Options options;
-    options.program = kOwnFile;
-    options.inputPipe = true;
-    pc::ChildProcess::StartFailure failure;
-    const auto send =
-        pc::ChildProcess::Start({"SEND", kServeWord}, pc::OwnEnvironment(), options, failure);
-    if (!send) {
-        return EncodeServed(EXIT_FAILURE, std::string(kSendFrameVersion) +
-                                              "\nSEND: cannot deliver here: " +
-                                              std::strerror(failure.errnoValue) + "\n");
+// What a process of the request's own said on its standard output and error, until it
+// closed them or the deadline passed.
+std::string OutputOf(int fd, Clock::time_point deadline) {
+    std::string output;
+    char buffer[4096];
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        pollfd waiting{fd, POLLIN, 0};
+        if (left <= 0 || poll(&waiting, 1, static_cast<int>(left)) == 0) return output;
+        const ssize_t count = read(fd, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) return output;
+        if (output.size() < kOutputCap) output.append(buffer, static_cast<std::size_t>(count));
     }
-    const pc::ChildProcess::Exchanged said =
-        send->Exchange(frame, {Clock::now() + kServeTime, kOutputCap, 0});
-    return EncodeServed(said.status < 0 ? EXIT_FAILURE : said.status, said.output);
+}
+
+// Its exit status as a shell gives it; ended (and reaped) at the deadline.
+int StatusOf(pid_t pid, Clock::time_point deadline) {
+    int status = 0;
+    for (;;) {
+        const pid_t ended = waitpid(pid, &status, WNOHANG);
+        if (ended == pid) break;
+        if (ended < 0 && errno != EINTR) return EXIT_FAILURE;
+        if (Clock::now() >= deadline) {
+            kill(pid, SIGKILL);
+            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+            break;
+        }
+        pollfd none{-1, 0, 0};
+        poll(&none, 0, kReapPollMs);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// The request served by a process of its own, forked before anything of it is decoded, so
+// that nothing of one request reaches the next: its answer, framed.
+std::string ServedAlone(std::string_view frame, const Deliverer& deliver) {
+    int pipeEnds[2];
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0) return EncodeServed(EXIT_FAILURE, "");
+    UniqueFd readEnd(pipeEnds[0]), writeEnd(pipeEnds[1]);
+    const pid_t pid = fork();
+    if (pid < 0) return EncodeServed(EXIT_FAILURE, "");
+    if (pid == 0) {
+        readEnd.Reset();
+        dup2(writeEnd.Get(), STDOUT_FILENO);
+        writeEnd.Reset();
+        const int status = ServeOneRequest(frame, deliver);
+        std::cout.flush();
+        _exit(status);
+    }
+    writeEnd.Reset();
+    const auto deadline = Clock::now() + kServeTime;
+    std::string output = OutputOf(readEnd.Get(), deadline);
+    return EncodeServed(StatusOf(pid, deadline), output);
 }
 
 }  // namespace
 
-int ServeRunRequests() {
+int ServeRunRequests(const Deliverer& deliver) {
     // A session that has gone must not end this one mid-answer; its input ends instead.
     signal(SIGPIPE, SIG_IGN);
-    // Without its own file to start for each request (no /proc), it serves nothing: the
-    // sending side then runs a session per request, as it would for an older SEND.
-    if (access(kOwnFile, X_OK) != 0) return kProtocolBroken;
     if (!WriteAll(STDOUT_FILENO, std::string(kServeRunVersion) + "\n")) return EXIT_FAILURE;
     std::string input;
     for (;;) {
@@ -92,7 +131,7 @@ int ServeRunRequests() {
         }
         if (request.bad) return kProtocolBroken;
         input.erase(0, request.consumed);
-        if (!WriteAll(STDOUT_FILENO, Delivered(*request.bytes))) return EXIT_FAILURE;
+        if (!WriteAll(STDOUT_FILENO, ServedAlone(*request.bytes, deliver))) return EXIT_FAILURE;
     }
 }
 

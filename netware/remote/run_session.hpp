@@ -3,8 +3,8 @@
 // run's shared connection, reached through a socket in the run's directory), and every
 // SEND of the run hands its request to it instead of opening a session of its own. Each
 // recipient is still one SEND, with its own status and report, and each request is still
-// delivered there by a SEND --serve of its own; only the session is shared, and only within
-// the run (the run's directory is the user's alone).
+// served there by a process of its own; only the session is shared, and only within the run
+// (the run's directory is the user's alone).
 #pragma once
 
 #include <optional>
