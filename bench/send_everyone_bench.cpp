@@ -6,7 +6,7 @@
 //   send_everyone_bench [--rounds N] [--stopped-rounds N] [--send PATH] [--wall PATH]
 //                       [--earlier PATH] [--show-calls yes]
 //
-// --earlier adds another build of SEND, installed setgid as well, to compare a change with.
+// --earlier adds another build of SEND, as it is and installed setgid, to compare a change with.
 // Then 1000 terminals without and with 15 of them stopped, timed to when every other one
 // had its copy; and the system calls a terminal.
 #include <fcntl.h>
@@ -35,6 +35,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -498,12 +499,13 @@ int main(int argc, char** argv) {
                                      {"SEND", {sendPath, message, everyone}},
                                      {"SEND setgid", {SetgidCopy(sendPath), message, everyone}}};
     if (!earlierPath.empty() && access(earlierPath.c_str(), X_OK) == 0) {
+        subjects.push_back({"earlier", {earlierPath, message, everyone}});
         subjects.push_back(
             {"earlier sgid", {SetgidCopy(earlierPath, "SEND-earlier"), message, everyone}});
     }
     std::printf(
-        "SEND to EVERYONE against wall, same records and terminals, %d rounds, the "
-        "order turning each round; load average %.2f at the start\n",
+        "SEND to EVERYONE against wall, same records and terminals, %d rounds, a new "
+        "order each round; load average %.2f at the start\n",
         rounds, LoadAverage());
     std::printf("%-9s %-12s %9s %7s %12s %7s %8s\n", "terminals", "subject", "total ms", "ratio",
                 "1st term ms", "ratio", "us/term");
@@ -511,9 +513,13 @@ int main(int argc, char** argv) {
     for (const int count : {100, 1000, 2000}) {
         WriteRecords(terminals, count);
         std::vector<std::vector<double>> totals(subjects.size()), firsts(subjects.size());
+        // A new order every round: turned only, each subject would always follow the same one.
+        std::vector<std::size_t> order(subjects.size());
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::mt19937 shuffler(static_cast<unsigned>(count));
         for (int round = 0; round < rounds; ++round) {
-            for (std::size_t turn = 0; turn < subjects.size(); ++turn) {
-                const std::size_t k = (turn + static_cast<std::size_t>(round)) % subjects.size();
+            std::shuffle(order.begin(), order.end(), shuffler);
+            for (const std::size_t k : order) {
                 const RunTimes t = TimeOnce(subjects[k].argv, terminals, count);
                 totals[k].push_back(t.totalMs);
                 firsts[k].push_back(t.firstMs);
@@ -528,10 +534,10 @@ int main(int argc, char** argv) {
                         first / wallFirst, total * 1000 / count);
             if (k == 0 || count < 1000) continue;
             std::printf(
-                "  %s at %d: time within 1.0x wall's: %s; first terminal within 2x "
+                "  %s at %d: time within 1.0x wall's: %s; first terminal within 1.5x "
                 "wall's first: %s\n",
                 subjects[k].label.c_str(), count, Verdict(total <= wallTotal),
-                Verdict(first <= 2 * wallFirst));
+                Verdict(first <= 1.5 * wallFirst));
         }
     }
     for (std::size_t k = 1; k < subjects.size(); ++k) {

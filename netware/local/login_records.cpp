@@ -74,7 +74,10 @@ std::vector<LoginRecord> UtmpLogins(const char* path, std::chrono::milliseconds 
     if (!SharedLockWithin(file.Get(), lockWait)) {
         problem = std::string(path) + ": held locked by another process; read without the lock";
     }
-    constexpr std::size_t kPiece = 256;  // records per read
+    // Records per read, no more than the file held (and one written since): room for 256,
+    // zeroed, was 24 pages touched at every start, for the few records a system has.
+    const auto fileSize = static_cast<std::size_t>(std::max<off_t>(info.st_size, 0));
+    const std::size_t kPiece = std::min<std::size_t>(256, fileSize / sizeof(utmpx) + 1);
     std::vector<utmpx> piece(kPiece);
     auto* bytes = reinterpret_cast<char*>(piece.data());
     std::size_t held = 0;  // bytes in the piece

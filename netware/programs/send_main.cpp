@@ -27,6 +27,7 @@
 #include "netware/programs/send_request.hpp"
 #include "netware/programs/standard_streams.hpp"
 #include "netware/remote/remote_send.hpp"
+#include "netware/remote/run_serve.hpp"
 #include "netware/remote/ssh_settings.hpp"
 #include "platform/environment/environment_names.hpp"
 
@@ -139,11 +140,16 @@ int main(int argc, char** argv) {
             return AnswerInformation(*request, "SEND", kSendHelp);
         }
     }
-    if (argc == 2 && std::string_view(argv[1]) == kServeWord) {
-        return ServeRemoteRequest(
-            [&](const std::string& name, const CleanText& clean, const std::string& from) {
-                return DeliverHere(name, ShortName(HostName()), clean, privilege, from);
-            });
+    const Deliverer deliverHere = [&](const std::string& name, const CleanText& clean,
+                                      const std::string& from) {
+        return DeliverHere(name, ShortName(HostName()), clean, privilege, from);
+    };
+    if (argc == 2 && std::string_view(argv[1]) == kServeWord)
+        return ServeRemoteRequest(deliverHere);
+    // A run's serving session: each request in a process of its own, which alone may raise
+    // the group.
+    if (argc == 2 && std::string_view(argv[1]) == kServeRunWord) {
+        return ServeRunRequests(deliverHere);
     }
     const std::optional<SendRequest> request =
         ParseSendArguments(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));

@@ -2,11 +2,13 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 
 #include "netware/local/command_line_characters.hpp"
 #include "netware/remote/remote_frame.hpp"
 #include "netware/remote/remote_reply.hpp"
 #include "netware/remote/run_directory.hpp"
+#include "netware/remote/run_session.hpp"
 #include "netware/remote/ssh_failure.hpp"
 #include "netware/remote/ssh_run.hpp"
 #include "netware/remote/ssh_settings.hpp"
@@ -61,9 +63,13 @@ int SendToRemoteHost(const std::string& server, const std::string& name,
         std::cerr << "Message not sent to " << where << ": " << kSilentEarlier << "\n";
         return EXIT_FAILURE;
     }
-    const SshRun run = RunSsh(SshCommand(settings, server, {"SEND", kServeWord}),
-                              EncodeRequest({name, WireText(message), from}),
-                              settings.connectTimeout + kAnswerSeconds);
+    const std::string request = EncodeRequest({name, WireText(message), from});
+    const int deadline = settings.connectTimeout + kAnswerSeconds;
+    // Within a run, the host's one serving session; else a session of this SEND's own.
+    std::optional<SshRun> served = SendOverRunSession(settings, server, request, deadline);
+    const SshRun run =
+        served ? std::move(*served)
+               : RunSsh(SshCommand(settings, server, {"SEND", kServeWord}), request, deadline);
     const Reply reply = ReadReply(run.out, kSendFrameVersion);
     // The other host's lines, each on the stream this host's own would take.
     for (const std::string& line : reply.lines) {

@@ -13,6 +13,8 @@ namespace qw::netware {
 
 // The one word SEND takes instead of a message: the remote side of a send.
 inline constexpr const char* kServeWord = "--serve";
+// The word for the serving side of a run's session, which takes one request after another.
+inline constexpr const char* kServeRunWord = "--serve-run";
 
 // Sends the message (its characters, not yet cleaned: the other host does that by its own
 // rules) to name (or EVERYONE) on server and prints the remote report lines, or one line
@@ -29,5 +31,8 @@ using Deliverer =
 // Reads one request from standard input and hands it to deliver; a malformed request is
 // refused with exit status 2. Everything it says goes to standard output.
 int ServeRemoteRequest(const Deliverer& deliver);
+
+// The same for a request already read (a run's serving side reads them).
+int ServeOneRequest(std::string_view frame, const Deliverer& deliver);
 
 }  // namespace qw::netware

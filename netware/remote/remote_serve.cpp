@@ -39,17 +39,14 @@ bool ReadRequest(std::string& frame) {
     }
 }
 
-}  // namespace
-
-int ServeRemoteRequest(const Deliverer& deliver) {
-    // One stream back to the sender, in the order things were said.
-    if (dup2(STDOUT_FILENO, STDERR_FILENO) < 0) return EXIT_FAILURE;
+// One stream back to the sender, in the order things were said, headed by the version.
+bool StartAnswer() {
+    if (dup2(STDOUT_FILENO, STDERR_FILENO) < 0) return false;
     std::cout << std::unitbuf << kSendFrameVersion << "\n";
-    std::string frame;
-    if (!ReadRequest(frame)) {
-        std::cout << "SEND: request refused: too long or not complete in time\n";
-        return kRefused;
-    }
+    return true;
+}
+
+int ServeFrame(std::string_view frame, const Deliverer& deliver) {
     const DecodedRequest decoded = DecodeRequest(frame);
     if (!decoded.request) {
         std::cout << "SEND: request refused: " << decoded.problem << "\n";
@@ -65,6 +62,22 @@ int ServeRemoteRequest(const Deliverer& deliver) {
     }
     if (clean.cut) std::cout << "SEND: message cut to " << kMessageCap << " characters\n";
     return deliver(decoded.request->name, clean, decoded.request->from);
+}
+
+}  // namespace
+
+int ServeRemoteRequest(const Deliverer& deliver) {
+    if (!StartAnswer()) return EXIT_FAILURE;
+    std::string frame;
+    if (!ReadRequest(frame)) {
+        std::cout << "SEND: request refused: too long or not complete in time\n";
+        return kRefused;
+    }
+    return ServeFrame(frame, deliver);
+}
+
+int ServeOneRequest(std::string_view frame, const Deliverer& deliver) {
+    return StartAnswer() ? ServeFrame(frame, deliver) : EXIT_FAILURE;
 }
 
 }  // namespace qw::netware

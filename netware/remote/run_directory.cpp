@@ -5,11 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <iostream>
 #include <memory>
 #include <vector>
 
+#include "netware/remote/run_session.hpp"
 #include "netware/remote/ssh_run.hpp"
 #include "platform/unique_fd/unique_fd.hpp"
 
@@ -64,11 +66,18 @@ void MarkSilent(const SshSettings& settings, const std::string& host) {
 
 void EndRun(const SshSettings& settings) {
     if (settings.runDirectory.empty()) return;
-    for (const std::string& name : Entries(settings.runDirectory)) {
+    std::vector<std::string> names = Entries(settings.runDirectory);
+    // The serving sessions first: each ends its session before its connection goes.
+    std::stable_partition(names.begin(), names.end(), IsRunSessionSocket);
+    for (const std::string& name : names) {
         const std::string path = settings.runDirectory + "/" + name;
         struct stat info {};
         if (lstat(path.c_str(), &info) != 0) continue;
-        if (S_ISSOCK(info.st_mode) && !settings.program.empty()) EndMaster(settings, path);
+        if (S_ISSOCK(info.st_mode) && IsRunSessionSocket(name)) {
+            EndRunSession(path);
+        } else if (S_ISSOCK(info.st_mode) && !settings.program.empty()) {
+            EndMaster(settings, path);
+        }
         unlink(path.c_str());
     }
     rmdir(settings.runDirectory.c_str());

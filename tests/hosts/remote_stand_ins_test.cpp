@@ -142,31 +142,43 @@ TEST_F(HostsTest, EachFailureIsOneLineAndNoHang) {
         {"-oProxyCommand=touch", "not a host name"},
     };
     int round = 0;
-    for (const FailureCase& c : cases) {
-        SCOPED_TRACE(c.server);
-        // A connection of its own each time: a shared one to the same address would hide
-        // the failure.
-        const std::map<std::string, std::string> own = {
-            {"QUILLWIRE_SSH_CONTROL_DIR", scratch + "/control" + std::to_string(++round)}};
-        const auto start = std::chrono::steady_clock::now();
-        const ChildResult sent =
-            network->RunOnA({"SEND", "hello", std::string(c.server) + "/bob"}, own);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
-        EXPECT_EQ(sent.status, 1);
-        EXPECT_EQ(sent.err,
-                  "Message not sent to bob on " + std::string(c.server) + ": " + c.reason + "\n");
-        EXPECT_EQ(sent.out, "");
-        const ChildResult list = network->RunOnA({"userlist"}, [&] {
-            auto settings = own;
-            settings["QUILLWIRE_SERVER"] = c.server;
-            return settings;
-        }());
-        EXPECT_EQ(list.status, 1);
-        EXPECT_EQ(list.out, "");
-        const std::string what = std::string(c.reason) == "SEND is not installed there"
-                                     ? "userlist is not installed there"
-                                     : c.reason;
-        EXPECT_EQ(list.err, "userlist: " + std::string(c.server) + ": " + what + "\n");
+    // By hand, and within a run, where the SEND goes through the run's serving session.
+    for (const bool inRun : {false, true}) {
+        for (const FailureCase& c : cases) {
+            SCOPED_TRACE(std::string(c.server) + (inRun ? ", in a run" : ", by hand"));
+            // A connection of its own each time: a shared one to the same address would hide
+            // the failure.
+            std::map<std::string, std::string> own = {
+                {"QUILLWIRE_SSH_CONTROL_DIR", scratch + "/control" + std::to_string(++round)}};
+            if (inRun) own["QUILLWIRE_RUN"] = "0000f00" + std::to_string(round % 10);
+            const auto start = std::chrono::steady_clock::now();
+            const ChildResult sent =
+                network->RunOnA({"SEND", "hello", std::string(c.server) + "/bob"}, own);
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+            EXPECT_EQ(sent.status, 1);
+            EXPECT_EQ(sent.err, "Message not sent to bob on " + std::string(c.server) + ": " +
+                                    c.reason + "\n");
+            EXPECT_EQ(sent.out, "");
+            const ChildResult list = network->RunOnA({"userlist"}, [&] {
+                auto settings = own;
+                settings["QUILLWIRE_SERVER"] = c.server;
+                return settings;
+            }());
+            EXPECT_EQ(list.status, 1);
+            EXPECT_EQ(list.out, "");
+            std::string what = std::string(c.reason) == "SEND is not installed there"
+                                   ? "userlist is not installed there"
+                                   : c.reason;
+            // The run remembers the host that did not answer its SEND.
+            if (inRun && std::string(c.server) == "silent") {
+                what = "server not answering (silent earlier in this run)";
+            }
+            EXPECT_EQ(list.err, "userlist: " + std::string(c.server) + ": " + what + "\n");
+            if (inRun) {
+                EXPECT_EQ(network->RunOnA({"userlist", "--end-run"}, own).status, 0);
+                EXPECT_EQ(network->ProcessesNamed("a", "SEND"), 0) << "nothing of the run left";
+            }
+        }
     }
     EXPECT_EQ(bob.Received(), "");
 }
@@ -211,15 +223,93 @@ TEST_F(HostsTest, TheEndOfARunEndsItsConnectionsOnly) {
     EXPECT_TRUE(fs::exists(network->directory + "/client/quillwire/r0000bbbb"));
 }
 
+// Within a run, the SENDs to a host hand their requests to one serving session there (one
+// SEND --serve-run on the host, one process holding it here), each still with its own
+// report and status; a terminal gets each message once; the end of the run leaves nothing.
+TEST_F(HostsTest, ARunsSendsShareOneServingSessionPerHostAndLeaveNothing) {
+    PtyPair& bob = NewTerminal(kBob);
+    PtyPair& bea = NewTerminal(kBea);
+    PtyPair& carol = NewTerminal(kCarol);
+    network->DescribeLogins("b", {{"bob", bob.Line()}, {"bea", bea.Line()}});
+    network->DescribeLogins("c", {{"carol", carol.Line()}});
+    const std::map<std::string, std::string> run = {{"QUILLWIRE_RUN", "00c0ffee"}};
+    ASSERT_EQ(
+        network
+            ->RunOnA({"userlist"}, {{"QUILLWIRE_SERVER", "hostb"}, {"QUILLWIRE_RUN", "00c0ffee"}})
+            .status,
+        0);
+    struct Step {
+        const char* target;
+        int status;
+        std::string report;
+        std::vector<PtyPair*> reached;
+    };
+    const std::vector<Step> steps = {
+        {"HOSTB/bob", 0, Sent("bob", bob), {&bob}},  // host names know no case
+        {"hostb/zed", 1, "User zed is not logged in on hostb\n", {}},
+        {"hostb/bea", 0, Sent("bea", bea), {&bea}},
+        {"hostc/carol", 0, Sent("carol", carol), {&carol}},
+        {"hostb/everyone", 0, Sent("bea", bea) + Sent("bob", bob), {&bea, &bob}},
+    };
+    int round = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.target);
+        const std::string text = "note " + std::to_string(++round);
+        const ChildResult sent = network->RunOnA({"SEND", text, step.target}, run);
+        EXPECT_EQ(sent.status, step.status) << sent.err;
+        EXPECT_EQ(sent.out, step.report);
+        EXPECT_EQ(sent.err, "");
+        for (PtyPair* terminal : {&bob, &bea, &carol}) {
+            const bool reached =
+                std::find(step.reached.begin(), step.reached.end(), terminal) != step.reached.end();
+            const std::string host = terminal == &carol ? "hostc" : "hostb";
+            const std::string received = terminal->Received();
+            if (reached) {
+                EXPECT_EQ(RemoteMessageText(received, host), text) << received;
+            } else {
+                EXPECT_EQ(received, "");
+            }
+        }
+    }
+    EXPECT_EQ(network->ProcessesNamed("b", "SEND"), 1) << "one serving side on b";
+    EXPECT_EQ(network->ProcessesNamed("c", "SEND"), 1);
+    EXPECT_EQ(network->ProcessesNamed("a", "SEND"), 2) << "one serving session a host";
+    EXPECT_EQ(network->ConnectionsTo("10.77.0.2"), 1);
+
+    const ChildResult ended = network->RunOnA({"userlist", "--end-run"}, run);
+    EXPECT_EQ(ended.status, 0);
+    EXPECT_EQ(ended.err, "");
+    for (const char* host : {"a", "b", "c"}) {
+        SCOPED_TRACE(host);
+        EXPECT_EQ(network->ProcessesNamed(host, "SEND"), 0);
+    }
+    EXPECT_EQ(network->ProcessesNamed("a", "ssh"), 0);
+    EXPECT_EQ(network->ConnectionsTo("10.77.0.2"), 0);
+    EXPECT_FALSE(fs::exists(network->directory + "/client/quillwire/r00c0ffee"));
+}
+
 // A host that takes connections and answers nothing costs a run of the program (its commands
 // share QUILLWIRE_RUN) about one connect timeout, however many of its users are chosen: once
 // a command has found it silent, the others of the run fail at once, each with its line.
 TEST_F(HostsTest, ASilentHostCostsARunOneTimeoutForTwentyRecipients) {
+    PtyPair& bob = NewTerminal(kBob);
+    network->DescribeLogins("b", {{"bob", bob.Line()}});
     const std::map<std::string, std::string> run = {{"QUILLWIRE_RUN", "0123abcd"}};
     const std::string runDirectory = network->directory + "/client/quillwire/r0123abcd";
-    for (const bool listedFirst : {true, false}) {
-        SCOPED_TRACE(listedFirst ? "over the shared connection of the list" : "no connection yet");
-        if (listedFirst) {
+    struct SilenceCase {
+        const char* name;
+        bool listedFirst;
+        bool servedFirst;         // the run's serving session there is up
+        std::size_t mostFinding;  // the SENDs that may find the silence themselves
+    };
+    const std::vector<SilenceCase> cases = {
+        {"over the shared connection of the list", true, false, 2},
+        {"no connection yet", false, false, 1},
+        {"over the run's serving session", true, true, 2},
+    };
+    for (const SilenceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.listedFirst) {
             const ChildResult list = network->RunOnA({"userlist"}, [&] {
                 auto settings = run;
                 settings["QUILLWIRE_SERVER"] = "hostb";
@@ -227,6 +317,10 @@ TEST_F(HostsTest, ASilentHostCostsARunOneTimeoutForTwentyRecipients) {
             }());
             ASSERT_EQ(list.status, 0) << list.err;
             ASSERT_EQ(network->ConnectionsTo("10.77.0.2"), 1);
+        }
+        if (c.servedFirst) {
+            ASSERT_EQ(network->RunOnA({"SEND", "before", "hostb/bob"}, run).status, 0);
+            ASSERT_EQ(RemoteMessageText(bob.Received(), "hostb"), "before");
         }
         network->FreezeHost("b", true);
         const auto start = std::chrono::steady_clock::now();
@@ -245,7 +339,7 @@ TEST_F(HostsTest, ASilentHostCostsARunOneTimeoutForTwentyRecipients) {
         const std::size_t told = std::find(reasons.begin(), reasons.end(),
                                            "server not answering (silent earlier in this run)") -
                                  reasons.begin();
-        EXPECT_LE(told, listedFirst ? 2U : 1U) << reasons[0];
+        EXPECT_LE(told, c.mostFinding) << reasons[0];
         for (std::size_t i = 0; i < told; ++i) {
             EXPECT_TRUE(reasons[i] == "server not answering (timed out)" ||
                         reasons[i] == "connection lost")
@@ -263,6 +357,7 @@ TEST_F(HostsTest, ASilentHostCostsARunOneTimeoutForTwentyRecipients) {
         EXPECT_FALSE(fs::exists(runDirectory));
         network->FreezeHost("b", false);
     }
+    EXPECT_EQ(bob.Received(), "");
 }
 
 // The hostile texts of the local tests, and names made to look like shell or options: the

@@ -2,6 +2,7 @@
 // a /run of its own in a mount namespace of its own and writes there what the system's
 // records would hold: utmp at /run/utmp and logind's session files under /run/systemd,
 // which libsystemd reads as they stand; no logind or D-Bus runs.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sched.h>
@@ -16,14 +17,17 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "netware/local/login_records.hpp"
 #include "netware/local/user_table.hpp"
 #include "netware/remote/remote_frame.hpp"
+#include "netware/remote/run_session_wire.hpp"
 #include "platform/environment/environment_names.hpp"
 #include "stand_in_fixture.hpp"
+#include "tests/support/eventually.hpp"
 
 namespace qw::test {
 namespace {
@@ -397,6 +401,65 @@ TEST_F(LogindTest, SetgidSendReadsTheSystemsSessionsWhateverTheEnvironment) {
     EXPECT_EQ(session.Received(), "");
 }
 
+// The real, effective and saved group of a running process, from /proc.
+std::vector<gid_t> GroupsOf(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::vector<gid_t> groups;
+    for (std::string line; std::getline(status, line);) {
+        if (!line.starts_with("Gid:")) continue;
+        std::istringstream numbers(line.substr(4));
+        for (gid_t id = 0; groups.size() < 3 && numbers >> id;) groups.push_back(id);
+    }
+    return groups;
+}
+
+// Installed setgid, the serving side of a run's session never takes the group itself: it
+// waits for requests with the group lowered, as SEND starts, and only each request's own
+// process raises it to open the terminals.
+TEST_F(LogindTest, ASetgidServingSideLeavesTheGroupToEachRequest) {
+    const std::string installed = InstallSetgidSend();
+    if (installed.empty()) GTEST_SKIP() << "the scratch directory ignores the set-group-ID bit";
+    ASSERT_FALSE(HasFailure());
+    struct stat file {};
+    ASSERT_EQ(stat(installed.c_str(), &file), 0);
+    BootedWithSystemd();
+    PtyPair& terminal = TerminalOf(Other(0));
+    WriteSession({"2", Other(0), terminal.Line()});
+    const std::string requests = Scratch() + "/requests";
+    ASSERT_EQ(mkfifo(requests.c_str(), 0600), 0) << std::strerror(errno);
+    ChildOptions fromSsh;
+    fromSsh.standardInput = requests;
+    const pid_t serving = Start(installed, {"--serve-run"}, fromSsh);
+    // Its writing end opens once the child has opened the reading one.
+    int feed = -1;
+    ASSERT_TRUE(Eventually([&] {
+        feed = open(requests.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        return feed >= 0;
+    })) << std::strerror(errno);
+    ASSERT_EQ(fcntl(feed, F_SETFL, 0), 0);
+    const auto lowered = [&] {
+        const std::vector<gid_t> groups = GroupsOf(serving);
+        return groups.size() == 3 && groups[1] == groups[0] && groups[2] == file.st_gid;
+    };
+    EXPECT_TRUE(Eventually(lowered)) << "waiting, the group is held lowered";
+
+    const std::string request = EncodeRequest({Other(0).name, "hi there", "hosta/alice"});
+    const std::string counted = std::to_string(request.size()) + "\n" + request;
+    ASSERT_EQ(write(feed, counted.data(), counted.size()), static_cast<ssize_t>(counted.size()));
+    std::string received;
+    EXPECT_TRUE(Eventually([&] {
+        received += terminal.Received();
+        return MessageText(received, "", "hosta/alice") == "hi there";
+    })) << received;
+    EXPECT_TRUE(lowered()) << "served, the group is still lowered";
+    close(feed);
+    const ChildResult served = Finish(serving);
+    EXPECT_EQ(served.status, 0);
+    EXPECT_EQ(served.out,
+              "quillwire-serve 1\n" +
+                  netware::EncodeServed(0, "quillwire-send 2\n" + SentLine(Other(0), terminal)));
+}
+
 // The serving side, which another host's stand-ins reach through ssh, reads the same sources.
 TEST_F(LogindTest, TheServingSideReadsTheSameSessions) {
     BootedWithSystemd();
@@ -418,6 +481,37 @@ TEST_F(LogindTest, TheServingSideReadsTheSameSessions) {
     EXPECT_EQ(served.status, 0) << served.out;
     EXPECT_EQ(served.out, "quillwire-send 2\n" + SentLine(Other(0), terminal));
     EXPECT_EQ(MessageText(terminal.Received(), "", "hosta/alice"), "hi there");
+}
+
+// libsystemd is mapped only by a program that reads logind's sessions: the dynamic loader's
+// own account of the files it loads (LD_DEBUG) names it then, and only then.
+TEST_F(LogindTest, LibsystemdIsLoadedOnlyWhereTheSessionsAreRead) {
+    struct LoadCase {
+        const char* name;
+        bool booted;
+        bool utmpSetting;
+        bool loaded;
+    };
+    const std::vector<LoadCase> cases = {
+        {"no systemd", false, false, false},
+        {"systemd, the utmp setting", true, true, false},
+        {"systemd, the system's records", true, false, true},
+    };
+    PtyPair& terminal = TerminalOf(Other(0));
+    WriteSession({"3", Other(0), terminal.Line()});
+    for (const LoadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.booted) BootedWithSystemd();
+        UseRecordsFile(c.utmpSetting ? RecordsPath() : "");
+        ChildOptions traced;
+        traced.environment = {"LD_DEBUG=files"};
+        for (const char* program : {QW_USERLIST_PROGRAM, QW_SEND_PROGRAM}) {
+            SCOPED_TRACE(program);
+            const ChildResult run = Run(program, {"Hi", Here() + "EVERYONE"}, traced);
+            EXPECT_NE(run.err.find("file=libc.so.6"), std::string::npos) << run.err;
+            EXPECT_EQ(run.err.find("libsystemd.so") != std::string::npos, c.loaded) << run.err;
+        }
+    }
 }
 
 // What the records hold beyond the listing's columns: whether logind calls the session

@@ -1,5 +1,6 @@
 // The remote side of SEND on its own: `SEND --serve` takes exactly one well-formed request
-// from standard input and refuses anything else without delivering.
+// from standard input and refuses anything else without delivering; `SEND --serve-run`
+// takes one counted request after another and has each served by a SEND --serve of its own.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "netware/remote/remote_frame.hpp"
+#include "netware/remote/run_session_wire.hpp"
 #include "stand_in_fixture.hpp"
 
 namespace qw::test {
@@ -15,20 +17,34 @@ namespace {
 using netware::DecodedRequest;
 using netware::DecodeRequest;
 using netware::EncodeRequest;
+using netware::EncodeServed;
 using netware::RemoteRequest;
 
 std::string Field(const std::string& bytes) {
     return std::to_string(bytes.size()) + "\n" + bytes + "\n";
 }
 
+// A request as the serving side of a run's session takes it: its length, then itself.
+std::string Counted(const std::string& frame) {
+    return std::to_string(frame.size()) + "\n" + frame;
+}
+
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
 class ServeTest : public StandInTest {
   protected:
-    ChildResult Serve(const std::string& frame) {
+    ChildResult Serve(const std::string& frame, const std::string& word = "--serve") {
         const std::string path = RecordsPath() + ".request";
         std::ofstream(path, std::ios::binary) << frame;
         ChildOptions options;
         options.standardInput = path;
-        return Send({"--serve"}, options);
+        return Send({word}, options);
     }
 };
 
@@ -103,6 +119,101 @@ TEST_F(ServeTest, AnythingMalformedIsRefusedAndNothingDelivered) {
         EXPECT_EQ(served.out, "quillwire-send 2\nSEND: request refused: " + why + "\n");
     }
     EXPECT_EQ(terminal.Received(), "");
+}
+
+// Each request of a run's session gets its own SEND: its own report and status, in order,
+// whatever the one before it was.
+TEST_F(ServeTest, ARunsServingSideServesEachRequestOnItsOwn) {
+    PtyPair& terminal = NewTerminal();
+    DescribeLogins({{Me().name, terminal.Line()}});
+    const std::string sent = "Message sent to " + Me().name + " on " + terminal.Line() + "\n";
+    const ChildResult served = Serve(
+        Counted(EncodeRequest({Me().name, "first one", "hosta/alice"})) +
+            Counted(EncodeRequest({"zed", "hi", "hosta/alice"})) + Counted("quillwire-send 9\n") +
+            Counted(EncodeRequest({Me().name, "third one", "hosta/alice"})),
+        "--serve-run");
+    EXPECT_EQ(served.status, 0) << served.out;
+    EXPECT_EQ(served.out,
+              "quillwire-serve 1\n" + EncodeServed(0, "quillwire-send 2\n" + sent) +
+                  EncodeServed(
+                      1, "quillwire-send 2\nUser zed is not logged in on " + ShortHost() + "\n") +
+                  EncodeServed(2,
+                               "quillwire-send 2\nSEND: request refused: not a request this "
+                               "SEND knows\n") +
+                  EncodeServed(0, "quillwire-send 2\n" + sent));
+    // Short texts: each stands whole on its message's one row of text.
+    const std::string received = terminal.Received();
+    EXPECT_EQ(Occurrences(received, "first one"), 1U) << received;
+    EXPECT_EQ(Occurrences(received, "third one"), 1U) << received;
+    EXPECT_EQ(Occurrences(received, "\a"), 2U) << received;
+}
+
+// A session whose counting breaks ends there, delivering nothing more; one that ends
+// between requests ends quietly.
+TEST_F(ServeTest, ARunsServingSideEndsWhereItsInputIsNoRequest) {
+    PtyPair& terminal = NewTerminal();
+    DescribeLogins({{Me().name, terminal.Line()}});
+    const std::string request = EncodeRequest({Me().name, "hello", "hosta/alice"});
+    struct EndCase {
+        const char* name;
+        std::string input;
+        int status;
+    };
+    const std::vector<EndCase> cases = {
+        {"no request at all", "", 0},
+        {"no length", "x\n" + request, 2},
+        {"a leading zero", "0" + Counted(request), 2},
+        {"longer than any request", Counted(std::string(9000, 'q')), 2},
+        {"cut short", Counted(request).substr(0, 20), 2},
+        {"a length that never ends", std::string(40, '7'), 2},
+    };
+    for (const EndCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ChildResult served = Serve(c.input, "--serve-run");
+        EXPECT_EQ(served.status, c.status);
+        EXPECT_EQ(served.out, "quillwire-serve 1\n");
+    }
+    EXPECT_EQ(terminal.Received(), "");
+}
+
+TEST(RunSessionWire, AnswersAndResultsDecodeToWhatWasEncoded) {
+    const std::string output = std::string("quillwire-send 2\nx\0y\n", 20);
+    const std::string served = EncodeServed(7, output);
+    EXPECT_EQ(served, "quillwire-served 7 20\n" + output);
+    const netware::Served whole = netware::TakeServed(served + "more", 1 << 20);
+    ASSERT_TRUE(whole.status);
+    EXPECT_EQ(*whole.status, 7);
+    EXPECT_EQ(whole.output, output);
+    EXPECT_EQ(whole.consumed, served.size());
+    for (std::size_t cut = 0; cut < served.size(); ++cut) {
+        const netware::Served part = netware::TakeServed(served.substr(0, cut), 1 << 20);
+        EXPECT_FALSE(part.status || part.bad) << cut;
+    }
+    for (const std::string bad :
+         {"quillwire-served x 2\nab", "quillwire-served 1 02\nab", "quillwire-served 256 2\nab",
+          "quillwire-sent 1 2\nab", "quillwire-served 1 30\n"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_TRUE(netware::TakeServed(bad, 16).bad);
+    }
+
+    netware::SshRun run;
+    run.started = true;
+    run.status = 255;
+    run.timedOut = true;
+    run.out = "quillwire-send 2\n";
+    run.err = "ssh: connect to host b: Connection refused\r\n";
+    const std::optional<netware::SshRun> decoded =
+        netware::DecodeRunResult(netware::EncodeRunResult(run));
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->status, run.status);
+    EXPECT_EQ(decoded->timedOut, run.timedOut);
+    EXPECT_EQ(decoded->out, run.out);
+    EXPECT_EQ(decoded->err, run.err);
+    for (const std::string bad :
+         {"unusable\n", "", "ran 0 0 1 0\n", "ran 0 2 0 0\n", "ran 0 0 0\n", "ran 0 0 0 0 0\n"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(netware::DecodeRunResult(bad));
+    }
 }
 
 TEST(RemoteFrame, WhatIsEncodedDecodesToTheSame) {
