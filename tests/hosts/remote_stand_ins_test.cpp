@@ -249,7 +249,7 @@ TEST_F(HostsTest, ARunsSendsShareOneServingSessionPerHostAndLeaveNothing) {
         {"hostb/zed", 1, "User zed is not logged in on hostb\n", {}},
         {"hostb/bea", 0, Sent("bea", bea), {&bea}},
         {"hostc/carol", 0, Sent("carol", carol), {&carol}},
-        {"hostb/everyone", 0, Sent("bea", bea) + Sent("bob", bob), {&bea, &bob}},
+        {"hostb/EVERYONE", 0, Sent("bea", bea) + Sent("bob", bob), {&bea, &bob}},
     };
     int round = 0;
     for (const Step& step : steps) {
@@ -257,8 +257,9 @@ TEST_F(HostsTest, ARunsSendsShareOneServingSessionPerHostAndLeaveNothing) {
         const std::string text = "note " + std::to_string(++round);
         const ChildResult sent = network->RunOnA({"SEND", text, step.target}, run);
         EXPECT_EQ(sent.status, step.status) << sent.err;
-        EXPECT_EQ(sent.out, step.report);
-        EXPECT_EQ(sent.err, "");
+        // A failure's line on standard error, a delivery's on standard output.
+        EXPECT_EQ(step.status == 0 ? sent.out : sent.err, step.report);
+        EXPECT_EQ(step.status == 0 ? sent.err : sent.out, "");
         for (PtyPair* terminal : {&bob, &bea, &carol}) {
             const bool reached =
                 std::find(step.reached.begin(), step.reached.end(), terminal) != step.reached.end();
