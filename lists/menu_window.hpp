@@ -74,7 +74,6 @@ class MenuWindow {
     void Redraw(MenuCall& call, bool force);
 
     const MenuGeometry& Geometry() const { return geo_; }
-    const MenuAttributes& Attributes() const { return attr_; }
     int& TopItems() { return topItems_; }
     int HighlightRow() const { return highlightRow_; }
     int ThumbRow() const { return thumbRow_; }

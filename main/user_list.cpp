@@ -62,7 +62,6 @@ void FetchDuringPause(ProgramState& state, TimedPause& pause) {
     if (!state.fileDir.empty()) ChangeDirectory(state.fileDir);
 
     TemporaryFile temp = CreateTemporaryFile(TempFilePrefix(state.fileDir, state.startDir));
-    state.tempFile = temp.name;
     const RemovedOnLeaving removal(temp.name);
     // What the command says on standard error is its reason for a failure: kept for the
     // report after the end, beside the error it leads to, not painted over the screen.

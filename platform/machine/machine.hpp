@@ -235,7 +235,6 @@ class Machine final : private InputSink {
 
 // The one machine of the process.
 Machine& TheMachine();
-bool MachineInstalled();
 void InstallMachine(std::unique_ptr<Machine> machine);
 
 }  // namespace qw::pc
