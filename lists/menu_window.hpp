@@ -5,12 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "console/box_lines.hpp"
 #include "console/colour_scheme.hpp"
 #include "console/windows.hpp"
 
 namespace qw::lists {
 
-constexpr char kSeparatorChar = static_cast<char>(196);  // "─"
+constexpr char kSeparatorChar = box::Single.horizontal;
 
 // The caller's variables for one call, passed by reference.
 struct MenuCall {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "console/box_lines.hpp"
 #include "console/dos_services.hpp"
 #include "console/errors.hpp"
 #include "console/keyboard_mouse.hpp"
@@ -61,9 +62,10 @@ std::string Repeat(char c, int count) {
 }
 
 void ShowMessageFrame(const std::string& messageText) {
-    const std::string top = "\xDA" + Repeat('\xC4', 53) + "\xBF";
-    const std::string middle = "\xB3" + Repeat(' ', 53) + "\xB3 ";
-    const std::string bottom = "\xC0" + Repeat('\xC4', 53) + "\xD9";
+    const BoxLines& lines = box::Single;
+    const std::string top = lines.topLeft + Repeat(lines.horizontal, 53) + lines.topRight;
+    const std::string middle = lines.vertical + Repeat(' ', 53) + lines.vertical + " ";
+    const std::string bottom = lines.bottomLeft + Repeat(lines.horizontal, 53) + lines.bottomRight;
     PrintColouredAt(6, 18, middle, attr::Frame);
     PrintColouredAt(8, 18, middle, attr::Frame);
     PrintColouredAt(6, 20, "Current message reads  :", attr::Info);
