@@ -112,6 +112,10 @@ std::vector<std::string> SelectRecipients(ProgramState& state) {
     }
 }
 
+void BindBlanks(std::string& messageText) {
+    ReplaceChar(messageText, " ", "\xFF");
+}
+
 std::vector<std::string> SendArguments(const std::string& messageText,
                                        const std::string& serverName,
                                        const std::string& recipient) {

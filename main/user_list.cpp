@@ -93,7 +93,6 @@ void EndCommandsRun(const ProgramState& state) {
 // for what is left of it after the second; nothing of it shows, and no failure is reported,
 // before the second is over.
 void FetchUserList(ProgramState& state) {
-    ReplaceChar(state.messageText, " ", "\xFF");
     ShowWaitScreen(state);
     TimedPause pause(1);
     try {

@@ -74,6 +74,12 @@ INSTANTIATE_TEST_SUITE_P(Settings, TempFilePrefixes,
                                            PrefixCase{"t", "/", "/t/"},
                                            PrefixCase{"/", "/home/u", "/"}));
 
+TEST(BindBlanks, TurnsEveryBlankIntoCharacter255AndNothingElse) {
+    std::string text = " two  words\t";
+    BindBlanks(text);
+    EXPECT_EQ(text, "\xFFtwo\xFF\xFFwords\t");
+}
+
 TEST(SendArguments, AreTheCommandTheMessageAndServerSlashName) {
     EXPECT_EQ(SendArguments("a\xFF\"b\"", "FS 1", "JOE"),
               (std::vector<std::string>{"SEND", "a\xFF\"b\"", "FS 1/JOE"}));
