@@ -8,6 +8,7 @@
 
 #include "netware/local/command_line_characters.hpp"
 #include "platform/cp437/cp437.hpp"
+#include "platform/cp437/utf8.hpp"
 
 namespace qw::netware {
 namespace {
@@ -132,7 +133,7 @@ std::string TerminalForm(char32_t character, TerminalCharset charset) {
     if (character < 0x80) return std::string(1, static_cast<char>(character));
     if (charset == TerminalCharset::kAscii) return PlainStandIn(character);
     std::string bytes;
-    AppendUtf8(bytes, character);
+    pc::utf8::Append(bytes, character);
     if (charset == TerminalCharset::kWholeUtf8) return bytes;
     return HoldsC1Byte(bytes) ? PlainStandIn(character) : bytes;
 }
