@@ -123,8 +123,9 @@ std::vector<std::string> SendArguments(const std::string& messageText,
 }
 
 void SendMessages(ProgramState& state, const std::vector<std::string>& recipients) {
-    const std::string program =
-        state.sendProgram.empty() ? FindProgram(kSendCommand) : state.sendProgram;
+    // Found on the PATH with the list command, before the directory changed: "" when there
+    // was none, which each run then reports as a missing command.
+    const std::string& program = state.sendProgram;
     ShowMessageFrame(state.messageText);
     Pause(kReadSeconds);
     // The send command says by its exit status whether the message reached the recipient;
