@@ -57,7 +57,6 @@ bool MenuWindow::Open(MenuCall& call, int width, int& lastRow, const ColourSchem
     geo_.width = std::max(width, 0);
     geo_.n = LastNonEmpty(call.items, static_cast<int>(call.items.size()) - 1);
     attr_ = MenuAttributes::From(scheme);
-    mouse_ = MouseTracking{};
     if (geo_.n == 0) return false;
 
     geo_.top = CursorRow();
