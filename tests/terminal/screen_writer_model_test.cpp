@@ -10,6 +10,7 @@
 #include "platform/cp437/cp437.hpp"
 #include "platform/terminal/attribute_style.hpp"
 #include "platform/terminal/screen_writer.hpp"
+#include "tests/support/named_cases.hpp"
 #include "tests/support/vterm_screen.hpp"
 
 // Last: its capability names are macros.
@@ -108,13 +109,21 @@ void ExpectShown(const VtermScreen& model, const Frame& frame, int step) {
         }
 }
 
-class WriterOnModel : public ::testing::TestWithParam<bool> {
+struct EraseCase {
+    const char* name;
+    bool backColourErase;
+};
+void PrintTo(const EraseCase& c, std::ostream* os) {
+    qw::test::PrintCase(c, os);
+}
+
+class WriterOnModel : public ::testing::TestWithParam<EraseCase> {
   protected:
     void SetUp() override {
         int error = 0;
         ASSERT_EQ(setupterm("xterm-256color", STDOUT_FILENO, &error), OK);
         strings_ = LoadTerminalStrings();
-        strings_.backColourErase = GetParam();
+        strings_.backColourErase = GetParam().backColourErase;
     }
     TerminalStrings strings_;
 };
@@ -145,10 +154,10 @@ TEST_P(WriterOnModel, ChangesReproduceEveryFrame) {
     EXPECT_GT(bytes, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Erase, WriterOnModel, ::testing::Values(true, false),
-                         [](const auto& tested) {
-                             return tested.param ? "InCurrentBackground" : "InDefaultBackground";
-                         });
+INSTANTIATE_TEST_SUITE_P(Erase, WriterOnModel,
+                         ::testing::Values(EraseCase{"InCurrentBackground", true},
+                                           EraseCase{"InDefaultBackground", false}),
+                         qw::test::CaseName{});
 
 }  // namespace
 }  // namespace qw::pc
