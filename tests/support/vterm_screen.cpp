@@ -84,6 +84,12 @@ void VtermScreen::Feed(std::string_view bytes) {
     Write(bytes.substr(start));
 }
 
+int VtermScreen::CursorColumn() const {
+    VTermPos cursor{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_.get()), &cursor);
+    return cursor.col + 1;
+}
+
 ModelCell VtermScreen::At(int row, int column) const {
     VTermScreenCell cell{};
     vterm_screen_get_cell(vterm_obtain_screen(vt_.get()), VTermPos{row - 1, column - 1}, &cell);

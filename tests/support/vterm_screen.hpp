@@ -31,6 +31,7 @@ class VtermScreen {
     // Whole escape sequences per call, as a writer's output comes.
     void Feed(std::string_view bytes);
     ModelCell At(int row, int column) const;  // 1-based
+    int CursorColumn() const;                 // 1-based
 
   private:
     void Write(std::string_view bytes);
