@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "console/box_lines.hpp"
 #include "console/per_run.hpp"
 #include "console/screen.hpp"
 #include "console/windows.hpp"
@@ -12,12 +13,7 @@ namespace {
 constexpr int kMaxLines = 23;
 constexpr int kShadowAttr = 8;
 constexpr int kShadowWidth = 2;  // columns right of the frame
-constexpr char kTopLeft = static_cast<char>(201);
-constexpr char kTopRight = static_cast<char>(187);
-constexpr char kBottomLeft = static_cast<char>(200);
-constexpr char kBottomRight = static_cast<char>(188);
-constexpr char kHorizontal = static_cast<char>(205);
-constexpr char kVertical = static_cast<char>(186);
+constexpr const BoxLines& kFrame = box::Double;
 
 // The one box the program can have up, and the rows saved under it.
 struct ShownBox {
@@ -80,13 +76,16 @@ void ShowBox(const std::string& text, int requestedWidth, const ColourScheme& sc
     SaveRegion(topRow, 1, box.lastRow + 1, box.columns, box.savedCells);
 
     const int left = screen.columns / 2 - (width + 4) / 2;
-    PrintAtCell(topRow, left, FrameLine(kTopLeft, kHorizontal, kTopRight, width), scheme.boxAttr);
+    PrintAtCell(topRow, left, FrameLine(kFrame.topLeft, kFrame.horizontal, kFrame.topRight, width),
+                scheme.boxAttr);
     for (int i = 1; i <= lineCount; ++i) {
-        PrintAtCell(topRow + i, left, FrameLine(kVertical, ' ', kVertical, width), scheme.boxAttr);
+        PrintAtCell(topRow + i, left, FrameLine(kFrame.vertical, ' ', kFrame.vertical, width),
+                    scheme.boxAttr);
         PrintAtCell(topRow + i, left + 2, lines[static_cast<std::size_t>(i - 1)],
                     scheme.boxTextAttr);
     }
-    PrintAtCell(bottomRow, left, FrameLine(kBottomLeft, kHorizontal, kBottomRight, width),
+    PrintAtCell(bottomRow, left,
+                FrameLine(kFrame.bottomLeft, kFrame.horizontal, kFrame.bottomRight, width),
                 scheme.boxAttr);
 
     const int right = left + width + 3;

@@ -48,11 +48,6 @@ int CellWidth() {
     return TheMachine().video.columns == pc::kColumns ? 8 : 16;
 }
 
-bool EgaOrVgaAnswers(int adapterCode) {
-    return adapterCode == 4 || adapterCode == 5 || adapterCode == 6 || adapterCode == 7 ||
-           adapterCode == 10 || adapterCode == 11;
-}
-
 }  // namespace
 
 // ---- keyboard ----------------------------------------------------------------------------
@@ -210,7 +205,8 @@ int MouseCellHeight() {
     const pc::Machine& machine = TheMachine();
     const bool monochrome = machine.bios.MonochromeController();
     const int rows = machine.bios.Peek(pc::BiosDataArea::kRowsMinusOne) + 1;
-    const bool tallScreen = !monochrome && EgaOrVgaAnswers(machine.adapterCode) && rows > 43;
+    const bool tallScreen =
+        !monochrome && pc::adapter::IsEgaOrVga(machine.adapterCode) && rows > 43;
     return tallScreen && machine.dos.version / 100 >= 10 ? 7 : 8;
 }
 

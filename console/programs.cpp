@@ -1,20 +1,13 @@
 #include "console/programs.hpp"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/random.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <cstdint>
-#include <cstdio>
 #include <map>
+#include <optional>
 #include <string_view>
 
 #include "console/dos_services.hpp"
 #include "console/errors.hpp"
+#include "console/per_run.hpp"
 #include "console/screen.hpp"
 #include "console/speaker.hpp"
 #include "platform/environment/environment_names.hpp"
@@ -107,33 +100,35 @@ int ShowOutputUntilEnd(pc::ChildProcess& child, pc::Machine& machine, const Prog
         if (!child.HasEnded()) machine.IdleWatching(child.WakeFd(), WaitLimit(run));
     }
     child.EndGroup();
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::duration<double>(kDrainSeconds);
+    const auto deadline = pc::DeadlineAfter(kDrainSeconds);
     while (outputOpen) {
         ShowWhatCame(child, outputOpen, run);
-        const std::chrono::duration<double> left = deadline - std::chrono::steady_clock::now();
-        if (!outputOpen || left.count() <= 0) break;
-        machine.IdleWatching(child.OutputFd(), left.count());
+        const double left = pc::SecondsUntil(deadline);
+        if (!outputOpen || left <= 0) break;
+        machine.IdleWatching(child.OutputFd(), left);
     }
     return child.Reap();
 }
 
-// Drawn once per machine: a run is one machine's life.
-const std::string& RunName(const pc::Machine& machine) {
-    static std::uint64_t serial = 0;
-    static std::string name;
-    if (name.empty() || serial != machine.serial()) {
-        std::uint32_t bits = 0;
-        if (getrandom(&bits, sizeof bits, 0) != sizeof bits) {
-            bits = static_cast<std::uint32_t>(getpid()) ^
-                   static_cast<std::uint32_t>(
-                       std::chrono::steady_clock::now().time_since_epoch().count());
-        }
-        char text[9];
-        std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>(bits));
-        name = text;
-        serial = machine.serial();
-    }
+struct RunNameState {
+    std::string name;
+};
+
+// The watches of the list file's growth share one instance for the run: see write_watch.hpp.
+struct RunWatches {
+    std::optional<pc::WriteWatches> watches;
+};
+
+const pc::WriteWatches& Watches() {
+    std::optional<pc::WriteWatches>& watches = PerRun<RunWatches>().watches;
+    if (!watches) watches.emplace();
+    return *watches;
+}
+
+// Drawn once per run, so that every command of the run is told the same.
+const std::string& RunName() {
+    std::string& name = PerRun<RunNameState>().name;
+    if (name.empty()) name = pc::NewRunName();
     return name;
 }
 
@@ -141,7 +136,7 @@ std::map<std::string, std::string> ChildEnvironment(const pc::Machine& machine,
                                                     const ProgramRun& run) {
     std::map<std::string, std::string> environment = machine.dos.environment;
     environment[qw::environment::kCharset] = "CP437";
-    environment[qw::environment::kRun] = RunName(machine);
+    environment[qw::environment::kRun] = RunName();
     for (const auto& [name, value] : run.environment) environment[name] = value;
     return environment;
 }
@@ -163,6 +158,7 @@ int RunProgram(const std::vector<std::string>& argv, const ProgramRun& run) {
         options.program = run.program;
         options.outputFd = run.outputFd;
         options.fileSizeLimit = run.fileSizeLimit;
+        if (run.fileSizeLimit > 0) options.writeWatches = &Watches();
         child = pc::ChildProcess::Start(argv, ChildEnvironment(machine, run), options, failure);
     }
     if (!child) {
@@ -180,35 +176,17 @@ int RunProgram(const std::vector<std::string>& argv, const ProgramRun& run) {
 }
 
 void RunAtEnd(const std::vector<std::string>& argv, const std::string& program) {
-    constexpr int kEndSeconds = 10;
+    constexpr double kEndSeconds = 10;
     try {
         if (program.empty()) return;
-        const UniqueFd nowhere(open("/dev/null", O_WRONLY | O_CLOEXEC));
         pc::ChildProcess::StartFailure failure;
         pc::ChildProcess::Options options;
         options.program = program;
-        options.outputFd = nowhere.Get();
         auto child =
             pc::ChildProcess::Start(argv, ChildEnvironment(pc::TheMachine(), {}), options, failure);
-        if (!child) return;
-        // Its own standard error is drained and dropped as it goes. Where the system gives no
-        // descriptor for its end, a short tick stands in, so the deadline holds there too.
-        constexpr int kTickMilliseconds = 50;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kEndSeconds);
-        std::string dropped;
-        bool outputOpen = true;
-        while (!child->HasEnded() && std::chrono::steady_clock::now() < deadline) {
-            if (outputOpen) outputOpen = child->ReadOutput(dropped);
-            dropped.clear();
-            const bool ending = child->WakeFd() >= 0;
-            pollfd waiting{ending ? child->WakeFd() : -1, POLLIN, 0};
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            const auto wait = std::max<std::int64_t>(left.count(), 0);
-            poll(&waiting, 1,
-                 static_cast<int>(ending ? wait : std::min<std::int64_t>(wait, kTickMilliseconds)));
-        }
-        // What is still running past the deadline goes with the child (its destructor).
+        // Its output is read and dropped (caps of nothing); past the deadline it is ended
+        // with its group.
+        if (child) child->Exchange({}, {.deadline = pc::DeadlineAfter(kEndSeconds)});
     } catch (...) {
     }
 }

@@ -5,7 +5,11 @@
 
 #include <string>
 
+#include "platform/machine/adapter_codes.hpp"
+
 namespace qw {
+
+namespace adapter = pc::adapter;  // the adapter codes by name, for the modules
 
 constexpr int KeepAttribute = 255;  // write characters only (also -1)
 constexpr int ActivePage = -1;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "console/box_lines.hpp"
 #include "console/cells.hpp"
 #include "console/screen.hpp"
 
@@ -14,17 +15,23 @@ namespace {
 // horizontal, vertical, top-left, top-right, bottom-left, bottom-right
 using FrameCharacters = std::array<std::uint8_t, 6>;
 
+FrameCharacters Bytes(const BoxLines& lines) {
+    const auto byte = [](char c) { return static_cast<std::uint8_t>(c); };
+    return {byte(lines.horizontal), byte(lines.vertical),   byte(lines.topLeft),
+            byte(lines.topRight),   byte(lines.bottomLeft), byte(lines.bottomRight)};
+}
+
 FrameCharacters FrameFor(int style) {
     const auto code = static_cast<std::uint8_t>(style & 0xFF);
     switch (code) {
         case 1:
-            return {196, 179, 218, 191, 192, 217};
+            return Bytes(box::Single);
         case 2:
-            return {205, 186, 201, 187, 200, 188};
+            return Bytes(box::Double);
         case 3:
-            return {205, 179, 213, 184, 212, 190};
+            return Bytes(box::DoubleAcross);
         case 4:
-            return {196, 186, 214, 183, 211, 189};
+            return Bytes(box::DoubleDown);
         default:
             return {code, code, code, code, code, code};
     }

@@ -9,16 +9,23 @@ namespace qw {
 
 namespace {
 
-// One window at a time, kept from opening to closing across polled calls of one run.
-lists::MenuWindow& TheWindow() {
-    return PerRun<lists::MenuWindow>();
+// One window at a time, and what its polls saw of the pointer, kept from opening to closing
+// across polled calls of one run.
+struct OpenMenu {
+    lists::MenuWindow window;
+    lists::MouseTracking mouse;
+};
+
+OpenMenu& TheMenu() {
+    return PerRun<OpenMenu>();
 }
 
-void PollOnce(lists::MenuWindow& window, lists::MenuCall& call) {
+void PollOnce(OpenMenu& menu, lists::MenuCall& call) {
+    lists::MenuWindow& window = menu.window;
     const int currentBefore = call.current;
     const int topBefore = window.TopItems();
     call.key = InKey();
-    lists::PollMouse(window, call);
+    lists::PollMouse(window, menu.mouse, call);
     lists::HandleKey(window, call);
     if (!call.key.empty() || call.current != currentBefore || window.TopItems() != topBefore) {
         window.Redraw(call, false);
@@ -34,7 +41,8 @@ bool EndsTheMenu(const std::string& key) {
 
 void VERTMENU(std::vector<std::string>& items, int& current, int width, int& lastRow,
               std::string& key, int& mode, const ColourScheme& scheme) {
-    lists::MenuWindow& window = TheWindow();
+    OpenMenu& menu = TheMenu();
+    lists::MenuWindow& window = menu.window;
     lists::MenuCall call{items, current, key};
     if (mode == menumode::Close) {
         window.Close();
@@ -44,6 +52,7 @@ void VERTMENU(std::vector<std::string>& items, int& current, int width, int& las
     const bool opens =
         modal || mode == menumode::Open || mode == menumode::Ended || !window.IsOpen();
     if (opens) {
+        menu.mouse = {};
         if (!window.Open(call, width, lastRow, scheme)) {
             // Nothing to choose from: the list is left as if cancelled.
             key = lists::kEscKey;
@@ -55,7 +64,7 @@ void VERTMENU(std::vector<std::string>& items, int& current, int width, int& las
         window.Highlight(call);
     }
     do {
-        PollOnce(window, call);
+        PollOnce(menu, call);
         if (EndsTheMenu(key)) {
             if (modal) {
                 window.Close();

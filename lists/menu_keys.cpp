@@ -34,7 +34,8 @@ void Step(MenuWindow& window, MenuCall& call, int step) {
     const int target = NextSelectable(call, call.current + step, step, geo.n);
     if (target != 0) {
         const int edgeRow = step < 0 ? geo.first : geo.bottom;
-        if (window.HighlightRow() == edgeRow) window.TopItems() += target - call.current;
+        if (window.HighlightRow() == edgeRow)
+            window.ScrollTo(window.TopItems() + target - call.current);
         call.current = target;
         return;
     }
@@ -62,10 +63,11 @@ void FirstLetterSearch(MenuWindow& window, MenuCall& call) {
     if (found == 0 && call.current > 1) found = search(1);
     if (found == 0) return;
     call.current = found;
-    int& top = window.TopItems();
+    int top = window.TopItems();
     const int visible = window.Geometry().visible;
     if (found > top + visible) top = found - visible;  // shows on the last row
     if (found <= top) top = found - 1;                 // shows on the first row
+    window.ScrollTo(top);
 }
 
 // The item now under the bar after the view has moved.
@@ -75,7 +77,7 @@ int ItemOnBarRow(MenuWindow& window) {
 
 void HandleScanKey(MenuWindow& window, MenuCall& call, int scanCode) {
     const MenuGeometry& geo = window.Geometry();
-    int& top = window.TopItems();
+    const int top = window.TopItems();
     switch (scanCode) {
         case scan::Up:
             Step(window, call, -1);
@@ -85,21 +87,22 @@ void HandleScanKey(MenuWindow& window, MenuCall& call, int scanCode) {
             break;
         case scan::PgUp:
             if (top > 0) {
-                top = std::max(top - geo.visible, 0);
+                window.ScrollTo(std::max(top - geo.visible, 0));
                 call.current = ItemOnBarRow(window);
             }
             break;
         case scan::PgDn:
-            top = top + 2 * geo.visible < geo.n ? top + geo.visible : geo.n - geo.visible;
+            window.ScrollTo(top + 2 * geo.visible < geo.n ? top + geo.visible
+                                                          : geo.n - geo.visible);
             call.current = ItemOnBarRow(window);
             break;
         case scan::Home:
             call.current = 1;
-            top = 0;
+            window.ScrollTo(0);
             break;
         case scan::End:
             call.current = geo.n;
-            top = geo.n - geo.visible;
+            window.ScrollTo(geo.n - geo.visible);
             break;
         default:
             break;

@@ -72,11 +72,10 @@ void DragThumb(MenuWindow& window, MenuCall& call, int row) {
     if (p <= geo.first) p = geo.first + 1;
     const double fraction = static_cast<double>(p - geo.first - 1) / (geo.visible - 3);
     call.current = static_cast<int>(std::floor((geo.n - 1) * fraction)) + 1;
-    window.TopItems() = std::min(call.current - 1, geo.n - geo.visible);
+    window.ScrollTo(std::min(call.current - 1, geo.n - geo.visible));
 }
 
-void OnTrack(MenuWindow& window, MenuCall& call, const Pointer& pointer) {
-    MouseTracking& mouse = window.Mouse();
+void OnTrack(MenuWindow& window, MouseTracking& mouse, MenuCall& call, const Pointer& pointer) {
     if (pointer.ButtonDown()) {
         if (mouse.draggingThumb && pointer.row != mouse.previousRow) {
             DragThumb(window, call, pointer.row);
@@ -106,12 +105,12 @@ bool RepeatDue(MouseTracking& mouse, const Pointer& pointer) {
     return true;
 }
 
-void OnArrow(MenuWindow& window, MenuCall& call, const Pointer& pointer) {
+void OnArrow(MenuWindow& window, MouseTracking& mouse, MenuCall& call, const Pointer& pointer) {
     const MenuGeometry& geo = window.Geometry();
     const int top = window.TopItems();
     const bool upArrow = pointer.row == geo.first;
     if (!upArrow && pointer.row != geo.bottom) return;
-    if (!RepeatDue(window.Mouse(), pointer)) return;
+    if (!RepeatDue(mouse, pointer)) return;
     // The bar first goes to the edge row, then the view scrolls.
     if (upArrow) {
         if (call.current > top + 1) call.current = top + 2;
@@ -122,8 +121,8 @@ void OnArrow(MenuWindow& window, MenuCall& call, const Pointer& pointer) {
     }
 }
 
-void OnEdge(MenuWindow& window, MenuCall& call, const Pointer& pointer) {
-    if (RepeatDue(window.Mouse(), pointer)) {
+void OnEdge(MenuWindow& window, MouseTracking& mouse, MenuCall& call, const Pointer& pointer) {
+    if (RepeatDue(mouse, pointer)) {
         call.key = ScanKey(pointer.row < window.Geometry().first ? scan::Up : scan::Down);
     }
 }
@@ -135,9 +134,9 @@ bool OnItem(const MenuGeometry& geo, const Pointer& pointer) {
 
 // A click released on an item: the second on the same item within half a second is a
 // double click, which stands for Enter.
-void ClickReleased(MenuWindow& window, MenuCall& call, const Pointer& pointer) {
+void ClickReleased(MenuWindow& window, MouseTracking& mouse, MenuCall& call,
+                   const Pointer& pointer) {
     const MenuGeometry& geo = window.Geometry();
-    MouseTracking& mouse = window.Mouse();
     if (!OnItem(geo, pointer)) return;
     // Press and release may arrive together: the press selects first.
     if (pointer.count > 0) SelectUnderPointer(window, call, pointer);
@@ -157,23 +156,23 @@ void ClickReleased(MenuWindow& window, MenuCall& call, const Pointer& pointer) {
     }
 }
 
-void OnRelease(MenuWindow& window, MenuCall& call, const Pointer& pointer) {
-    ClickReleased(window, call, pointer);
-    window.Mouse().clickPending = false;
+void OnRelease(MenuWindow& window, MouseTracking& mouse, MenuCall& call, const Pointer& pointer) {
+    ClickReleased(window, mouse, call, pointer);
+    mouse.clickPending = false;
     ReleaseConfinement(window.Geometry());
 }
 
 // Input that arrives in one burst shows only the last state: every press but the last,
 // and a press still pending from an earlier poll, was released in between.
-void ReleasesMissed(MenuWindow& window, MenuCall& call, const Pointer& pointer) {
-    const MouseTracking& mouse = window.Mouse();
+void ReleasesMissed(MenuWindow& window, MouseTracking& mouse, MenuCall& call,
+                    const Pointer& pointer) {
     int missed = pointer.count - 1 + (mouse.clickPending && !mouse.onTrack ? 1 : 0);
-    for (; missed > 0 && call.key != kEnterKey; --missed) ClickReleased(window, call, pointer);
+    for (; missed > 0 && call.key != kEnterKey; --missed)
+        ClickReleased(window, mouse, call, pointer);
 }
 
-void NotePress(MenuWindow& window, const Pointer& pointer) {
+void NotePress(MenuWindow& window, MouseTracking& mouse, const Pointer& pointer) {
     const MenuGeometry& geo = window.Geometry();
-    MouseTracking& mouse = window.Mouse();
     mouse.clickPending = true;
     const bool onTrackRow = pointer.row > geo.first && pointer.row < geo.bottom;
     if (geo.scrolling && pointer.column == geo.right && onTrackRow) {
@@ -185,27 +184,27 @@ void NotePress(MenuWindow& window, const Pointer& pointer) {
     }
 }
 
-void InsideWindow(MenuWindow& window, MenuCall& call, const Pointer& pointer) {
+void InsideWindow(MenuWindow& window, MouseTracking& mouse, MenuCall& call,
+                  const Pointer& pointer) {
     const MenuGeometry& geo = window.Geometry();
-    MouseTracking& mouse = window.Mouse();
     if (pointer.count > 0) {
-        ReleasesMissed(window, call, pointer);
-        NotePress(window, pointer);
+        ReleasesMissed(window, mouse, call, pointer);
+        NotePress(window, mouse, pointer);
     }
     const bool pressedNow = pointer.ButtonDown() || pointer.count > 0;
     if (mouse.onTrack) {
-        OnTrack(window, call, pointer);
+        OnTrack(window, mouse, call, pointer);
     } else if (pointer.column == geo.right && geo.scrolling && pressedNow) {
-        OnArrow(window, call, pointer);
+        OnArrow(window, mouse, call, pointer);
     } else if (pointer.status == 1 && geo.scrolling &&
                (pointer.row < geo.first || pointer.row > geo.bottom)) {
-        OnEdge(window, call, pointer);
+        OnEdge(window, mouse, call, pointer);
     } else if (pointer.ButtonDown()) {
         const bool moved =
             pointer.row != mouse.previousRow || pointer.column != mouse.previousColumn;
         if (moved || pointer.count > 0) SelectUnderPointer(window, call, pointer);
     } else if (mouse.clickPending) {
-        OnRelease(window, call, pointer);
+        OnRelease(window, mouse, call, pointer);
     }
     mouse.previousRow = pointer.row;
     mouse.previousColumn = pointer.column;
@@ -213,9 +212,8 @@ void InsideWindow(MenuWindow& window, MenuCall& call, const Pointer& pointer) {
 
 }  // namespace
 
-void PollMouse(MenuWindow& window, MenuCall& call) {
+void PollMouse(MenuWindow& window, MouseTracking& mouse, MenuCall& call) {
     const MenuGeometry& geo = window.Geometry();
-    MouseTracking& mouse = window.Mouse();
     std::string driverState(static_cast<std::size_t>(MouseStateSize()), ' ');
     MouseSaveState(driverState);
     const Pointer pointer = ReadPointer(geo.cellHeight);
@@ -240,7 +238,7 @@ void PollMouse(MenuWindow& window, MenuCall& call) {
         }
         return;
     }
-    if (mouse.inside) InsideWindow(window, call, pointer);
+    if (mouse.inside) InsideWindow(window, mouse, call, pointer);
 }
 
 }  // namespace qw::lists

@@ -15,11 +15,11 @@ namespace {
 constexpr int kShadowAttr = 8;
 const std::string kUpArrow(1, static_cast<char>(24));
 const std::string kDownArrow(1, static_cast<char>(25));
-const std::string kTrack(1, static_cast<char>(178));
+const std::string kTrack(1, box::Shade);
 const std::string kThumb(1, static_cast<char>(8));
 
 std::string FrameLine(char leftCorner, int width, char rightCorner) {
-    return leftCorner + std::string(static_cast<std::size_t>(width + 2), static_cast<char>(205)) +
+    return leftCorner + std::string(static_cast<std::size_t>(width + 2), box::Double.horizontal) +
            rightCorner;
 }
 
@@ -57,7 +57,6 @@ bool MenuWindow::Open(MenuCall& call, int width, int& lastRow, const ColourSchem
     geo_.width = std::max(width, 0);
     geo_.n = LastNonEmpty(call.items, static_cast<int>(call.items.size()) - 1);
     attr_ = MenuAttributes::From(scheme);
-    mouse_ = MouseTracking{};
     if (geo_.n == 0) return false;
 
     geo_.top = CursorRow();
@@ -95,20 +94,20 @@ void MenuWindow::DrawFrame(MenuCall& call) {
             call.items[static_cast<std::size_t>(i)] = separator;
         }
     }
-    PrintAt(FrameLine(static_cast<char>(201), geo_.width, static_cast<char>(187)), geo_.top,
-            geo_.left, attr_.frame);
+    PrintAt(FrameLine(box::Double.topLeft, geo_.width, box::Double.topRight), geo_.top, geo_.left,
+            attr_.frame);
     for (int row = geo_.first; row <= geo_.bottom; ++row) DrawItemRow(call, row);
-    PrintAt(FrameLine(static_cast<char>(200), geo_.width, static_cast<char>(188)), geo_.bottom + 1,
+    PrintAt(FrameLine(box::Double.bottomLeft, geo_.width, box::Double.bottomRight), geo_.bottom + 1,
             geo_.left, attr_.frame);
 }
 
 void MenuWindow::DrawItemRow(const MenuCall& call, int row) {
     const int item = geo_.ItemAt(row, topItems_);
-    PrintAt(std::string{static_cast<char>(186), ' '}, row, geo_.left, attr_.frame);
+    PrintAt(std::string{box::Double.vertical, ' '}, row, geo_.left, attr_.frame);
     PrintAt(FitTo(call.items[static_cast<std::size_t>(item)], geo_.width + 1), row, geo_.left + 2,
             attr_.text);
     if (!geo_.scrolling) {
-        PrintAt(std::string(1, static_cast<char>(186)), row, geo_.right, attr_.frame);
+        PrintAt(std::string(1, box::Double.vertical), row, geo_.right, attr_.frame);
     } else if (row == geo_.first) {
         PrintAt(kUpArrow, row, geo_.right, attr_.scrollBar);
     } else if (row == geo_.bottom) {

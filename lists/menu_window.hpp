@@ -5,12 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "console/box_lines.hpp"
 #include "console/colour_scheme.hpp"
 #include "console/windows.hpp"
 
 namespace qw::lists {
 
-constexpr char kSeparatorChar = static_cast<char>(196);  // "─"
+constexpr char kSeparatorChar = box::Single.horizontal;
 
 // The caller's variables for one call, passed by reference.
 struct MenuCall {
@@ -45,21 +46,6 @@ struct MenuGeometry {
     int ItemAt(int row, int topItems) const { return row - first + 1 + topItems; }
 };
 
-// Mouse bookkeeping between polls.
-struct MouseTracking {
-    bool inside = false;  // the last press was inside the window
-    bool clickPending = false;
-    bool onTrack = false;
-    bool draggingThumb = false;
-    bool putBack = false;  // a press outside has been put back once
-    int previousRow = 0;
-    int previousColumn = 0;
-    double autoRepeatTime = 0;
-    bool haveClick = false;  // a single click is remembered
-    double clickTime = 0;
-    int clickItem = 0;
-};
-
 class MenuWindow {
   public:
     // Draws the window at the cursor. Returns false (nothing drawn) for a list without items.
@@ -74,11 +60,11 @@ class MenuWindow {
     void Redraw(MenuCall& call, bool force);
 
     const MenuGeometry& Geometry() const { return geo_; }
-    const MenuAttributes& Attributes() const { return attr_; }
-    int& TopItems() { return topItems_; }
+    int TopItems() const { return topItems_; }
+    // Sets how many items lie above the window; the next Redraw keeps it within the list.
+    void ScrollTo(int topItems) { topItems_ = topItems; }
     int HighlightRow() const { return highlightRow_; }
     int ThumbRow() const { return thumbRow_; }
-    MouseTracking& Mouse() { return mouse_; }
 
   private:
     void DrawFrame(MenuCall& call);
@@ -95,7 +81,6 @@ class MenuWindow {
     int printedTop_ = 0;
     int highlightRow_ = 0;
     int thumbRow_ = 0;
-    MouseTracking mouse_;
 };
 
 bool IsSeparator(const std::string& item);

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "console/box_lines.hpp"
+
 namespace qw::lists {
 
 namespace {
 
-constexpr char kFieldEnd = static_cast<char>(179);  // "│"
+constexpr char kFieldEnd = box::Single.vertical;
 
 void TrimTrailingBlanks(std::string& text) {
     const std::size_t last = text.find_last_not_of(' ');

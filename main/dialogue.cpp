@@ -22,10 +22,14 @@ constexpr int kMessageFieldMax = 45;
 enum class Step { Prompt, Box, Check };
 
 bool IsHotKeyCode(int code) {
-    return code > 58;
+    return code >= hotkey::FirstScan;
 }
-bool IsFunctionKeyCode(int code) {
-    return code >= 59 && code <= 69;
+
+// The unshifted function keys, and the one code past F10, bring the prompt back after the
+// key has acted; their other forms go on as if the text were accepted.
+constexpr int kLastPromptAgainCode = scan::F10 + 1;
+bool BringsPromptBack(int code) {
+    return code >= scan::F1 && code <= kLastPromptAgainCode;
 }
 
 // After a function key in the box: acts on it, then the prompt again or, for the
@@ -33,7 +37,7 @@ bool IsFunctionKeyCode(int code) {
 Step AfterFunctionKey(ProgramState& state) {
     state.answerCode = state.exitKey;
     HandleHotKey(state);
-    return IsFunctionKeyCode(state.answerCode) ? Step::Prompt : Step::Check;
+    return BringsPromptBack(state.answerCode) ? Step::Prompt : Step::Check;
 }
 
 // The Edit question: returns the answer after any hot key it carried has acted.

@@ -18,8 +18,9 @@ constexpr int kHelpTopRow = 3;
 
 // The pop-ups of F3 and F5 test the adapter code themselves, so "/B" does not reach them.
 bool PopUpInColour() {
-    int adapter = DetectAdapter();
-    return adapter == 3 || adapter == 5 || adapter == 7 || adapter == 9 || adapter == 10;
+    const int code = DetectAdapter();
+    return code == adapter::Cga || code == adapter::EgaColour || code == adapter::VgaColour ||
+           code == adapter::OtherCombination || code == adapter::EgaColourSwitched;
 }
 
 void RunCalculator() {

@@ -16,8 +16,10 @@ constexpr int kMessageTop = 11;
 constexpr int kMessageBottom = 20;
 constexpr double kWarningSeconds = 4;
 
-bool IsColourAdapter(int adapter) {
-    return adapter == 3 || (adapter >= 5 && adapter <= 9) || adapter == 11;
+bool IsColourAdapter(int code) {
+    return code == adapter::Cga ||
+           (code >= adapter::EgaColour && code <= adapter::OtherCombination) ||
+           code == adapter::VgaMonochromeInColour;
 }
 
 std::string SwitchText(const std::string& commandLine) {

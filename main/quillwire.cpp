@@ -32,6 +32,7 @@ namespace {
                 stage = RunMessageForm(state);
                 break;
             case Stage::UserList:
+                BindBlanks(state.messageText);
                 FetchUserList(state);
                 stage = Stage::Selection;
                 break;

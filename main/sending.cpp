@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "console/box_lines.hpp"
 #include "console/dos_services.hpp"
 #include "console/errors.hpp"
 #include "console/keyboard_mouse.hpp"
@@ -61,9 +62,10 @@ std::string Repeat(char c, int count) {
 }
 
 void ShowMessageFrame(const std::string& messageText) {
-    const std::string top = "\xDA" + Repeat('\xC4', 53) + "\xBF";
-    const std::string middle = "\xB3" + Repeat(' ', 53) + "\xB3 ";
-    const std::string bottom = "\xC0" + Repeat('\xC4', 53) + "\xD9";
+    const BoxLines& lines = box::Single;
+    const std::string top = lines.topLeft + Repeat(lines.horizontal, 53) + lines.topRight;
+    const std::string middle = lines.vertical + Repeat(' ', 53) + lines.vertical + " ";
+    const std::string bottom = lines.bottomLeft + Repeat(lines.horizontal, 53) + lines.bottomRight;
     PrintColouredAt(6, 18, middle, attr::Frame);
     PrintColouredAt(8, 18, middle, attr::Frame);
     PrintColouredAt(6, 20, "Current message reads  :", attr::Info);
@@ -110,6 +112,10 @@ std::vector<std::string> SelectRecipients(ProgramState& state) {
     }
 }
 
+void BindBlanks(std::string& messageText) {
+    ReplaceChar(messageText, " ", "\xFF");
+}
+
 std::vector<std::string> SendArguments(const std::string& messageText,
                                        const std::string& serverName,
                                        const std::string& recipient) {
@@ -117,8 +123,9 @@ std::vector<std::string> SendArguments(const std::string& messageText,
 }
 
 void SendMessages(ProgramState& state, const std::vector<std::string>& recipients) {
-    const std::string program =
-        state.sendProgram.empty() ? FindProgram(kSendCommand) : state.sendProgram;
+    // Found on the PATH with the list command, before the directory changed: "" when there
+    // was none, which each run then reports as a missing command.
+    const std::string& program = state.sendProgram;
     ShowMessageFrame(state.messageText);
     Pause(kReadSeconds);
     // The send command says by its exit status whether the message reached the recipient;

@@ -19,6 +19,10 @@ std::vector<std::string> SelectRecipients(ProgramState& state);
 // command printed goes into the exit report.
 [[noreturn]] void SendMessages(ProgramState& state, const std::vector<std::string>& recipients);
 
+// Every blank of the accepted message becomes code page 437's character 255, which shows as
+// a blank; the message keeps that form and is sent so.
+void BindBlanks(std::string& messageText);
+
 // The send command's argument vector for one recipient: exactly what a POSIX shell would
 // give it for the line SEND "message" SERVER/NAME, with nothing in them interpreted.
 std::vector<std::string> SendArguments(const std::string& messageText,

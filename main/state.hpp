@@ -28,7 +28,6 @@ struct ProgramState {
     int exitKey = 0;
     // user list: userNames[1..userCount - 1] hold the names, element 0 is unused
     std::string startDir;
-    std::string tempFile;
     std::string listProgram;  // the commands as found before the directory changed
     std::string sendProgram;
     std::vector<std::string> userNames;

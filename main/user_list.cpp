@@ -74,7 +74,6 @@ void FetchDuringPause(ProgramState& state, TimedPause& pause) {
     if (!state.fileDir.empty()) ChangeDirectory(state.fileDir);
 
     TemporaryFile temp = CreateTemporaryFile(TempFilePrefix(state.fileDir, state.startDir));
-    state.tempFile = temp.name;
     const RemovedOnLeaving removal(temp.name);
     // What the command says on standard error is its reason for a failure: kept for the
     // report after the end, beside the error it leads to, not painted over the screen.
@@ -107,7 +106,6 @@ void EndCommandsRun(const ProgramState& state) {
 // for what is left of it after the second; nothing of it shows, and no failure is reported,
 // before the second is over.
 void FetchUserList(ProgramState& state) {
-    ReplaceChar(state.messageText, " ", "\xFF");
     ShowWaitScreen(state);
     TimedPause pause(1);
     try {

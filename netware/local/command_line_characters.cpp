@@ -1,7 +1,6 @@
 #include "netware/local/command_line_characters.hpp"
 
 #include "platform/cp437/cp437.hpp"
-#include "platform/cp437/utf8.hpp"
 
 namespace qw::netware {
 
@@ -19,10 +18,6 @@ std::u32string Cp437Characters(std::string_view bytes) {
         characters += value < 0x20 ? static_cast<char32_t>(value) : Cp437ToUnicode(value);
     }
     return characters;
-}
-
-void AppendUtf8(std::string& out, char32_t codePoint) {
-    pc::utf8::Append(out, codePoint);
 }
 
 }  // namespace qw::netware

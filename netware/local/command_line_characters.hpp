@@ -1,4 +1,4 @@
-// Code page 437 characters as Unicode, and UTF-8 encoding, for text bound for a terminal.
+// Code page 437 characters as Unicode, for text bound for a terminal.
 #pragma once
 
 #include <string>
@@ -12,7 +12,5 @@ char32_t Cp437ToUnicode(unsigned char byte);
 
 // Code page 437 text from a command line as Unicode: the bytes below 0x20 stay controls.
 std::u32string Cp437Characters(std::string_view bytes);
-
-void AppendUtf8(std::string& out, char32_t codePoint);
 
 }  // namespace qw::netware

@@ -3,6 +3,7 @@
 #include "netware/local/command_line_characters.hpp"
 #include "netware/local/message_charset.hpp"
 #include "netware/local/terminal_text.hpp"
+#include "platform/cp437/utf8.hpp"
 
 namespace qw::netware {
 
@@ -14,7 +15,7 @@ std::string ListingText(std::string_view bytes, bool keepBlanks) {
             continue;
         }
         std::string own;
-        AppendUtf8(own, c);
+        pc::utf8::Append(own, c);
         // SEND's own cleaning of the one character: dropped, a stand-in, or itself.
         const CleanText written =
             CleanCharacters(std::u32string_view(&c, 1), TerminalCharset::kUtf8);

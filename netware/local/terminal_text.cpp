@@ -12,6 +12,7 @@
 #include "netware/local/character_widths.hpp"
 #include "netware/local/command_line_characters.hpp"
 #include "platform/cp437/cp437.hpp"
+#include "platform/cp437/utf8.hpp"
 
 namespace qw::netware {
 namespace {
@@ -152,7 +153,7 @@ std::string TerminalForm(char32_t character, TerminalCharset charset) {
     if (character < 0x80) return std::string(1, static_cast<char>(character));
     if (charset == TerminalCharset::kAscii) return StandInFor(character);
     std::string bytes;
-    AppendUtf8(bytes, character);
+    pc::utf8::Append(bytes, character);
     if (charset == TerminalCharset::kWholeUtf8) return bytes;
     return HoldsC1Byte(bytes) ? StandInFor(character) : bytes;
 }

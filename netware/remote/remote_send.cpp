@@ -12,6 +12,7 @@
 #include "netware/remote/ssh_failure.hpp"
 #include "netware/remote/ssh_run.hpp"
 #include "netware/remote/ssh_settings.hpp"
+#include "platform/cp437/utf8.hpp"
 
 namespace qw::netware {
 namespace {
@@ -28,7 +29,7 @@ std::string WireText(std::u32string_view message) {
     for (const char32_t c : message) {
         if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) continue;
         std::string one;
-        AppendUtf8(one, c);
+        pc::utf8::Append(one, c);
         if (text.size() + one.size() > kFrameMessageCap) break;
         text += one;
     }

@@ -2,7 +2,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <iostream>
 
@@ -11,25 +10,23 @@
 #include "netware/remote/remote_frame.hpp"
 #include "netware/remote/remote_send.hpp"
 #include "platform/environment/environment_names.hpp"
+#include "platform/process/process.hpp"
 
 namespace qw::netware {
 namespace {
 
 // A sender that stops half-way does not keep this process waiting longer.
-constexpr auto kRequestTime = std::chrono::seconds(10);
+constexpr double kRequestSeconds = 10;
 constexpr int kRefused = 2;
 
 // Standard input to its end; false when it is larger than any request or comes too slowly.
 bool ReadRequest(std::string& frame) {
-    const auto deadline = std::chrono::steady_clock::now() + kRequestTime;
+    const auto deadline = pc::DeadlineAfter(kRequestSeconds);
     char buffer[4096];
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
+        const auto left = static_cast<int>(pc::SecondsUntil(deadline) * 1000);
         pollfd waiting{STDIN_FILENO, POLLIN, 0};
-        if (left.count() <= 0 || poll(&waiting, 1, static_cast<int>(left.count())) == 0) {
-            return false;
-        }
+        if (left <= 0 || poll(&waiting, 1, left) == 0) return false;
         const ssize_t count = read(STDIN_FILENO, buffer, sizeof buffer);
         if (count < 0 && errno == EINTR) continue;
         if (count < 0) return false;

@@ -3,7 +3,6 @@
 #include <signal.h>
 
 #include <cerrno>
-#include <chrono>
 #include <iterator>
 
 #include "platform/process/process.hpp"
@@ -78,7 +77,7 @@ SshRun RunSsh(const std::vector<std::string>& argv, std::string_view input, int 
     }
     // A client that has gone must not take this program with it when its input is written.
     signal(SIGPIPE, SIG_IGN);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(deadlineSeconds);
+    const auto deadline = pc::DeadlineAfter(deadlineSeconds);
     pc::ChildProcess::Options options;
     options.program = argv[0];
     options.inputPipe = true;

@@ -31,7 +31,7 @@ class RecordingPrinter : public PrinterPort {
 };
 
 struct HeadlessOptions {
-    int adapterCode = 7;
+    int adapterCode = adapter::VgaColour;
     bool monochromeController = false;
     bool mouseInstalled = true;
     double startSeconds = 9 * 3600;  // time of day when the machine starts

@@ -50,7 +50,7 @@ Frame DisplayBuffer::Compose(const Machine& machine) {
     }
     ApplyPointer(machine.mouse, frame);
     ComposeCursor(video, frame);
-    frame.monochrome = machine.adapterCode == 1;
+    frame.monochrome = machine.adapterCode == adapter::Monochrome;
     return frame;
 }
 

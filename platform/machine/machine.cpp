@@ -272,10 +272,6 @@ Machine& TheMachine() {
     return *Installed();
 }
 
-bool MachineInstalled() {
-    return Installed() != nullptr;
-}
-
 void InstallMachine(std::unique_ptr<Machine> machine) {
     Installed() = std::move(machine);
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/machine/adapter_codes.hpp"
 #include "platform/machine/input.hpp"
 #include "platform/machine/refusal_tune.hpp"
 
@@ -186,7 +187,7 @@ class Machine final : private InputSink {
     BiosDataArea bios;
     MouseDriver mouse;
     DosState dos;
-    int adapterCode = 7;  // what the host reports for the display
+    int adapterCode = adapter::VgaColour;  // what the host reports for the display
     std::deque<Keystroke> keyboard;
     // The print column the printer's next character goes to, kept for the whole run as the
     // system's printer channel keeps it, whoever printed the line so far.
@@ -235,7 +236,6 @@ class Machine final : private InputSink {
 
 // The one machine of the process.
 Machine& TheMachine();
-bool MachineInstalled();
 void InstallMachine(std::unique_ptr<Machine> machine);
 
 }  // namespace qw::pc

@@ -86,6 +86,15 @@ void Feed(UniqueFd& fd, std::string_view& input) {
 
 }  // namespace
 
+DeadlineClock::time_point DeadlineAfter(double seconds) {
+    return Clock::now() +
+           std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
+double SecondsUntil(DeadlineClock::time_point deadline) {
+    return std::chrono::duration<double>(deadline - Clock::now()).count();
+}
+
 bool ChildProcess::AwaitEnd(Clock::time_point deadline) {
     if (HasEnded()) return true;
     const bool inTime =

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/epoll.h>
+#include <sys/random.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -12,6 +13,8 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <utility>
 
@@ -166,6 +169,17 @@ std::map<std::string, std::string> OwnEnvironment() {
     return environment;
 }
 
+std::string NewRunName() {
+    std::uint32_t bits = 0;
+    if (getrandom(&bits, sizeof bits, 0) != sizeof bits) {
+        bits = static_cast<std::uint32_t>(getpid()) ^
+               static_cast<std::uint32_t>(DeadlineClock::now().time_since_epoch().count());
+    }
+    char text[9];
+    std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>(bits));
+    return text;
+}
+
 std::unique_ptr<ChildProcess> ChildProcess::Start(
     const std::vector<std::string>& argv, const std::map<std::string, std::string>& environment,
     const Options& options, StartFailure& failure) {
@@ -220,8 +234,11 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(
     for (const UniqueFd* end : {&pipes.input, &pipes.output, &pipes.error}) SetNonBlocking(*end);
     SizeWatch size;
     if (options.fileSizeLimit > 0 && options.outputFd >= 0) {
-        size = {UniqueFd(fcntl(options.outputFd, F_DUPFD_CLOEXEC, 3)), {}, options.fileSizeLimit};
-        size.writes = WriteWatch(size.file.Get());
+        size.file = UniqueFd(fcntl(options.outputFd, F_DUPFD_CLOEXEC, 3));
+        size.limit = options.fileSizeLimit;
+        const WriteWatches* on = options.writeWatches;
+        if (on == nullptr) on = (size.own = std::make_unique<WriteWatches>()).get();
+        size.writes = WriteWatch(*on, size.file.Get());
     }
     return std::unique_ptr<ChildProcess>(new ChildProcess(pid, std::move(pipes), std::move(size)));
 }

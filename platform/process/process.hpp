@@ -44,6 +44,15 @@ std::vector<std::string> EnvironmentStrings(const std::map<std::string, std::str
 // This program's own environment, for a child that gets it unchanged.
 std::map<std::string, std::string> OwnEnvironment();
 
+// A name for one run of the program, its children told it in their environment: eight hex
+// digits, drawn at random.
+std::string NewRunName();
+
+// The deadlines of children run on this clock.
+using DeadlineClock = std::chrono::steady_clock;
+DeadlineClock::time_point DeadlineAfter(double seconds);
+double SecondsUntil(DeadlineClock::time_point deadline);  // negative once it has passed
+
 class ChildProcess {
   public:
     struct StartFailure {
@@ -57,6 +66,9 @@ class ChildProcess {
         // > 0: the largest file the program and its own may write (its hard limit too, so
         // it cannot raise it); once the output file has reached it, the program is ended.
         long long fileSizeLimit = 0;
+        // The instance the size limit's watch is made on, kept by the caller for its run;
+        // none: one of the child's own.
+        const WriteWatches* writeWatches = nullptr;
         int inputFd = -1;        // >= 0: standard input; else /dev/null or, with inputPipe, a pipe
         bool inputPipe = false;  // standard input from a pipe the caller writes (InputFd)
         int errorFd = -1;        // >= 0: standard error; else a pipe (see errorPipe)
@@ -132,7 +144,8 @@ class ChildProcess {
     // Ends the program and its group at once, whether or not it left the group.
     void End() const;
     struct SizeWatch {
-        UniqueFd file;  // the output file, when its size is limited
+        UniqueFd file;                      // the output file, when its size is limited
+        std::unique_ptr<WriteWatches> own;  // where the caller gave no instance
         WriteWatch writes;
         long long limit = 0;
     };

@@ -48,10 +48,6 @@ long TimerDivisor(double frequency) {
 
 }  // namespace
 
-void SleepFor(double seconds) {
-    if (seconds > 0) SleepUntil(Later(Now(), seconds));
-}
-
 ConsoleTones::ConsoleTones(int fd, std::function<void()> bell) : fd_(fd), bell_(std::move(bell)) {
     // Switching the speaker off succeeds only on a console the kernel lets us sound.
     realTones_ = ioctl(fd_, KIOCSOUND, 0) == 0;

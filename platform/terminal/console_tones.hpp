@@ -13,7 +13,6 @@ class ConsoleTones {
   public:
     // fd: the terminal; bell: what sounds when the console cannot play tones.
     ConsoleTones(int fd, std::function<void()> bell);
-    bool RealTones() const { return realTones_; }
     void Play(const std::vector<ToneStep>& steps);
 
   private:
@@ -22,8 +21,5 @@ class ConsoleTones {
     std::function<void()> bell_;
     bool realTones_ = false;
 };
-
-// Sleeps for the given seconds, whatever signals arrive meanwhile.
-void SleepFor(double seconds);
 
 }  // namespace qw::pc

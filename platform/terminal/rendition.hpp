@@ -33,8 +33,6 @@ class RenditionCodes {
     // True when a change may have sent sgr0, which on some terminals leaves the line-drawing
     // set too.
     bool ChangeMayResetCharset(const std::optional<Rendition>& from, const Rendition& to) const;
-    // One "ESC [ ... m" for all changes, when the terminal's strings are of that form.
-    bool Combined() const { return combined_; }
 
   private:
     std::string CombinedChange(const std::optional<Rendition>& from, const Rendition& to) const;

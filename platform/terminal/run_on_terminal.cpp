@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/machine/adapter_codes.hpp"
 #include "platform/terminal/terminal_host.hpp"
 
 extern char** environ;
@@ -55,7 +56,7 @@ int RunOnTerminal(int argc, char** argv, const std::function<int()>& program,
     machine->dos.environment = EnvironmentOf(environ);
     machine->dos.commandLine = CommandLineOf(argc, argv);
     machine->adapterCode = terminal.AdapterCode();
-    if (machine->adapterCode == 1) machine->SetMonochromeController(true);
+    if (machine->adapterCode == adapter::Monochrome) machine->SetMonochromeController(true);
     machine->mouse.installed = terminal.MouseAvailable();
     InstallMachine(std::move(machine));
 

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <ctime>
 
+#include "platform/machine/adapter_codes.hpp"
 #include "platform/machine/scan_codes.hpp"
 #include "platform/terminal/console_tones.hpp"
 #include "platform/terminal/gpm_mouse.hpp"
@@ -73,7 +74,7 @@ void TerminalHost::Close() {
 }
 
 int TerminalHost::AdapterCode() const {
-    return screen_->capabilities().colour ? 7 : 1;
+    return screen_->capabilities().colour ? adapter::VgaColour : adapter::Monochrome;
 }
 
 bool TerminalHost::MouseAvailable() const {

@@ -14,14 +14,9 @@ namespace qw::pc {
 
 namespace {
 
-struct NamedKey {
-    const char* capability;
-    Keystroke key;
-};
-
 // Only keys whose meaning does not depend on how many function keys the terminal has:
 // kf13 and up are Shift-F1 on some terminals and Shift-F3 on others.
-constexpr NamedKey kTerminfoKeys[] = {
+constexpr TerminfoKey kTerminfoKeys[] = {
     {"kf1", keys::F(1)},        {"kf2", keys::F(2)},       {"kf3", keys::F(3)},
     {"kf4", keys::F(4)},        {"kf5", keys::F(5)},       {"kf6", keys::F(6)},
     {"kf7", keys::F(7)},        {"kf8", keys::F(8)},       {"kf9", keys::F(9)},
@@ -35,6 +30,10 @@ constexpr NamedKey kTerminfoKeys[] = {
 };
 
 }  // namespace
+
+std::span<const TerminfoKey> TerminfoKeys() {
+    return kTerminfoKeys;
+}
 
 bool TerminalDescribed(std::string& error) {
     const char* term = std::getenv("TERM");
@@ -60,7 +59,7 @@ bool TerminalDescribed(std::string& error) {
 }
 
 void LoadTerminfoKeys(KeyDecoder& decoder) {
-    for (const auto& [capability, key] : kTerminfoKeys) {
+    for (const auto& [capability, key] : TerminfoKeys()) {
         const char* value = tigetstr(capability);
         if (value == nullptr || value == reinterpret_cast<char*>(-1)) continue;
         decoder.AddSequence(value, key);

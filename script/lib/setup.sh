@@ -4,8 +4,9 @@
 # Packages every build needs: enough to build and run the program and its stand-ins (which
 # read systemd-logind's sessions through libsystemd).
 qw_build_packages=(g++ cmake ninja-build pkg-config libncurses-dev libgpm-dev libsystemd-dev)
-# The test programs' library (a build with -DBUILD_TESTING=ON looks for it).
-qw_gtest_packages=(googletest libgtest-dev libgmock-dev)
+# The test programs' libraries (a build with -DBUILD_TESTING=ON looks for them): GoogleTest,
+# and libvterm, the terminal the C++ tests replay a writer's bytes on.
+qw_gtest_packages=(googletest libgtest-dev libgmock-dev libvterm-dev)
 # What the tests add: GoogleTest, tmux for the real-terminal tests, clang and its runtime
 # for fuzzing, OpenSSH and iproute2 for the tests with other hosts, locales for the sources
 # the character-set tests compile their locales from, and the terminal emulator and terminal

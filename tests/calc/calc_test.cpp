@@ -217,7 +217,8 @@ TEST_P(FirstNumberEndTest, OpensAnEqualsRowWhoseNumberIsIgnored) {
     EXPECT_EQ(prompt, kPromptLabel);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, FirstNumberEndTest, ::testing::Values(keys::Char('='), keys::Enter));
+INSTANTIATE_TEST_SUITE_P(Keys, FirstNumberEndTest, ::testing::Values(keys::Char('='), keys::Enter),
+                         qw::test::CaseName{});
 
 TEST_F(CalcTest, EqualsAfterALaterNumberShowsTheTotalTwice) {
     host().Keys("12+5=9").Key(keys::Enter);

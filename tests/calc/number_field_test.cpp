@@ -122,6 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
     qw::test::CaseName{});
 
 struct EndKeyCase {
+    const char* name;
     pc::Keystroke key;
     int code;
 };
@@ -139,14 +140,15 @@ TEST_P(NumberFieldEndKeyTest, ReportsTheCalcKey) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, NumberFieldEndKeyTest,
-                         ::testing::Values(EndKeyCase{keys::Char('+'), calckey::Plus},
-                                           EndKeyCase{keys::Char('-'), calckey::Minus},
-                                           EndKeyCase{keys::Char('*'), calckey::Times},
-                                           EndKeyCase{keys::Char('/'), calckey::Divide},
-                                           EndKeyCase{keys::Char('='), calckey::Equals},
-                                           EndKeyCase{keys::F(7), calckey::F7},
-                                           EndKeyCase{keys::Esc, calckey::Esc},
-                                           EndKeyCase{keys::Enter, calckey::Enter}));
+                         ::testing::Values(EndKeyCase{"Plus", keys::Char('+'), calckey::Plus},
+                                           EndKeyCase{"Minus", keys::Char('-'), calckey::Minus},
+                                           EndKeyCase{"Times", keys::Char('*'), calckey::Times},
+                                           EndKeyCase{"Divide", keys::Char('/'), calckey::Divide},
+                                           EndKeyCase{"Equals", keys::Char('='), calckey::Equals},
+                                           EndKeyCase{"F7", keys::F(7), calckey::F7},
+                                           EndKeyCase{"Esc", keys::Esc, calckey::Esc},
+                                           EndKeyCase{"Enter", keys::Enter, calckey::Enter}),
+                         qw::test::CaseName{});
 
 TEST_F(NumberFieldTest, ExactlyTenThousandMillionIsAccepted) {
     const FieldResult result = Edit(Typed("10000000000") + Script{keys::Enter});

@@ -50,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P(Rounding, PictureTest,
                                            PictureCase{-2.675, kEntry, Blanks(8) + "-2.68"},
                                            PictureCase{-0.005, kEntry, Blanks(8) + "-0.01"},
                                            PictureCase{-0.004, kEntry, Blanks(9) + "0.00"},
-                                           PictureCase{-0.0, kEntry, Blanks(9) + "0.00"}));
+                                           PictureCase{-0.0, kEntry, Blanks(9) + "0.00"}),
+                         qw::test::CaseName{});
 
 // The sign takes a digit position; a value that needs more positions comes after a "%"
 // with all its digits.
@@ -65,14 +66,16 @@ INSTANTIATE_TEST_SUITE_P(Width, PictureTest,
                                            PictureCase{1e11, kTotal, "%100000000000.00"},
                                            PictureCase{17, kTape, Blanks(9) + "17.00 *"},
                                            PictureCase{-5.5, kTape, Blanks(9) + "-5.50 *"},
-                                           PictureCase{1e11, kTape, "%100000000000.00 *"}));
+                                           PictureCase{1e11, kTape, "%100000000000.00 *"}),
+                         qw::test::CaseName{});
 
 // Values without digits take the overflow form with the infinity sign or a question mark.
 INSTANTIATE_TEST_SUITE_P(
     NonFinite, PictureTest,
     ::testing::Values(PictureCase{std::numeric_limits<double>::infinity(), kTotal, "%\xEC"},
                       PictureCase{-std::numeric_limits<double>::infinity(), kTape, "%-\xEC *"},
-                      PictureCase{std::numeric_limits<double>::quiet_NaN(), kTotal, "%?"}));
+                      PictureCase{std::numeric_limits<double>::quiet_NaN(), kTotal, "%?"}),
+    qw::test::CaseName{});
 
 struct NumeralCase {
     const char* text;
@@ -99,7 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NumeralCase{"5.           ", 5}, NumeralCase{"0000000000012", 12},
                       NumeralCase{"10000000000  ", 1e10},
                       NumeralCase{"10000000000.1", 10000000000.1}, NumeralCase{"12x3         ", 12},
-                      NumeralCase{kBeyondRange.c_str(), 0}));
+                      NumeralCase{kBeyondRange.c_str(), 0}),
+    qw::test::CaseName{});
 
 }  // namespace
 }  // namespace qw::test

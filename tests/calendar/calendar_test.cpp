@@ -30,7 +30,8 @@ INSTANTIATE_TEST_SUITE_P(Values, DayNumberTest,
                          ::testing::Values(DayNumberCase{1, 2000, 36587},
                                            DayNumberCase{2, 2000, 36618},
                                            DayNumberCase{3, 2000, 36647},
-                                           DayNumberCase{4, 2000, 36678}));
+                                           DayNumberCase{4, 2000, 36678}),
+                         qw::test::CaseName{});
 
 // The civil calendar, 0 Sunday .. 6 Saturday, and the length of the month.
 struct CivilMonth {
@@ -111,7 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LengthCase{11, 1999, 30}, LengthCase{12, 1999, 31}, LengthCase{2, 1900, 28},
                       LengthCase{2, 2100, 28}, LengthCase{2, 1600, 29}, LengthCase{2, 2400, 29},
                       LengthCase{2, 1800, 28}, LengthCase{2, 0, 29}, LengthCase{2, -1, 28},
-                      LengthCase{2, -4, 29}, LengthCase{4, -1, 30}));
+                      LengthCase{2, -4, 29}, LengthCase{4, -1, 30}),
+    qw::test::CaseName{});
 
 constexpr int kTop = 3;
 constexpr int kLeft = 52;
@@ -272,7 +274,8 @@ INSTANTIATE_TEST_SUITE_P(Titles, CalendarTitleTest,
                                            TitleCase{0, 2000, " December   1999    "},
                                            TitleCase{-11, 2000, " January    1999    "},
                                            TitleCase{25, 2000, " January    2002    "},
-                                           TitleCase{1, 12345, " January    12345   "}));
+                                           TitleCase{1, 12345, " January    12345   "}),
+                         qw::test::CaseName{});
 
 TEST_F(CalendarTest, MarkedDayInExchangedColours) {
     struct Case {

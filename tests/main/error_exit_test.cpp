@@ -5,6 +5,7 @@
 #include "main/quillwire.hpp"
 #include "platform/machine/keys.hpp"
 #include "tests/support/headless_program.hpp"
+#include "tests/support/named_cases.hpp"
 
 namespace qw::test {
 namespace {
@@ -87,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
                       KnownCase{62, 0, "DOS reports 'input past end of file'"},
                       KnownCase{63, 0, "DOS reports 'bad record number'"},
                       KnownCase{64, 0, "The 'bad file name' error has occured"},
-                      KnownCase{75, 0, "Bad path"}, KnownCase{76, 0, "Bad path"}));
+                      KnownCase{75, 0, "Bad path"}, KnownCase{76, 0, "Bad path"}),
+    qw::test::CaseName{});
 
 class UntrappedErrors : public ProgramTest, public ::testing::WithParamInterface<int> {};
 
@@ -117,7 +119,8 @@ TEST_P(UntrappedErrors, GiveTheGeneralReportThenLeaveOrdinarily) {
     ExpectCleared(*host);
 }
 
-INSTANTIATE_TEST_SUITE_P(Numbers, UntrappedErrors, ::testing::Values(1, 27, 70, 71, 200));
+INSTANTIATE_TEST_SUITE_P(Numbers, UntrappedErrors, ::testing::Values(1, 27, 70, 71, 200),
+                         qw::test::CaseName{});
 
 using ProgramExitTest = ProgramTest;
 

@@ -6,6 +6,7 @@
 #include "main/hot_keys.hpp"
 #include "main/sending.hpp"
 #include "main/temp_file.hpp"
+#include "tests/support/named_cases.hpp"
 
 namespace qw::test {
 namespace {
@@ -39,7 +40,8 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{std::string("\0H", 2), "H", 72},       // Up
                       KeyCase{std::string("\0\x1E", 2), "\x1E", 0},  // Alt-A: a fresh 0
                       KeyCase{std::string("\0d", 2), "d", 100},      // Ctrl-F7 stays itself
-                      KeyCase{std::string("\0s", 2), "s", 115}));    // Ctrl-Left is not S
+                      KeyCase{std::string("\0s", 2), "s", 115}),
+    qw::test::CaseName{});  // Ctrl-Left is not S
 
 TEST(ErrorTable, KnowsItsNumbersAndNoOthers) {
     ASSERT_TRUE(KnownError(61).has_value());
@@ -72,7 +74,14 @@ INSTANTIATE_TEST_SUITE_P(Settings, TempFilePrefixes,
                                            PrefixCase{"t", "/home/u", "/home/u/t/"},
                                            PrefixCase{"../t/", "/home/u", "/home/u/../t/"},
                                            PrefixCase{"t", "/", "/t/"},
-                                           PrefixCase{"/", "/home/u", "/"}));
+                                           PrefixCase{"/", "/home/u", "/"}),
+                         qw::test::CaseName{});
+
+TEST(BindBlanks, TurnsEveryBlankIntoCharacter255AndNothingElse) {
+    std::string text = " two  words\t";
+    BindBlanks(text);
+    EXPECT_EQ(text, "\xFFtwo\xFF\xFFwords\t");
+}
 
 TEST(SendArguments, AreTheCommandTheMessageAndServerSlashName) {
     EXPECT_EQ(SendArguments("a\xFF\"b\"", "FS 1", "JOE"),

@@ -4,6 +4,7 @@
 
 #include "platform/machine/keys.hpp"
 #include "tests/support/headless_program.hpp"
+#include "tests/support/named_cases.hpp"
 
 namespace qw::test {
 namespace {
@@ -66,7 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
     Adapters, PopUpColours,
     ::testing::Values(PopUpCase{7, "", 27, 1, 49, 48}, PopUpCase{7, "/B", 27, 1, 112, 112},
                       PopUpCase{10, "", 27, 1, 112, 112}, PopUpCase{6, "", 15, 2, 49, 48},
-                      PopUpCase{11, "", 15, 2, 49, 48}, PopUpCase{1, "", 15, 2, 112, 112}));
+                      PopUpCase{11, "", 15, 2, 49, 48}, PopUpCase{1, "", 15, 2, 112, 112}),
+    qw::test::CaseName{});
 
 }  // namespace
 }  // namespace qw::test

@@ -4,6 +4,7 @@
 
 #include "platform/machine/keys.hpp"
 #include "tests/support/headless_program.hpp"
+#include "tests/support/named_cases.hpp"
 
 namespace qw::test {
 namespace {
@@ -62,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(AdapterCodes, StartUpScheme,
                                            SchemeCase{8, "", false, kColour, kInput},
                                            SchemeCase{9, "", false, kColour, kInput},
                                            SchemeCase{10, "", false, kMono, kInput},
-                                           SchemeCase{11, "", false, kColour, kInput}));
+                                           SchemeCase{11, "", false, kColour, kInput}),
+                         qw::test::CaseName{});
 
 INSTANTIATE_TEST_SUITE_P(SwitchAndController, StartUpScheme,
                          ::testing::Values(SchemeCase{7, "/B", false, kMono, kInput},
@@ -72,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(SwitchAndController, StartUpScheme,
                                            SchemeCase{7, "B/", false, kColour, kInput},
                                            SchemeCase{7, "", true, kColour, kMonoInput},
                                            SchemeCase{1, "", true, kMono, kMonoInput},
-                                           SchemeCase{7, "/B", true, kMono, kMonoInput}));
+                                           SchemeCase{7, "/B", true, kMono, kMonoInput}),
+                         qw::test::CaseName{});
 
 }  // namespace
 }  // namespace qw::test

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "netware/local/command_line_characters.hpp"
+#include "platform/cp437/utf8.hpp"
 
 namespace qw::netware {
 namespace {
@@ -202,7 +203,7 @@ TEST(CleanMessage, NoCodePage437CharacterBringsAC1Byte) {
                 continue;
             }
             std::string own;
-            AppendUtf8(own, Cp437ToUnicode(byte));
+            pc::utf8::Append(own, Cp437ToUnicode(byte));
             const bool plain = !out.empty() && std::all_of(out.begin(), out.end(), [](char b) {
                 return b > ' ' && b < 0x7F;
             });
@@ -218,7 +219,7 @@ TEST(CleanMessage, NoCodePage437CharacterBringsAC1Byte) {
     // On a line that reads UTF-8 every one of them is itself.
     for (int value = 0x21; value < 0xFF; ++value) {
         std::string own;
-        AppendUtf8(own, Cp437ToUnicode(static_cast<unsigned char>(value)));
+        pc::utf8::Append(own, Cp437ToUnicode(static_cast<unsigned char>(value)));
         EXPECT_EQ(
             CleanMessage(std::string(1, static_cast<char>(value)), TerminalCharset::kWholeUtf8)
                 .bytes,
@@ -271,7 +272,7 @@ TEST(Cp437Table, AgreesWithTheCLibraryConverter) {
         ASSERT_NE(iconv(converter, &inPtr, &inLeft, &outPtr, &outLeft),
                   static_cast<std::size_t>(-1));
         std::string ours;
-        AppendUtf8(ours, Cp437ToUnicode(static_cast<unsigned char>(value)));
+        pc::utf8::Append(ours, Cp437ToUnicode(static_cast<unsigned char>(value)));
         EXPECT_EQ(ours, std::string(out, sizeof out - outLeft)) << std::hex << value;
     }
     iconv_close(converter);

@@ -50,6 +50,7 @@ INSTANTIATE_TEST_SUITE_P(Registers, RegisterMappingTest,
                          qw::test::CaseName{});
 
 struct ErrnoCase {
+    const char* name;
     int errnoValue;
     int number;
 };
@@ -63,12 +64,14 @@ TEST_P(PrinterErrnoTest, MapsToTheErrorNumber) {
     EXPECT_EQ(PrinterErrorFromErrno(GetParam().errnoValue), GetParam().number);
 }
 
-INSTANTIATE_TEST_SUITE_P(Errnos, PrinterErrnoTest,
-                         ::testing::Values(ErrnoCase{ENOSPC, 27}, ErrnoCase{EIO, 57},
-                                           ErrnoCase{ENODEV, 25}, ErrnoCase{ENXIO, 25},
-                                           ErrnoCase{EPIPE, 25}, ErrnoCase{EAGAIN, 24},
-                                           ErrnoCase{ETIMEDOUT, 24}, ErrnoCase{EACCES, 70},
-                                           ErrnoCase{EBADF, 57}));
+INSTANTIATE_TEST_SUITE_P(
+    Errnos, PrinterErrnoTest,
+    ::testing::Values(ErrnoCase{"ENOSPC", ENOSPC, 27}, ErrnoCase{"EIO", EIO, 57},
+                      ErrnoCase{"ENODEV", ENODEV, 25}, ErrnoCase{"ENXIO", ENXIO, 25},
+                      ErrnoCase{"EPIPE", EPIPE, 25}, ErrnoCase{"EAGAIN", EAGAIN, 24},
+                      ErrnoCase{"ETIMEDOUT", ETIMEDOUT, 24}, ErrnoCase{"EACCES", EACCES, 70},
+                      ErrnoCase{"EBADF", EBADF, 57}),
+    qw::test::CaseName{});
 
 constexpr WritePatience kQuick{std::chrono::milliseconds(0), 3};
 

@@ -58,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
         TuneCase{"O3>C<<C", {{261.63 * 2, 0.4375, 0.0625}, {261.63 / 2, 0.4375, 0.0625}}},
         TuneCase{"MLO3C MSC", {{261.63, 0.5, 0}, {261.63, 0.375, 0.125}}},
         TuneCase{"L99O9N85C", {{523.25, 0.4375, 0.0625}}},  // out of range: ignored
-        TuneCase{"xyz 123 !", {}}, TuneCase{"", {}}));
+        TuneCase{"xyz 123 !", {}}, TuneCase{"", {}}),
+    qw::test::CaseName{});
 
 }  // namespace
 }  // namespace qw::pc

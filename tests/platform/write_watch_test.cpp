@@ -26,9 +26,11 @@ TEST(WriteWatch, WatchesOneAfterAnotherWakeForTheirOwnFileOnly) {
     std::FILE* second = std::tmpfile();
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
+    const WriteWatches run;
+    ASSERT_TRUE(run.Valid());
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
-        WriteWatch watch(fileno(first));
+        WriteWatch watch(run, fileno(first));
         ASSERT_TRUE(watch.Valid());
         EXPECT_FALSE(Readable(watch)) << "woken before any write";
         Write(second);
@@ -38,6 +40,7 @@ TEST(WriteWatch, WatchesOneAfterAnotherWakeForTheirOwnFileOnly) {
         watch.Drain();
         EXPECT_FALSE(Readable(watch));
         const int shared = watch.Fd();
+        EXPECT_EQ(shared, run.Fd());
         watch.Reset();
         EXPECT_FALSE(watch.Valid());
         Write(first);

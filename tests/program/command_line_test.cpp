@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "quillwire_version.hpp"
+#include "tests/support/named_cases.hpp"
 #include "tests/support/tmux_session.hpp"
 
 namespace qw::test {
 namespace {
 
 struct InformationCase {
-    const char* label;
+    const char* name;
     std::vector<std::string> argv;
     int status;
     std::string begins;  // standard output
@@ -22,7 +23,7 @@ struct InformationCase {
 };
 
 void PrintTo(const InformationCase& c, std::ostream* os) {
-    *os << c.label;
+    qw::test::PrintCase(c, os);
 }
 
 std::string Help(const std::string& name) {
@@ -111,7 +112,8 @@ TEST_P(Information, AnsweredOnStandardOutput) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(ThreePrograms, Information, ::testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(ThreePrograms, Information, ::testing::ValuesIn(kCases),
+                         qw::test::CaseName{});
 
 }  // namespace
 }  // namespace qw::test

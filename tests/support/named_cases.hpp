@@ -6,7 +6,8 @@
 //   INSTANTIATE_TEST_SUITE_P(Texts, WrapTest, ::testing::Values(...), qw::test::CaseName{});
 //
 // PrintCase prints an aggregate of up to ten fields as {field, field, ...}; CaseName names
-// the case after its `name` field, or after the parameter itself when that is a string.
+// the case after its `name` field, or after the parameter itself when that is a string, or
+// else after its place and the parameter as printed.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -104,6 +105,22 @@ inline std::string TestNameFrom(std::string_view text) {
     return name;
 }
 
+// A case without a name of its own: its place in the list, then its fields as printed, each
+// run of other characters one underscore (the first case {1, 2000, 36587} gives
+// 0_1_2000_36587). The place keeps apart cases that print alike once so reduced.
+inline std::string TestNameFromFields(std::size_t index, std::string_view printed) {
+    std::string name = std::to_string(index) + "_";
+    for (const char c : printed) {
+        if (std::isalnum(static_cast<unsigned char>(c)) != 0) {
+            name += c;
+        } else if (!name.empty() && name.back() != '_') {
+            name += '_';
+        }
+    }
+    while (name.back() == '_') name.pop_back();
+    return name;
+}
+
 struct CaseName {
     template <class Case>
     std::string operator()(const ::testing::TestParamInfo<Case>& info) const {
@@ -112,7 +129,7 @@ struct CaseName {
         } else if constexpr (std::is_convertible_v<const Case&, std::string_view>) {
             return TestNameFrom(info.param);
         } else {
-            return std::to_string(info.index);
+            return TestNameFromFields(info.index, ::testing::PrintToString(info.param));
         }
     }
 };

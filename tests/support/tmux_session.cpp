@@ -17,7 +17,6 @@
 #include <fstream>
 #include <limits>
 #include <optional>
-#include <sstream>
 #include <stdexcept>
 #include <string_view>
 
@@ -29,55 +28,6 @@ extern char** environ;
 namespace qw::test {
 
 namespace {
-
-// SGR parameters applied to the current rendition.
-void ApplySgr(const std::string& parameters, ShownCell& pen) {
-    std::vector<int> values;
-    std::stringstream in(parameters);
-    std::string item;
-    while (std::getline(in, item, ';'))
-        values.push_back(item.empty() ? 0 : std::atoi(item.c_str()));
-    if (values.empty()) values.push_back(0);
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        int v = values[i];
-        if (v == 0) {
-            char32_t ch = pen.ch;
-            pen = ShownCell{};
-            pen.ch = ch;
-        } else if (v == 1)
-            pen.bold = true;
-        else if (v == 4)
-            pen.underline = true;
-        else if (v == 5)
-            pen.blink = true;
-        else if (v == 7)
-            pen.reverse = true;
-        else if (v == 22)
-            pen.bold = false;
-        else if (v == 24)
-            pen.underline = false;
-        else if (v == 25)
-            pen.blink = false;
-        else if (v == 27)
-            pen.reverse = false;
-        else if (v >= 30 && v <= 37)
-            pen.foreground = v - 30;
-        else if (v == 39)
-            pen.foreground = -1;
-        else if (v >= 40 && v <= 47)
-            pen.background = v - 40;
-        else if (v == 49)
-            pen.background = -1;
-        else if (v >= 90 && v <= 97)
-            pen.foreground = v - 90 + 8;
-        else if (v >= 100 && v <= 107)
-            pen.background = v - 100 + 8;
-        else if ((v == 38 || v == 48) && i + 2 < values.size() && values[i + 1] == 5) {
-            (v == 38 ? pen.foreground : pen.background) = values[i + 2];
-            i += 2;
-        }
-    }
-}
 
 using Clock = std::chrono::steady_clock;
 
@@ -145,45 +95,24 @@ std::string ShownScreen::Text(int row) const {
 }
 
 ShownScreen ParseCapture(const std::string& captured) {
-    ShownScreen screen;
-    screen.rows.emplace_back();
-    ShownCell pen;
-    std::string_view rest = captured;
-    while (!rest.empty()) {
-        if (rest[0] == '\n') {
-            screen.rows.emplace_back();
-            rest.remove_prefix(1);
-            continue;
-        }
-        if (rest[0] == '\x0e' || rest[0] == '\x0f') {  // shift to and from line drawing
-            rest.remove_prefix(1);
-            continue;
-        }
-        if (rest[0] == '\x1b') {
-            // CSI ... final; SGR when the final is 'm'. Other escapes are skipped.
-            std::size_t end = 1;
-            if (rest.size() > 1 && rest[1] == '[') {
-                end = 2;
-                while (end < rest.size() && !(rest[end] >= 0x40 && rest[end] <= 0x7E)) ++end;
-                if (end < rest.size() && rest[end] == 'm')
-                    ApplySgr(std::string(rest.substr(2, end - 2)), pen);
-                ++end;
-            } else if (rest.size() > 2 && (rest[1] == '(' || rest[1] == ')')) {
-                end = 3;
-            } else {
-                end = 2;
-            }
-            rest.remove_prefix(std::min(end, rest.size()));
-            continue;
-        }
-        auto step = pc::utf8::Decode(rest);
-        std::size_t length = step.kind == pc::utf8::Step::Kind::Complete ? step.length : 1;
-        ShownCell cell = pen;
-        cell.ch = step.kind == pc::utf8::Step::Kind::Complete ? step.character : U'?';
-        screen.rows.back().push_back(cell);
-        rest.remove_prefix(length);
+    std::vector<std::string_view> lines;
+    for (std::size_t start = 0; start < captured.size();) {
+        const std::size_t end = std::min(captured.find('\n', start), captured.size());
+        lines.push_back(std::string_view(captured).substr(start, end - start));
+        start = end + 1;
     }
-    if (screen.rows.back().empty()) screen.rows.pop_back();
+    // Wide enough for any pane; each line is read back as far as the cursor came, and the
+    // renditions run on from one line to the next, as capture-pane writes them.
+    constexpr int kWidest = 1024;
+    VtermScreen terminal(static_cast<int>(lines.size()) + 1, kWidest, true);
+    ShownScreen screen;
+    for (std::size_t row = 0; row < lines.size(); ++row) {
+        terminal.Feed(lines[row]);
+        auto& cells = screen.rows.emplace_back();
+        for (int column = 1; column < terminal.CursorColumn(); ++column)
+            cells.push_back(terminal.At(static_cast<int>(row) + 1, column));
+        terminal.Feed("\r\n");
+    }
     return screen;
 }
 

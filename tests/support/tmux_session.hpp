@@ -8,19 +8,12 @@
 #include <vector>
 
 #include "tests/support/eventually.hpp"
+#include "tests/support/vterm_screen.hpp"
 
 namespace qw::test {
 
 // One cell as the terminal shows it. Colours are terminal colour numbers, -1 the default.
-struct ShownCell {
-    char32_t ch = U' ';
-    int foreground = -1;
-    int background = -1;
-    bool bold = false;
-    bool underline = false;
-    bool blink = false;
-    bool reverse = false;
-};
+using ShownCell = ModelCell;
 
 struct ShownScreen {
     std::vector<std::vector<ShownCell>> rows;
@@ -29,7 +22,8 @@ struct ShownScreen {
     std::string Text(int row) const;  // UTF-8
 };
 
-// Turns capture-pane -e output (text with SGR sequences) into cells.
+// Turns capture-pane -e output (lines of text with SGR sequences) into cells, through the
+// in-process terminal.
 ShownScreen ParseCapture(const std::string& captured);
 
 struct CommandResult {

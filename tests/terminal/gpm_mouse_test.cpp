@@ -152,6 +152,7 @@ TEST(GpmEventSequence, DoubleClickCountsTwoPressesInTheDriver) {
 }
 
 struct ConsoleCase {
+    const char* name;
     const char* term;
     const char* tty;
     bool console;
@@ -167,17 +168,19 @@ TEST_P(LinuxConsoleTest, NeedsTheLinuxTypeOnANumberedConsole) {
         << GetParam().term << " on " << GetParam().tty;
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, LinuxConsoleTest,
-                         ::testing::Values(ConsoleCase{"linux", "/dev/tty2", true},
-                                           ConsoleCase{"linux-16color", "/dev/tty12", true},
-                                           ConsoleCase{"linux", "/dev/vc/3", true},
-                                           ConsoleCase{"xterm", "/dev/tty2", false},
-                                           ConsoleCase{"screen.linux", "/dev/tty1", false},
-                                           ConsoleCase{"", "/dev/tty1", false},
-                                           ConsoleCase{"linux", "/dev/pts/0", false},
-                                           ConsoleCase{"linux", "/dev/ttyS0", false},
-                                           ConsoleCase{"linux", "/dev/tty", false},
-                                           ConsoleCase{"linux", "/dev/vc/", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, LinuxConsoleTest,
+    ::testing::Values(ConsoleCase{"LinuxOnTty2", "linux", "/dev/tty2", true},
+                      ConsoleCase{"Linux16ColourOnTty12", "linux-16color", "/dev/tty12", true},
+                      ConsoleCase{"LinuxOnVc3", "linux", "/dev/vc/3", true},
+                      ConsoleCase{"XtermOnTty2", "xterm", "/dev/tty2", false},
+                      ConsoleCase{"ScreenLinuxOnTty1", "screen.linux", "/dev/tty1", false},
+                      ConsoleCase{"NoTypeOnTty1", "", "/dev/tty1", false},
+                      ConsoleCase{"LinuxOnAPty", "linux", "/dev/pts/0", false},
+                      ConsoleCase{"LinuxOnASerialLine", "linux", "/dev/ttyS0", false},
+                      ConsoleCase{"LinuxOnDevTty", "linux", "/dev/tty", false},
+                      ConsoleCase{"LinuxOnVcWithoutNumber", "linux", "/dev/vc/", false}),
+    qw::test::CaseName{});
 
 int OpenDescriptors() {
     int count = 0;

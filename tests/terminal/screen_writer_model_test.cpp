@@ -10,7 +10,8 @@
 #include "platform/cp437/cp437.hpp"
 #include "platform/terminal/attribute_style.hpp"
 #include "platform/terminal/screen_writer.hpp"
-#include "tests/terminal/vt_model.hpp"
+#include "tests/support/named_cases.hpp"
+#include "tests/support/vterm_screen.hpp"
 
 // Last: its capability names are macros.
 #define NCURSES_NOMACROS
@@ -20,7 +21,7 @@
 namespace qw::pc {
 namespace {
 
-using qw::test::VtModel;
+using qw::test::VtermScreen;
 
 void Fill(Frame& frame, int top, int left, int bottom, int right, std::uint8_t ch,
           std::uint8_t attr) {
@@ -89,12 +90,12 @@ Frame Scrambled(Frame frame, std::mt19937& random) {
     return frame;
 }
 
-void ExpectShown(const VtModel& model, const Frame& frame, int step) {
+void ExpectShown(const VtermScreen& model, const Frame& frame, int step) {
     for (int row = 1; row <= kRows; ++row)
         for (int column = 1; column <= kColumns; ++column) {
             const FrameCell& cell = frame.At(row, column);
             const CellStyle style = ColourStyle(cell.attr, true);
-            const auto& got = model.At(row, column);
+            const auto got = model.At(row, column);
             SCOPED_TRACE(::testing::Message()
                          << "frame " << step << " row " << row << " column " << column);
             const char32_t ch = style.hidden ? U' ' : cp437::ToUnicode(cell.ch);
@@ -108,13 +109,21 @@ void ExpectShown(const VtModel& model, const Frame& frame, int step) {
         }
 }
 
-class WriterOnModel : public ::testing::TestWithParam<bool> {
+struct EraseCase {
+    const char* name;
+    bool backColourErase;
+};
+void PrintTo(const EraseCase& c, std::ostream* os) {
+    qw::test::PrintCase(c, os);
+}
+
+class WriterOnModel : public ::testing::TestWithParam<EraseCase> {
   protected:
     void SetUp() override {
         int error = 0;
         ASSERT_EQ(setupterm("xterm-256color", STDOUT_FILENO, &error), OK);
         strings_ = LoadTerminalStrings();
-        strings_.backColourErase = GetParam();
+        strings_.backColourErase = GetParam().backColourErase;
     }
     TerminalStrings strings_;
 };
@@ -128,7 +137,7 @@ TEST_P(WriterOnModel, ChangesReproduceEveryFrame) {
     frames.push_back(HelpScreen());
 
     ScreenWriter writer(strings_, WriterOptions{true, true, true, true});
-    VtModel model(strings_.backColourErase);
+    VtermScreen model(kRows, kColumns, strings_.backColourErase);
     DisplayBuffer shown;
     model.Feed(writer.Repaint(frames[0]));
     shown.Commit(frames[0]);
@@ -145,10 +154,10 @@ TEST_P(WriterOnModel, ChangesReproduceEveryFrame) {
     EXPECT_GT(bytes, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Erase, WriterOnModel, ::testing::Values(true, false),
-                         [](const auto& tested) {
-                             return tested.param ? "InCurrentBackground" : "InDefaultBackground";
-                         });
+INSTANTIATE_TEST_SUITE_P(Erase, WriterOnModel,
+                         ::testing::Values(EraseCase{"InCurrentBackground", true},
+                                           EraseCase{"InDefaultBackground", false}),
+                         qw::test::CaseName{});
 
 }  // namespace
 }  // namespace qw::pc

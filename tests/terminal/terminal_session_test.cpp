@@ -88,12 +88,13 @@ class TerminalSession : public ::testing::Test {
 // ---- what the terminal shows ---------------------------------------------------------------
 
 struct ColourTerminal {
+    const char* name;
     const char* term;
     bool bright;  // colours 8-15 for intense foregrounds, else bold
 };
 
 void PrintTo(const ColourTerminal& terminal, std::ostream* os) {
-    *os << terminal.term;
+    qw::test::PrintCase(terminal, os);
 }
 
 class ScreenColours : public TerminalSession,
@@ -139,12 +140,9 @@ TEST_P(ScreenColours, TextAndColoursAsThePcShowsThem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, ScreenColours,
-                         ::testing::Values(ColourTerminal{"tmux-256color", true},
-                                           ColourTerminal{"xterm", false}),
-                         [](const auto& param) {
-                             return std::string(param.param.bright ? "SixteenColours"
-                                                                   : "EightColours");
-                         });
+                         ::testing::Values(ColourTerminal{"SixteenColours", "tmux-256color", true},
+                                           ColourTerminal{"EightColours", "xterm", false}),
+                         qw::test::CaseName{});
 
 TEST_F(TerminalSession, NoColorShowsMonochromeRenditions) {
     Start("TERM=tmux-256color NO_COLOR=1");

@@ -315,6 +315,7 @@ TEST_F(Textin2Test, DigitsOnlyRefusesWithOneTunePerCharacter) {
 }
 
 struct ShapeCase {
+    const char* name;
     bool monochrome;
     int overtypeFirst, overtypeLast, insertFirst, insertLast;
 };
@@ -359,8 +360,9 @@ TEST_P(Textin2ShapeTest, CursorFollowsMode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Controllers, Textin2ShapeTest,
-                         ::testing::Values(ShapeCase{false, 6, 7, 0, 7},
-                                           ShapeCase{true, 12, 13, 0, 13}));
+                         ::testing::Values(ShapeCase{"Colour", false, 6, 7, 0, 7},
+                                           ShapeCase{"Monochrome", true, 12, 13, 0, 13}),
+                         qw::test::CaseName{});
 
 // A field that reaches the last column leaves the cursor on that column.
 TEST_F(Textin2Test, CursorStaysOnScreenAtLastColumn) {
