@@ -333,7 +333,10 @@ Rendition ScreenWriter::CommonBlank(const Frame& frame) const {
 std::string ScreenWriter::Repaint(const Frame& frame) {
     std::string out = strings_.sgr0;
     AssumeReset();
-    Rendition blank = strings_.backColourErase ? CommonBlank(frame) : Rendition{};
+    // Past the PC's screen a larger terminal keeps what the clear leaves: its own default,
+    // never the colour of whatever showed when it grew.
+    const bool margins = width_ > kColumns || height_ > kRows;
+    Rendition blank = strings_.backColourErase && !margins ? CommonBlank(frame) : Rendition{};
     SetRendition(out, blank);
     out += strings_.clear;
     model_.cursor = Position{};

@@ -185,6 +185,41 @@ TEST(ScreenWriterChange, ClearsWhenThatIsCheaperThanTheChangedRuns) {
     EXPECT_EQ(writer.Change(marked, shown.Diff(marked)), "\x1b[5;3H\xe2\x88\x9a");
 }
 
+// A terminal larger than the PC's screen is cleared in its own default, so whatever lies
+// beyond the 80 x 25 cells shows one neutral colour however the frame is coloured; one of the
+// PC's size is cleared in the frame's own blank colour.
+struct MarginCase {
+    const char* name;
+    int width;
+    int height;
+    bool defaultClear;
+};
+void PrintTo(const MarginCase& c, std::ostream* os) {
+    qw::test::PrintCase(c, os);
+}
+class ScreenWriterMargin : public ::testing::TestWithParam<MarginCase> {};
+
+TEST_P(ScreenWriterMargin, ClearsBeyondThePcScreenInTheTerminalDefault) {
+    int error = 0;
+    ASSERT_EQ(setupterm("xterm-256color", STDOUT_FILENO, &error), OK);
+    TerminalStrings strings = LoadTerminalStrings();
+    ScreenWriter writer(strings, WriterOptions{true, true, true, true});
+    writer.SetSize(GetParam().width, GetParam().height);
+    const std::string out = writer.Repaint(Blank());
+    const std::string expectedStart = GetParam().defaultClear
+                                          ? strings.sgr0 + strings.clear
+                                          : strings.sgr0 + "\x1b[37;44m" + strings.clear;
+    EXPECT_EQ(out.substr(0, expectedStart.size()), expectedStart);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ScreenWriterMargin,
+                         ::testing::Values(MarginCase{"PcScreen", 80, 25, false},
+                                           MarginCase{"ShortByOneRow", 80, 24, false},
+                                           MarginCase{"Wider", 81, 25, true},
+                                           MarginCase{"Taller", 80, 26, true},
+                                           MarginCase{"Grown", 100, 30, true}),
+                         qw::test::CaseName{});
+
 // In a locale of an 8-bit character set, a cell that set has is drawn as its own byte; only
 // what it lacks, or has only at 0x80-0x9F (which the terminal takes for a control), gets
 // the line-drawing set or the plain stand-in.
