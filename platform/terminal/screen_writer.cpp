@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "platform/cp437/cp437.hpp"
@@ -372,11 +373,50 @@ void ScreenWriter::SetCursorMode(std::string& out, int mode) {
     model_.cursorMode = mode;
 }
 
+namespace {
+
+// Each line broken at blanks into rows of at most `width`, so a number is never split; a
+// word longer than a row is cut.
+std::string BreakAtBlanks(std::string_view text, int width) {
+    const auto limit = static_cast<std::size_t>(std::max(width, 1));
+    std::string out;
+    std::size_t row = 0;  // columns used on the current row
+    const auto newRow = [&] {
+        out += '\n';
+        row = 0;
+    };
+    for (std::size_t at = 0; at < text.size();) {
+        if (text[at] == '\n' || text[at] == ' ') {
+            if (text[at] == '\n') newRow();
+            ++at;
+            continue;
+        }
+        const std::size_t end = std::min(text.find_first_of(" \n", at), text.size());
+        std::string_view word = text.substr(at, end - at);
+        if (row > 0 && row + 1 + word.size() > limit) {
+            newRow();
+        } else if (row > 0) {
+            out += ' ';
+            ++row;
+        }
+        for (; word.size() > limit; word.remove_prefix(limit)) {
+            out.append(word.substr(0, limit));
+            newRow();
+        }
+        out.append(word);
+        row += word.size();
+        at = end;
+    }
+    return out;
+}
+
+}  // namespace
+
 std::string ScreenWriter::Notice(const std::string& text) {
     std::string out;
     SetCursorMode(out, 0);
     out += Clear();
-    for (char c : text) {
+    for (char c : BreakAtBlanks(text, width_)) {
         // Output is not post-processed: a new line needs its carriage return.
         if (c == '\n') out += strings_.cr.empty() ? "\r" : strings_.cr;
         out += c;

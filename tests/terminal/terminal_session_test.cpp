@@ -292,6 +292,41 @@ TEST_F(TerminalSession, SmallTerminalShowsANoticeUntilLargeEnough) {
     EXPECT_TRUE(StartsWith(screen.Text(10), " Key: none")) << screen.Text(10);
 }
 
+// Narrower than its lines, the notice breaks at blanks: no number is split across rows.
+struct NarrowNotice {
+    const char* name;
+    int columns;
+    std::vector<std::string> rows;
+};
+void PrintTo(const NarrowNotice& c, std::ostream* os) {
+    qw::test::PrintCase(c, os);
+}
+class NarrowNoticeTest : public TerminalSession,
+                         public ::testing::WithParamInterface<NarrowNotice> {};
+
+TEST_P(NarrowNoticeTest, BreaksAtBlanks) {
+    Start("TERM=tmux-256color");
+    tmux().Resize(GetParam().columns, 20);
+    const auto& rows = GetParam().rows;
+    ASSERT_TRUE(tmux().WaitForText(static_cast<int>(rows.size()), rows.back()))
+        << Dump(tmux().Capture());
+    const ShownScreen screen = tmux().Capture();
+    for (std::size_t row = 0; row < rows.size(); ++row)
+        EXPECT_EQ(screen.Text(static_cast<int>(row) + 1), rows[row]) << Dump(screen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Widths, NarrowNoticeTest,
+    ::testing::Values(NarrowNotice{"Columns39",
+                                   39,
+                                   {"Quillwire needs a terminal of at least", "80 x 24 (now 39x20)",
+                                    "F10, Esc or Ctrl-C leaves"}},
+                      NarrowNotice{"Columns20",
+                                   20,
+                                   {"Quillwire needs a", "terminal of at least",
+                                    "80 x 24 (now 20x20)", "F10, Esc or Ctrl-C", "leaves"}}),
+    qw::test::CaseName{});
+
 struct NoticeLeave {
     const char* name;  // the key, as tmux names it
     int status;
