@@ -26,8 +26,9 @@ double SecondsSince(double now, double then) {
 }
 
 struct Pointer {
-    int status = 0;  // button bits
-    int count = 0;   // left presses since the last poll
+    int status = 0;        // button bits
+    int count = 0;         // left presses since the last poll
+    int rightPresses = 0;  // a right click may be pressed and released before the poll
     int row = 0;
     int column = 0;
     bool ButtonDown() const { return status != 0; }
@@ -36,6 +37,8 @@ struct Pointer {
 Pointer ReadPointer(int cellHeight) {
     Pointer pointer;
     int x = 0, y = 0;
+    int rightStatus = 0, rightX = 0, rightY = 0;
+    MousePresses(2, rightStatus, pointer.rightPresses, rightX, rightY);
     MousePresses(1, pointer.status, pointer.count, x, y);
     if (pointer.count == 0) {
         int buttons = 0;
@@ -226,7 +229,7 @@ void PollMouse(MenuWindow& window, MenuCall& call) {
                         geo.scrolling ? geo.right : geo.right - 1);
         }
     }
-    if ((pointer.status & 2) != 0) {
+    if ((pointer.status & 2) != 0 || pointer.rightPresses > 0) {
         call.key = kEscKey;
         return;
     }

@@ -162,6 +162,38 @@ TEST_F(MouseTest, RightButtonHeldInAPolledWindow) {
     EXPECT_EQ(mode, 4);
 }
 
+// A click whose press and release both came before the poll: the right one still ends the
+// choice, the left one still selects.
+struct TogetherCase {
+    const char* name;
+    int button;
+    std::string key;
+    int current;
+};
+void PrintTo(const TogetherCase& c, std::ostream* os) {
+    qw::test::PrintCase(c, os);
+}
+class TogetherTest : public MouseTest, public ::testing::WithParamInterface<TogetherCase> {};
+
+TEST_P(TogetherTest, PressAndReleaseInOneWaitAreBothTaken) {
+    const int button = GetParam().button;
+    host()
+        .Then([button](pc::Machine& m) {
+            m.mouse.HostMoveToCell(9, 10);
+            m.mouse.HostButton(button, true);
+            m.mouse.HostButton(button, false);
+        })
+        .Idle(0.05);
+    OpenTen();
+    EXPECT_EQ(key, GetParam().key);
+    EXPECT_EQ(current, GetParam().current);
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, TogetherTest,
+                         ::testing::Values(TogetherCase{"Left", 1, "", 6},
+                                           TogetherCase{"Right", 2, "\x1b", 1}),
+                         qw::test::CaseName{});
+
 struct OutsideCase {
     const char* name;
     int row, column;
