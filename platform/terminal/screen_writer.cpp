@@ -170,13 +170,19 @@ void ScreenWriter::GoTo(std::string& out, const Frame& frame, Position to) {
 
 std::string ScreenWriter::Update(const Frame& frame, const std::vector<Damage>& damage) {
     std::string out;
-    bool visible = frame.cursorVisible && frame.cursorRow >= 1 &&
-                   frame.cursorRow <= std::min(kRows, height_) && frame.cursorColumn >= 1 &&
-                   frame.cursorColumn <= kColumns;
+    const bool onScreen = frame.cursorRow >= 1 && frame.cursorRow <= std::min(kRows, height_) &&
+                          frame.cursorColumn >= 1 && frame.cursorColumn <= kColumns;
+    const bool visible = frame.cursorVisible && onScreen;
     if (!visible) SetCursorMode(out, 0);  // hidden before drawing, so it does not flicker
     for (const auto& run : damage)
         if (run.row <= height_) WriteRun(out, frame, run);
-    if (visible) PlaceCursor(out, frame);
+    if (visible) {
+        PlaceCursor(out, frame);
+    } else if (onScreen) {
+        // A hidden cursor still stands where the program keeps it, the place a screen reader
+        // reads, and where a terminal that cannot hide it shows it.
+        GoTo(out, frame, {frame.cursorRow - 1, frame.cursorColumn - 1});
+    }
     return out;
 }
 

@@ -50,7 +50,8 @@ class TerminalHost : public Host {
     void Render();
     void ActOnSignals(bool pipeReady = false);
     bool ReadInput(InputSink& input, double now);
-    bool Deliver(InputSink& input, const std::vector<InputEvent>& events);
+    bool Deliver(InputSink& input, std::vector<InputEvent> events);
+    void Repaint();
     static void LeaveOnAsked(const std::vector<InputEvent>& events);
 
     std::unique_ptr<TerminalScreen> screen_;

@@ -198,6 +198,7 @@ void TerminalScreen::Resize() {
 
 void TerminalScreen::RedrawAll() {
     state_->writer->Forget();
+    state_->noticeShown = false;  // the size notice, if it shows, is drawn again too
     state_->clearFirst = true;
     SwitchModes(true);
 }

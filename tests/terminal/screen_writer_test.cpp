@@ -36,9 +36,11 @@ void Put(Frame& frame, int row, int column, std::uint8_t ch, std::uint8_t attr =
     cell.attr = attr;
 }
 
+// A frame whose cursor has no place on the screen, so the bytes are the change alone.
 Frame Blank() {
     Frame frame;
     for (auto& cell : frame.cells) cell = FrameCell{' ', kGreyOnBlue};
+    frame.cursorRow = 0;
     return frame;
 }
 
@@ -316,6 +318,46 @@ TEST(ScreenWriterCursor, ShownAtTheFrameCursorWithItsShapeOnce) {
     frame.cursorVisible = false;
     EXPECT_EQ(writer.Update(frame, {}), strings.civis);
 }
+
+// A hidden cursor still stands where the frame keeps it, after whatever was drawn: where a
+// screen reader reads, and where a terminal that cannot hide it shows it. Only rows the
+// terminal has count.
+struct HiddenCursorCase {
+    const char* name;
+    const char* term;
+    int height;
+    int row, column;     // the frame's hidden cursor
+    std::string cursor;  // the bytes after the drawn cell, from (5, 4)
+};
+void PrintTo(const HiddenCursorCase& c, std::ostream* os) {
+    qw::test::PrintCase(c, os);
+}
+class ScreenWriterHiddenCursor : public ::testing::TestWithParam<HiddenCursorCase> {};
+
+TEST_P(ScreenWriterHiddenCursor, StandsAtTheFramesPlace) {
+    const HiddenCursorCase& c = GetParam();
+    int error = 0;
+    ASSERT_EQ(setupterm(c.term, STDOUT_FILENO, &error), OK);
+    TerminalStrings strings = LoadTerminalStrings();
+    ScreenWriter writer(strings, WriterOptions{false, false, false, false});
+    writer.SetSize(kColumns, c.height);
+    Frame frame = Blank();
+    frame.cursorRow = c.row;
+    frame.cursorColumn = c.column;
+    writer.Clear();
+    Put(frame, 5, 3, 'X');
+    // Hidden first where the terminal can hide it; then the cell, which leaves it at (5, 4).
+    const std::string drawn = strings.civis + "\x1b[5;3HX";
+    EXPECT_EQ(writer.Update(frame, {{5, 3, 3}}), drawn + c.cursor);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, ScreenWriterHiddenCursor,
+    ::testing::Values(HiddenCursorCase{"OnAListItem", "xterm-256color", 25, 12, 4, "\x1b[7B"},
+                      HiddenCursorCase{"WhereTheCellWasDrawn", "xterm-256color", 25, 5, 4, ""},
+                      HiddenCursorCase{"OnAVt100ThatCannotHideIt", "vt100", 25, 12, 4, "\x1b[7B"},
+                      HiddenCursorCase{"PastTheTerminalsRows", "xterm-256color", 24, 25, 4, ""}),
+    qw::test::CaseName{});
 
 // Outside UTF-8 a box corner goes in the line-drawing set as the description's acsc pairs
 // say: the VT100 letter itself on a vt100, the console's own code on a PC-style one (ansi),
