@@ -159,73 +159,96 @@ const std::string kAlice = test::Listing({"ALICE", "BOB"});
 
 INSTANTIATE_TEST_SUITE_P(
     States, CursorFollowsFocus,
-    ::testing::Values(
-        FocusCase{"Note", false, kAlice,
-                  [](FocusSession& s) {
-                      return s.At(14, 5, "Cannot find S_SERVER environment string");
-                  },
-                  {14, 5, true}},
-        FocusCase{"ServerForm", true, kAlice,
-                  [](FocusSession& s) {
-                      return s.At(5, 2, " What server to send message to (default = FS1) ? ");
-                  },
-                  {8, 5, true}},
-        FocusCase{"ServerQuestion", true, kAlice,
-                  [](FocusSession& s) {
-                      if (!s.At(5, 2, " What server")) return false;
-                      s.Keys({"Enter"});
-                      return s.At(10, 5, kServerQuestion);
-                  },
-                  {10, 5 + static_cast<int>(kServerQuestion.size()) - 1, false}},
-        FocusCase{"MessageForm", true, kAlice, [](FocusSession& s) { return s.ToMessageForm(); },
-                  {10, 5, true}},
-        FocusCase{"MessageQuestion", true, kAlice,
-                  [](FocusSession& s) { return s.ToMessageQuestion(); },
-                  {12, 5 + static_cast<int>(kMessageQuestion.size()) - 1, false}},
-        FocusCase{"ListFirstItem", true, kAlice,
-                  [](FocusSession& s) {
-                      if (!s.ToMessageQuestion()) return false;
-                      s.Keys({"S"});
-                      return s.At(5, 3, "ALICE");
-                  },
-                  {5, 3, false}},
-        FocusCase{"ListItemMovedTo", true, kAlice,
-                  [](FocusSession& s) {
-                      if (!s.ToMessageQuestion()) return false;
-                      s.Keys({"S"});
-                      if (!s.At(5, 3, "ALICE")) return false;
-                      s.Keys({"Down"});
-                      return true;
-                  },
-                  {6, 3, false}},
-        FocusCase{"Calculator", true, kAlice,
-                  [](FocusSession& s) {
-                      if (!s.At(5, 2, " What server")) return false;
-                      s.Keys({"F3"});
-                      return s.At(4, 55, "\u2554");
-                  },
-                  {6, 60, true}},
-        FocusCase{"Calendar", true, kAlice,
-                  [](FocusSession& s) {
-                      if (!s.At(5, 2, " What server")) return false;
-                      s.Keys({"F5"});
-                      return s.At(3, 52, "\u2554");
-                  },
-                  {0, 0, false}},
-        FocusCase{"Help", true, kAlice,
-                  [](FocusSession& s) {
-                      if (!s.At(5, 2, " What server")) return false;
-                      s.Keys({"F1"});
-                      return s.At(4, 8, "This program is a front end");
-                  },
-                  {4, 8, false}},
-        FocusCase{"ErrorReport", true, "User Information for Server FS1\r\n",
-                  [](FocusSession& s) {
-                      if (!s.ToMessageQuestion()) return false;
-                      s.Keys({"S"});
-                      return s.At(15, 5, "Hit any key to exit");
-                  },
-                  {12, 5, false}}),
+    ::testing::Values(FocusCase{"Note",
+                                false,
+                                kAlice,
+                                [](FocusSession& s) {
+                                    return s.At(14, 5, "Cannot find S_SERVER environment string");
+                                },
+                                {14, 5, true}},
+                      FocusCase{"ServerForm",
+                                true,
+                                kAlice,
+                                [](FocusSession& s) {
+                                    return s.At(
+                                        5, 2, " What server to send message to (default = FS1) ? ");
+                                },
+                                {8, 5, true}},
+                      FocusCase{"ServerQuestion",
+                                true,
+                                kAlice,
+                                [](FocusSession& s) {
+                                    if (!s.At(5, 2, " What server")) return false;
+                                    s.Keys({"Enter"});
+                                    return s.At(10, 5, kServerQuestion);
+                                },
+                                {10, 5 + static_cast<int>(kServerQuestion.size()) - 1, false}},
+                      FocusCase{"MessageForm",
+                                true,
+                                kAlice,
+                                [](FocusSession& s) { return s.ToMessageForm(); },
+                                {10, 5, true}},
+                      FocusCase{"MessageQuestion",
+                                true,
+                                kAlice,
+                                [](FocusSession& s) { return s.ToMessageQuestion(); },
+                                {12, 5 + static_cast<int>(kMessageQuestion.size()) - 1, false}},
+                      FocusCase{"ListFirstItem",
+                                true,
+                                kAlice,
+                                [](FocusSession& s) {
+                                    if (!s.ToMessageQuestion()) return false;
+                                    s.Keys({"S"});
+                                    return s.At(5, 3, "ALICE");
+                                },
+                                {5, 3, false}},
+                      FocusCase{"ListItemMovedTo",
+                                true,
+                                kAlice,
+                                [](FocusSession& s) {
+                                    if (!s.ToMessageQuestion()) return false;
+                                    s.Keys({"S"});
+                                    if (!s.At(5, 3, "ALICE")) return false;
+                                    s.Keys({"Down"});
+                                    return true;
+                                },
+                                {6, 3, false}},
+                      FocusCase{"Calculator",
+                                true,
+                                kAlice,
+                                [](FocusSession& s) {
+                                    if (!s.At(5, 2, " What server")) return false;
+                                    s.Keys({"F3"});
+                                    return s.At(4, 55, "\u2554");
+                                },
+                                {6, 60, true}},
+                      FocusCase{"Calendar",
+                                true,
+                                kAlice,
+                                [](FocusSession& s) {
+                                    if (!s.At(5, 2, " What server")) return false;
+                                    s.Keys({"F5"});
+                                    return s.At(3, 52, "\u2554");
+                                },
+                                {0, 0, false}},
+                      FocusCase{"Help",
+                                true,
+                                kAlice,
+                                [](FocusSession& s) {
+                                    if (!s.At(5, 2, " What server")) return false;
+                                    s.Keys({"F1"});
+                                    return s.At(4, 8, "This program is a front end");
+                                },
+                                {4, 8, false}},
+                      FocusCase{"ErrorReport",
+                                true,
+                                "User Information for Server FS1\r\n",
+                                [](FocusSession& s) {
+                                    if (!s.ToMessageQuestion()) return false;
+                                    s.Keys({"S"});
+                                    return s.At(15, 5, "Hit any key to exit");
+                                },
+                                {12, 5, false}}),
     qw::test::CaseName{});
 
 }  // namespace

@@ -266,6 +266,7 @@ TEST_F(TerminalSession, CtrlZLeavesTheScreenAndFgRedraws) {
     ASSERT_TRUE(tmux().WaitForText(1, "Quillwire terminal check")) << Dump(tmux().Capture());
     int pid = DemoPid();
     ASSERT_NE(pid, 0);
+    tmux().RecordOutput((dir_ / "output").string());
     tmux().SendKeys({"C-z"});
     EXPECT_TRUE(qw::test::Eventually([&] { return qw::test::ProcessState(pid) == 'T'; }));
     EXPECT_TRUE(qw::test::Eventually(
@@ -276,6 +277,14 @@ TEST_F(TerminalSession, CtrlZLeavesTheScreenAndFgRedraws) {
     EXPECT_EQ(tmux().Format("#{alternate_on}#{mouse_sgr_flag}"), "11");
     tmux().SendKeys({"x"});
     EXPECT_TRUE(tmux().WaitForText(10, "ch=120 ")) << tmux().Capture().Text(10);
+    // Alt sends Esc and the key while the program has the terminal: the terminal's own
+    // setting is restored on leaving it, and saved before it is asked for on taking it again.
+    const std::string output = ReadFile(dir_ / "output");
+    const std::size_t restored = output.find("\x1b[?1036r");
+    ASSERT_NE(restored, std::string::npos);
+    const std::size_t saved = output.find("\x1b[?1036s", restored);
+    ASSERT_NE(saved, std::string::npos);
+    EXPECT_NE(output.find(";1036h", saved), std::string::npos);
 }
 
 TEST_F(TerminalSession, SmallTerminalShowsANoticeUntilLargeEnough) {
