@@ -1,6 +1,8 @@
 // The mouse in a list window: clicks, double clicks, drags, the scroll bar and its arrows.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 #include "console/dos_services.hpp"
 #include "console/keyboard_mouse.hpp"
@@ -214,9 +216,27 @@ void InsideWindow(MenuWindow& window, MenuCall& call, const Pointer& pointer) {
     mouse.previousColumn = pointer.column;
 }
 
+// The wheel moves the bar as the arrow keys do, a row a notch; a key typed in the same poll
+// goes first, the wheel's turns wait for the next.
+bool TurnWheel(MenuWindow& window, MenuCall& call) {
+    if (!call.key.empty()) return false;
+    const int notches = MouseWheel();
+    if (notches == 0) return false;
+    const std::string arrow = ScanKey(notches < 0 ? scan::Up : scan::Down);
+    for (int step = std::abs(notches); step > 1; --step) {
+        call.key = arrow;
+        HandleKey(window, call);
+        window.Redraw(call, false);
+        window.Highlight(call);
+    }
+    call.key = arrow;  // the last one as the key of this poll
+    return true;
+}
+
 }  // namespace
 
 void PollMouse(MenuWindow& window, MenuCall& call) {
+    if (TurnWheel(window, call)) return;
     const MenuGeometry& geo = window.Geometry();
     MouseTracking& mouse = window.Mouse();
     std::string driverState(static_cast<std::size_t>(MouseStateSize()), ' ');

@@ -64,6 +64,7 @@ class FocusSession : public ProgramSession {
     }
     void Keys(const std::vector<std::string>& names) { tmux().SendKeys(names); }
     void Literal(const std::string& text) { tmux().SendLiteral(text); }
+    void Bytes(const std::string& bytes) { tmux().SendBytes(bytes); }
 
     // Through the server form to the message form.
     bool ToMessageForm() {
@@ -210,6 +211,18 @@ INSTANTIATE_TEST_SUITE_P(
                                     s.Keys({"S"});
                                     if (!s.At(5, 3, "ALICE")) return false;
                                     s.Keys({"Down"});
+                                    return true;
+                                },
+                                {6, 3, false}},
+                      FocusCase{"ListWheelTurnedDown",
+                                true,
+                                kAlice,
+                                [](FocusSession& s) {
+                                    if (!s.ToMessageQuestion()) return false;
+                                    s.Keys({"S"});
+                                    if (!s.At(5, 3, "ALICE")) return false;
+                                    s.Bytes(
+                                        "\x1b[<65;40;12M");  // the wheel, anywhere on the screen
                                     return true;
                                 },
                                 {6, 3, false}},

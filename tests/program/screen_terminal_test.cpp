@@ -36,8 +36,9 @@ class UnderScreen : public ProgramSession {
         environment["TERM"] = "screen";
         // Neither the machine's nor the user's screen settings; the program gets the session
         // name screen gives its window, as a program started there would.
-        commandPrefix = "SYSSCREENRC=/dev/null " + ShellQuote(ScreenPath()) +
-                        " -c /dev/null -q sh -c 'i=$1; shift; exec \"$0\" \"$i\" STY=\"$STY\" \"$@\"' ";
+        commandPrefix =
+            "SYSSCREENRC=/dev/null " + ShellQuote(ScreenPath()) +
+            " -c /dev/null -q sh -c 'i=$1; shift; exec \"$0\" \"$i\" STY=\"$STY\" \"$@\"' ";
         Launch();
     }
     bool At(int row, int column, const std::string& text) {
