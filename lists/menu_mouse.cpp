@@ -1,7 +1,5 @@
 // The mouse in a list window: clicks, double clicks, drags, the scroll bar and its arrows.
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
 #include <string>
 
 #include "console/dos_services.hpp"
@@ -76,7 +74,8 @@ void DragThumb(MenuWindow& window, MenuCall& call, int row) {
     if (p >= geo.bottom) p = geo.bottom - 1;
     if (p <= geo.first) p = geo.first + 1;
     const double fraction = static_cast<double>(p - geo.first - 1) / (geo.visible - 3);
-    call.current = static_cast<int>(std::floor((geo.n - 1) * fraction)) + 1;
+    // Never negative, so truncation is the floor (and the program needs no maths library).
+    call.current = static_cast<int>((geo.n - 1) * fraction) + 1;
     window.TopItems() = std::min(call.current - 1, geo.n - geo.visible);
 }
 
@@ -223,7 +222,7 @@ bool TurnWheel(MenuWindow& window, MenuCall& call) {
     const int notches = MouseWheel();
     if (notches == 0) return false;
     const std::string arrow = ScanKey(notches < 0 ? scan::Up : scan::Down);
-    for (int step = std::abs(notches); step > 1; --step) {
+    for (int step = notches < 0 ? -notches : notches; step > 1; --step) {
         call.key = arrow;
         HandleKey(window, call);
         window.Redraw(call, false);
