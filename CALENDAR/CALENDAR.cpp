@@ -102,31 +102,44 @@ bool WindowFits(int top, int left) {
            left + kWindowColumns - 1 <= columns;
 }
 
-void DrawWeeks(const MonthOfYear& date, int day, int top, int left, int frameAttr, int textAttr) {
-    const int first = DayNumber(date.month, date.year);
-    // v counts weekdays 1 Monday .. 6 Saturday, 7 Sunday; a multiple of 7 ends a week row.
-    int v = first % 7;
+// v counts weekdays 1 Monday .. 6 Saturday, 7 Sunday; a multiple of 7 ends a week row.
+int FirstWeekday(const MonthOfYear& date) {
+    int v = DayNumber(date.month, date.year) % 7;
     if (v < 0) v += 7;
-    ++v;
+    return v + 1;
+}
+
+// The cell of day d's blank, the two digits after it.
+struct DayCell {
+    int row;
+    int column;
+};
+DayCell CellOfDay(const MonthOfYear& date, int d, int top, int left) {
+    int v = FirstWeekday(date);
     int row = top + 5;
-    int column = left + 1;
-    Locate(row, column);
-    if (v != 7) {
-        Write(std::string(static_cast<std::size_t>(kCellWidth * v), ' '), frameAttr);
-        column += kCellWidth * v;
-    }
-    const int days = DayNumber(date.month + 1, date.year) - first;
-    const int todayAttr = TodayAttribute(textAttr);
-    for (int d = 1; d <= days; ++d) {
-        Locate(row, column);
-        Write(" ", textAttr);
-        Locate(row, column + 1);
-        Write(DayDigits(d), d == day ? todayAttr : textAttr);
+    int column = left + 1 + (v != 7 ? kCellWidth * v : 0);
+    for (int before = 1; before < d; ++before) {
         column += kCellWidth;
         if (++v % 7 == 0) {
             ++row;
             column = left + 1;
         }
+    }
+    return {row, column};
+}
+
+void DrawWeeks(const MonthOfYear& date, int day, int top, int left, int frameAttr, int textAttr) {
+    const int v = FirstWeekday(date);
+    Locate(top + 5, left + 1);
+    if (v != 7) Write(std::string(static_cast<std::size_t>(kCellWidth * v), ' '), frameAttr);
+    const int days = DayNumber(date.month + 1, date.year) - DayNumber(date.month, date.year);
+    const int todayAttr = TodayAttribute(textAttr);
+    for (int d = 1; d <= days; ++d) {
+        const DayCell cell = CellOfDay(date, d, top, left);
+        Locate(cell.row, cell.column);
+        Write(" ", textAttr);
+        Locate(cell.row, cell.column + 1);
+        Write(DayDigits(d), d == day ? todayAttr : textAttr);
     }
 }
 
@@ -160,6 +173,12 @@ void RemoveWindow() {
 }
 
 }  // namespace
+
+void CalendarDayCell(int month, int day, int year, int top, int left, int& row, int& column) {
+    const DayCell cell = CellOfDay(Normalised(month, year), day, top, left);
+    row = cell.row;
+    column = cell.column + 1;
+}
 
 void CALENDAR(int month, int day, int year, int top, int left, int frameAttr, int textAttr,
               int show) {

@@ -2,6 +2,7 @@
 #include "console/keyboard_mouse.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "console/cells.hpp"
 #include "console/speaker.hpp"
@@ -128,6 +129,11 @@ void MouseState(int& x, int& y, int& buttons) {
     x = mouse.x;
     y = mouse.y;
     buttons = mouse.buttons;
+}
+
+int MouseWheel() {
+    if (!Present()) return 0;
+    return std::exchange(TheMachine().mouse.wheel, 0);
 }
 
 void MousePresses(int button, int& status, int& count, int& x, int& y) {

@@ -29,6 +29,9 @@ void MouseShow();
 void MouseHide();
 void MouseState(int& x, int& y, int& buttons);
 void MousePresses(int button, int& status, int& count, int& x, int& y);
+// The wheel's notches since the last call (towards the user positive), as wheel drivers
+// count them; 0 without a mouse.
+int MouseWheel();
 void MouseSetPosition(int x, int y);
 void MouseWindow(int top, int left, int bottom, int right);
 void MouseSetPointerColours(int foreground, int background);

@@ -1,6 +1,6 @@
 // The mouse in a list window: clicks, double clicks, drags, the scroll bar and its arrows.
 #include <algorithm>
-#include <cmath>
+#include <string>
 
 #include "console/dos_services.hpp"
 #include "console/keyboard_mouse.hpp"
@@ -26,8 +26,9 @@ double SecondsSince(double now, double then) {
 }
 
 struct Pointer {
-    int status = 0;  // button bits
-    int count = 0;   // left presses since the last poll
+    int status = 0;        // button bits
+    int count = 0;         // left presses since the last poll
+    int rightPresses = 0;  // a right click may be pressed and released before the poll
     int row = 0;
     int column = 0;
     bool ButtonDown() const { return status != 0; }
@@ -36,6 +37,8 @@ struct Pointer {
 Pointer ReadPointer(int cellHeight) {
     Pointer pointer;
     int x = 0, y = 0;
+    int rightStatus = 0, rightX = 0, rightY = 0;
+    MousePresses(2, rightStatus, pointer.rightPresses, rightX, rightY);
     MousePresses(1, pointer.status, pointer.count, x, y);
     if (pointer.count == 0) {
         int buttons = 0;
@@ -71,7 +74,8 @@ void DragThumb(MenuWindow& window, MenuCall& call, int row) {
     if (p >= geo.bottom) p = geo.bottom - 1;
     if (p <= geo.first) p = geo.first + 1;
     const double fraction = static_cast<double>(p - geo.first - 1) / (geo.visible - 3);
-    call.current = static_cast<int>(std::floor((geo.n - 1) * fraction)) + 1;
+    // Never negative, so truncation is the floor (and the program needs no maths library).
+    call.current = static_cast<int>((geo.n - 1) * fraction) + 1;
     window.ScrollTo(std::min(call.current - 1, geo.n - geo.visible));
 }
 
@@ -210,9 +214,27 @@ void InsideWindow(MenuWindow& window, MouseTracking& mouse, MenuCall& call,
     mouse.previousColumn = pointer.column;
 }
 
+// The wheel moves the bar as the arrow keys do, a row a notch; a key typed in the same poll
+// goes first, the wheel's turns wait for the next.
+bool TurnWheel(MenuWindow& window, MenuCall& call) {
+    if (!call.key.empty()) return false;
+    const int notches = MouseWheel();
+    if (notches == 0) return false;
+    const std::string arrow = ScanKey(notches < 0 ? scan::Up : scan::Down);
+    for (int step = notches < 0 ? -notches : notches; step > 1; --step) {
+        call.key = arrow;
+        HandleKey(window, call);
+        window.Redraw(call, false);
+        window.Highlight(call);
+    }
+    call.key = arrow;  // the last one as the key of this poll
+    return true;
+}
+
 }  // namespace
 
 void PollMouse(MenuWindow& window, MouseTracking& mouse, MenuCall& call) {
+    if (TurnWheel(window, call)) return;
     const MenuGeometry& geo = window.Geometry();
     std::string driverState(static_cast<std::size_t>(MouseStateSize()), ' ');
     MouseSaveState(driverState);
@@ -224,7 +246,7 @@ void PollMouse(MenuWindow& window, MouseTracking& mouse, MenuCall& call) {
                         geo.scrolling ? geo.right : geo.right - 1);
         }
     }
-    if ((pointer.status & 2) != 0) {
+    if ((pointer.status & 2) != 0 || pointer.rightPresses > 0) {
         call.key = kEscKey;
         return;
     }

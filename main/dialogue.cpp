@@ -45,6 +45,9 @@ const std::string& AskQuestion(ProgramState& state, int row, std::string_view qu
     Locate(row, 5);
     ConsolePrint(std::string(question));
     ConsoleNewLine();
+    // The hidden cursor waits on the blank after the question, where the answer goes: the
+    // place a screen reader reads.
+    Locate(row, 5 + static_cast<int>(question.size()) - 1);
     GetAnswerKey(state);
     if (IsHotKeyCode(state.answerCode)) HandleHotKey(state);
     return state.answer;

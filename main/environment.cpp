@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/dos_services.hpp"
+#include "console/screen.hpp"
 #include "console/speaker.hpp"
 #include "main/hot_keys.hpp"
 #include "main/main_screen.hpp"
@@ -55,6 +56,7 @@ void ShowNote(ProgramState& state, const std::vector<NoteLine>& note) {
     Beep();
     ClearMessageRows();
     for (const NoteLine& line : note) PrintColouredAt(line.row, 5, line.text, attr::Info);
+    Locate(note.front().row, 5);  // the hidden cursor at the note's start, for a screen reader
     GetAnswerKey(state);
     HandleHotKey(state);
 }

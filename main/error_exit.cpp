@@ -55,6 +55,7 @@ void ShowGeneralReport(int number) {
     PrintColouredAt(12, 5, "code, and report it to me. Hit any key to continue.", attr::Warning);
     PrintColouredAt(14, 5, "The error code is " + std::to_string(number), attr::Warning);
     ConsoleNewLine();
+    Locate(11, 5);  // the hidden cursor at the report's start, for a screen reader
     ReadKey();
 }
 
@@ -96,6 +97,7 @@ void ReturnToSystem(ProgramState& state) {
         PrintColouredAt(12, 5, state.errorMessage, attr::Warning);
         PrintColouredAt(14, 5, kReturning, attr::Leaving);
         PrintColouredAt(15, 5, "Hit any key to exit", attr::Warning);
+        Locate(12, 5);  // the hidden cursor at the report's start, for a screen reader
         ReadKey();
     }
     ClearConsole();

@@ -39,7 +39,14 @@ void ShowCalendar() {
     int day = std::stoi(date.substr(3, 2));
     int year = std::stoi(date.substr(6, 4));
     CALENDAR(month, day, year, 3, 52, frameAttr, textAttr, 1);
+    // While it shows, the hidden cursor stands on the marked day, for a screen reader.
+    const int row = CursorRow();
+    const int column = CursorColumn();
+    int dayRow = 0, dayColumn = 0;
+    CalendarDayCell(month, day, year, 3, 52, dayRow, dayColumn);
+    Locate(dayRow, dayColumn);
     ReadKey();
+    Locate(row, column);
     CALENDAR(month, day, year, 3, 52, frameAttr, textAttr, 0);
 }
 
@@ -95,7 +102,13 @@ void ShowHelp(ProgramState& state) {
     state.helpText = HelpText();
     Locate(kHelpTopRow, CursorColumn());
     MSGBOX(state.helpText, kHelpWidth, state.scheme);
+    // The box leaves the cursor on its bottom-left corner; while it is read, the hidden
+    // cursor stands at the start of its text, where a screen reader begins.
+    const int row = CursorRow();
+    const int column = CursorColumn();
+    Locate(kHelpTopRow + 1, column + 2);
     ReadKey();
+    Locate(row, column);
     MSGBOX("", 0, state.scheme);
     state.helpText.clear();
 }

@@ -74,6 +74,7 @@ void ShowMessageFrame(const std::string& messageText) {
     PrintColouredAt(9, 18, bottom, attr::Frame);
     PrintColouredAt(8, 20, messageText, attr::Info);
     PrintColouredAt(12, 20, "Sending message ...", attr::Info);
+    Locate(6, 20);  // the hidden cursor at the report's start, for a screen reader
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ static_assert(sizeof(FrameCell) == 2, "rows are compared as bytes");
 namespace {
 
 void ApplyPointer(const MouseDriver& mouse, Frame& frame) {
-    if (!mouse.PointerVisible() || mouse.cellHeight <= 0) return;
+    if (!mouse.PointerVisible() || mouse.hostDrawsPointer || mouse.cellHeight <= 0) return;
     const int row = mouse.PointerRow();
     const int column = mouse.PointerColumn();
     if (row < 1 || row > kRows || column < 1 || column > kColumns) return;

@@ -18,13 +18,14 @@ struct Keystroke {
     friend bool operator==(const Keystroke&, const Keystroke&) = default;
 };
 
-// The pointer moved to a cell (1-based), or a button went down or up there.
+// The pointer moved to a cell (1-based), a button went down or up there, or the wheel turned.
 struct MouseEvent {
-    enum class Kind { Press, Release, Move };
+    enum class Kind { Press, Release, Move, Wheel };
     Kind kind = Kind::Move;
     int button = 0;  // 1 left, 2 right, 3 middle; 0 for a move with no button held
     int row = 1;
     int column = 1;
+    int notches = 0;  // the wheel: towards the user positive, away negative
     friend bool operator==(const MouseEvent&, const MouseEvent&) = default;
 };
 

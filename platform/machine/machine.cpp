@@ -68,6 +68,7 @@ void MouseDriver::Reset(int rows, int columns) {
     const int cellWidth = columns == kColumns ? 8 : 16;
     visibility = -1;
     presses = {};
+    wheel = 0;
     minX = 0;
     maxX = columns * cellWidth - 1;
     minY = 0;
@@ -95,6 +96,11 @@ void MouseDriver::SetPosition(int newX, int newY) {
 
 void MouseDriver::HostMoveToCell(int row, int column) {
     SetPosition((column - 1) * 8, (row - 1) * cellHeight);
+}
+
+void MouseDriver::HostWheel(int notches) {
+    constexpr int kMostNotches = 1000;  // a count no program lets pile up
+    wheel = std::clamp(wheel + notches, -kMostNotches, kMostNotches);
 }
 
 void MouseDriver::HostButton(int button, bool down) {
@@ -253,7 +259,9 @@ void Machine::Take(const InputEvent& event) {
     } else if (const auto* pointer = std::get_if<MouseEvent>(&event)) {
         if (!mouse.installed) return;  // no driver: nothing moves
         mouse.HostMoveToCell(pointer->row, pointer->column);
-        if (pointer->kind != MouseEvent::Kind::Move)
+        if (pointer->kind == MouseEvent::Kind::Wheel)
+            mouse.HostWheel(pointer->notches);
+        else if (pointer->kind != MouseEvent::Kind::Move)
             mouse.HostButton(pointer->button, pointer->kind == MouseEvent::Kind::Press);
     } else {
         ++refusals_;

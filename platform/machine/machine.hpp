@@ -91,7 +91,10 @@ struct BiosDataArea {
 class MouseDriver {
   public:
     bool installed = false;  // the host has a mouse to offer
-    int visibility = -1;     // visible only at 0; a reset hides the pointer
+    // The host's screen draws a pointer of its own (a terminal's): the driver's text pointer
+    // is then not drawn, so the user never sees two.
+    bool hostDrawsPointer = false;
+    int visibility = -1;  // visible only at 0; a reset hides the pointer
     int x = 0, y = 0;
     int buttons = 0;  // bit 0 left, bit 1 right, bit 2 middle
     struct PressRecord {
@@ -103,6 +106,7 @@ class MouseDriver {
     std::uint16_t keepMask = 0x77FF;  // default pointer: invert the cell's colours
     std::uint16_t flipMask = 0x7700;
     int cellHeight = 8;  // driver units per row
+    int wheel = 0;       // notches turned since the program last asked: down positive
 
     void Reset(int rows, int columns);
     void Show();
@@ -112,6 +116,7 @@ class MouseDriver {
     // Host side: the pointer moved to a cell (1-based) or a button changed.
     void HostMoveToCell(int row, int column);
     void HostButton(int button, bool down);  // button 1 left, 2 right, 3 middle
+    void HostWheel(int notches);
     int PointerRow() const { return y / cellHeight + 1; }
     int PointerColumn() const { return x / 8 + 1; }
     // The opaque state the driver can save and restore.

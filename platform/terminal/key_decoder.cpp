@@ -227,10 +227,19 @@ KeyDecoder::Item KeyDecoder::NextPasted(bool stale) const {
 }
 
 void KeyDecoder::AddMouse(std::vector<InputEvent>& out, const MouseReport& report) {
-    if (report.code & (64 | 128)) return;  // wheel and extra buttons: the PC mouse has none
     MouseEvent event;
     event.row = report.row;
     event.column = report.column;
+    // The wheel's two directions (64 away, 65 towards the user); its sideways turns and the
+    // extra buttons mean nothing here.
+    if ((report.code & (64 | 128)) != 0) {
+        const int low = report.code & 3;
+        if ((report.code & 128) != 0 || low > 1 || report.release) return;
+        event.kind = MouseEvent::Kind::Wheel;
+        event.notches = low == 0 ? -1 : 1;
+        out.emplace_back(event);
+        return;
+    }
     int button = ButtonOfCode(report.code);
     bool motion = (report.code & 32) != 0;
     if (motion) {

@@ -58,6 +58,7 @@ int RunOnTerminal(int argc, char** argv, const std::function<int()>& program,
     machine->adapterCode = terminal.AdapterCode();
     if (machine->adapterCode == adapter::Monochrome) machine->SetMonochromeController(true);
     machine->mouse.installed = terminal.MouseAvailable();
+    machine->mouse.hostDrawsPointer = terminal.DrawsOwnPointer();
     InstallMachine(std::move(machine));
 
     int status = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "platform/cp437/cp437.hpp"
@@ -169,13 +170,19 @@ void ScreenWriter::GoTo(std::string& out, const Frame& frame, Position to) {
 
 std::string ScreenWriter::Update(const Frame& frame, const std::vector<Damage>& damage) {
     std::string out;
-    bool visible = frame.cursorVisible && frame.cursorRow >= 1 &&
-                   frame.cursorRow <= std::min(kRows, height_) && frame.cursorColumn >= 1 &&
-                   frame.cursorColumn <= kColumns;
+    const bool onScreen = frame.cursorRow >= 1 && frame.cursorRow <= std::min(kRows, height_) &&
+                          frame.cursorColumn >= 1 && frame.cursorColumn <= kColumns;
+    const bool visible = frame.cursorVisible && onScreen;
     if (!visible) SetCursorMode(out, 0);  // hidden before drawing, so it does not flicker
     for (const auto& run : damage)
         if (run.row <= height_) WriteRun(out, frame, run);
-    if (visible) PlaceCursor(out, frame);
+    if (visible) {
+        PlaceCursor(out, frame);
+    } else if (onScreen) {
+        // A hidden cursor still stands where the program keeps it, the place a screen reader
+        // reads, and where a terminal that cannot hide it shows it.
+        GoTo(out, frame, {frame.cursorRow - 1, frame.cursorColumn - 1});
+    }
     return out;
 }
 
@@ -333,7 +340,10 @@ Rendition ScreenWriter::CommonBlank(const Frame& frame) const {
 std::string ScreenWriter::Repaint(const Frame& frame) {
     std::string out = strings_.sgr0;
     AssumeReset();
-    Rendition blank = strings_.backColourErase ? CommonBlank(frame) : Rendition{};
+    // Past the PC's screen a larger terminal keeps what the clear leaves: its own default,
+    // never the colour of whatever showed when it grew.
+    const bool margins = width_ > kColumns || height_ > kRows;
+    Rendition blank = strings_.backColourErase && !margins ? CommonBlank(frame) : Rendition{};
     SetRendition(out, blank);
     out += strings_.clear;
     model_.cursor = Position{};
@@ -369,11 +379,50 @@ void ScreenWriter::SetCursorMode(std::string& out, int mode) {
     model_.cursorMode = mode;
 }
 
+namespace {
+
+// Each line broken at blanks into rows of at most `width`, so a number is never split; a
+// word longer than a row is cut.
+std::string BreakAtBlanks(std::string_view text, int width) {
+    const auto limit = static_cast<std::size_t>(std::max(width, 1));
+    std::string out;
+    std::size_t row = 0;  // columns used on the current row
+    const auto newRow = [&] {
+        out += '\n';
+        row = 0;
+    };
+    for (std::size_t at = 0; at < text.size();) {
+        if (text[at] == '\n' || text[at] == ' ') {
+            if (text[at] == '\n') newRow();
+            ++at;
+            continue;
+        }
+        const std::size_t end = std::min(text.find_first_of(" \n", at), text.size());
+        std::string_view word = text.substr(at, end - at);
+        if (row > 0 && row + 1 + word.size() > limit) {
+            newRow();
+        } else if (row > 0) {
+            out += ' ';
+            ++row;
+        }
+        for (; word.size() > limit; word.remove_prefix(limit)) {
+            out.append(word.substr(0, limit));
+            newRow();
+        }
+        out.append(word);
+        row += word.size();
+        at = end;
+    }
+    return out;
+}
+
+}  // namespace
+
 std::string ScreenWriter::Notice(const std::string& text) {
     std::string out;
     SetCursorMode(out, 0);
     out += Clear();
-    for (char c : text) {
+    for (char c : BreakAtBlanks(text, width_)) {
         // Output is not post-processed: a new line needs its carriage return.
         if (c == '\n') out += strings_.cr.empty() ? "\r" : strings_.cr;
         out += c;

@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "platform/machine/adapter_codes.hpp"
+#include "platform/machine/keys.hpp"
 #include "platform/machine/scan_codes.hpp"
 #include "platform/terminal/console_tones.hpp"
 #include "platform/terminal/gpm_mouse.hpp"
@@ -164,7 +165,27 @@ bool TerminalHost::ReadInput(InputSink& input, double now) {
     throw StopRequested{SIGHUP};  // the terminal has gone
 }
 
-bool TerminalHost::Deliver(InputSink& input, const std::vector<InputEvent>& events) {
+namespace {
+
+// Ctrl-L, typed: the terminal's own key for drawing the screen again.
+bool AsksForRepaint(const InputEvent& event) {
+    const auto* key = std::get_if<Keystroke>(&event);
+    return key != nullptr && !key->pasted && *key == keys::Ctrl('L');
+}
+
+}  // namespace
+
+// Whatever else wrote to the terminal (a message that landed, a stray program) is covered by
+// the whole screen again; the program never sees the key.
+void TerminalHost::Repaint() {
+    screen_->RedrawAll();
+    display_.Invalidate();
+    Render();
+}
+
+bool TerminalHost::Deliver(InputSink& input, std::vector<InputEvent> events) {
+    const auto repaints = std::erase_if(events, AsksForRepaint);
+    if (repaints > 0) Repaint();
     if (events.empty()) return false;
     // While only the size notice shows, the user cannot see what a key would do: the keys
     // it names leave, the rest are dropped.

@@ -31,6 +31,8 @@ class TerminalHost : public Host {
     // 7 (VGA colour) on a colour terminal; 1 (monochrome) without colours or with NO_COLOR.
     int AdapterCode() const;
     bool MouseAvailable() const;
+    // A terminal draws its own pointer; the Linux console's gpm pointer is the program's.
+    bool DrawsOwnPointer() const { return gpm_ == nullptr; }
     void ObserveFrames(FrameObserver observer) { observer_ = std::move(observer); }
     // Gives the terminal back for good. Also done by the destructor.
     void Close();
@@ -50,7 +52,8 @@ class TerminalHost : public Host {
     void Render();
     void ActOnSignals(bool pipeReady = false);
     bool ReadInput(InputSink& input, double now);
-    bool Deliver(InputSink& input, const std::vector<InputEvent>& events);
+    bool Deliver(InputSink& input, std::vector<InputEvent> events);
+    void Repaint();
     static void LeaveOnAsked(const std::vector<InputEvent>& events);
 
     std::unique_ptr<TerminalScreen> screen_;

@@ -26,10 +26,23 @@ namespace {
 // bracketed paste (the terminal marks pasted text, so a paste is never taken for keys), set
 // and reset as one list of modes: 9 bytes less than a sequence each. Terminals ignore a mode
 // they do not have.
-constexpr const char* kModesOn = "\x1b[?1000;1002;1006;2004h";
+constexpr const char* kModesOn = "\x1b[?1000;1002;1006;2004;1036h";
 constexpr const char* kModesOff = "\x1b[?1006;1002;1000;2004l";
-constexpr const char* kPasteOn = "\x1b[?2004h";  // where the terminal reports no mouse
+constexpr const char* kPasteOn = "\x1b[?2004;1036h";  // where the terminal reports no mouse
 constexpr const char* kPasteOff = "\x1b[?2004l";
+// Alt with a key as Esc and the key (xterm's meta-sends-escape, 1036), so Alt-C is no letter
+// of the locale: the terminal's own setting is saved on taking it and restored on leaving.
+constexpr const char* kMetaSave = "\x1b[?1036s";
+constexpr const char* kMetaRestore = "\x1b[?1036r";
+
+// GNU screen holds a lone Esc while it reports the mouse, until the next key comes; there the
+// mouse is left off, so that one Esc acts at once.
+bool UnderGnuScreen() {
+    const char* session = std::getenv("STY");
+    const char* term = std::getenv("TERM");
+    return session != nullptr && session[0] != '\0' && term != nullptr &&
+           std::strncmp(term, "screen", 6) == 0;
+}
 
 bool NoColourWanted() {
     const char* value = std::getenv("NO_COLOR");
@@ -122,7 +135,7 @@ std::unique_ptr<TerminalScreen> TerminalScreen::Open(std::string& error) {
     auto& caps = self->capabilities_;
     caps.utf8 = LocaleIsUtf8();
     caps.lineDrawing = Described("acsc");
-    caps.mouse = Described("kmous");
+    caps.mouse = Described("kmous") && !UnderGnuScreen();
     caps.cursorShape = !strings.shapeSet.empty();
     caps.colour = strings.colours >= 8 && strings.pairs > 0 && !strings.setaf.empty() &&
                   !strings.setab.empty() && !NoColourWanted();
@@ -197,6 +210,7 @@ void TerminalScreen::Resize() {
 
 void TerminalScreen::RedrawAll() {
     state_->writer->Forget();
+    state_->noticeShown = false;  // the size notice, if it shows, is drawn again too
     state_->clearFirst = true;
     SwitchModes(true);
 }
@@ -219,7 +233,7 @@ void TerminalScreen::Leave() {
     sigaddset(&ttou, SIGTTOU);
     sigprocmask(SIG_BLOCK, &ttou, &previous);
     SwitchModes(false);
-    std::string out = state_->writer->Finish();
+    std::string out = kMetaRestore + state_->writer->Finish();
     if (state_->height > 0) out += WithParameters(state_->strings.cup, state_->height - 1, 0);
     out += state_->strings.rmcup;
     Emit(out);
@@ -232,7 +246,7 @@ void TerminalScreen::Enter() {
     if (!state_ || !state_->open || !state_->left) return;
     state_->left = false;
     SetModes(saved_);
-    Emit(state_->strings.smcup + state_->strings.enacs);
+    Emit(state_->strings.smcup + state_->strings.enacs + kMetaSave);
     ReadSize();
     state_->noticeShown = false;
     RedrawAll();
@@ -251,6 +265,7 @@ void TerminalScreen::Bell() {
 
 std::string TerminalScreen::ResetSequence() const {
     std::string reset = capabilities_.mouse ? kModesOff : kPasteOff;
+    reset += kMetaRestore;
     const TerminalStrings& s = state_->strings;
     reset += s.shapeReset + s.sgr0 + s.cnorm + s.rmcup;
     return reset;

@@ -10,9 +10,9 @@ qw_gtest_packages=(googletest libgtest-dev libgmock-dev libvterm-dev)
 # What the tests add: GoogleTest, tmux for the real-terminal tests, clang and its runtime
 # for fuzzing, OpenSSH and iproute2 for the tests with other hosts, locales for the sources
 # the character-set tests compile their locales from, and the terminal emulator and terminal
-# descriptions of the terminal matrix.
+# descriptions of the terminal matrix, GNU screen for the program run inside it.
 qw_test_packages=("${qw_gtest_packages[@]}" tmux clang libclang-rt-14-dev openssh-server
-    openssh-client iproute2 locales python3-pyte ncurses-term)
+    openssh-client iproute2 locales python3-pyte ncurses-term screen)
 # What script/package adds: the Debian packaging tools (dpkg-buildpackage wants
 # build-essential too), lintian, and mandoc to check the manual pages.
 qw_package_packages=(build-essential dpkg-dev debhelper lintian mandoc)

@@ -162,6 +162,71 @@ TEST_F(MouseTest, RightButtonHeldInAPolledWindow) {
     EXPECT_EQ(mode, 4);
 }
 
+// A click whose press and release both came before the poll: the right one still ends the
+// choice, the left one still selects.
+struct TogetherCase {
+    const char* name;
+    int button;
+    std::string key;
+    int current;
+};
+void PrintTo(const TogetherCase& c, std::ostream* os) {
+    qw::test::PrintCase(c, os);
+}
+class TogetherTest : public MouseTest, public ::testing::WithParamInterface<TogetherCase> {};
+
+TEST_P(TogetherTest, PressAndReleaseInOneWaitAreBothTaken) {
+    const int button = GetParam().button;
+    host()
+        .Then([button](pc::Machine& m) {
+            m.mouse.HostMoveToCell(9, 10);
+            m.mouse.HostButton(button, true);
+            m.mouse.HostButton(button, false);
+        })
+        .Idle(0.05);
+    OpenTen();
+    EXPECT_EQ(key, GetParam().key);
+    EXPECT_EQ(current, GetParam().current);
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, TogetherTest,
+                         ::testing::Values(TogetherCase{"Left", 1, "", 6},
+                                           TogetherCase{"Right", 2, "\x1b", 1}),
+                         qw::test::CaseName{});
+
+// The wheel moves the bar as the arrow keys do, a row a notch, the view scrolling with it.
+struct WheelCase {
+    const char* name;
+    int startAt;
+    int notches;
+    int current;
+};
+void PrintTo(const WheelCase& c, std::ostream* os) {
+    qw::test::PrintCase(c, os);
+}
+class WheelTest : public MouseTest, public ::testing::WithParamInterface<WheelCase> {};
+
+TEST_P(WheelTest, MovesTheBarAsTheArrowKeysDo) {
+    const int notches = GetParam().notches;
+    host().Then([notches](pc::Machine& m) { m.mouse.HostWheel(notches); }).Idle(0.05);
+    items = NumberedItems(100);
+    lastRow = 24;
+    current = GetParam().startAt;
+    Open(4, 1);
+    EXPECT_EQ(current, GetParam().current);
+    // What the arrow key gives back, never a choice.
+    EXPECT_EQ(key, ScanKey(notches < 0 ? 0x48 : 0x50));
+    EXPECT_EQ(BarRow(5, 23, 2), 5 + current - FirstShown());
+}
+
+INSTANTIATE_TEST_SUITE_P(Wheel, WheelTest,
+                         ::testing::Values(WheelCase{"OneDown", 1, 1, 2},
+                                           WheelCase{"ThreeDown", 1, 3, 4},
+                                           WheelCase{"OneUp", 5, -1, 4},
+                                           WheelCase{"UpAtTheTop", 1, -2, 1},
+                                           WheelCase{"PastTheViewScrolls", 1, 25, 26}),
+                         qw::test::CaseName{});
+
 struct OutsideCase {
     const char* name;
     int row, column;

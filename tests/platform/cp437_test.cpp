@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <string_view>
+#include <vector>
 
 #include "platform/cp437/utf8.hpp"
+#include "tests/support/named_cases.hpp"
 
 namespace qw::pc::cp437 {
 namespace {
@@ -62,6 +66,60 @@ TEST(Cp437Fallbacks, AsciiLookAlikesArePrintable) {
     EXPECT_EQ(ToAscii(0xCD), '=');
     EXPECT_EQ(ToAscii(0xB3), '|');
 }
+
+// The signs a number or a sum is read by. A look-alike may be one of them only where it
+// keeps the meaning: frames and blocks drawn with + - | = #, arrows as < > ^ v, marks as *,
+// division as / and identity as =.
+bool KeepsTheMeaning(char32_t character, char lookAlike) {
+    const std::string_view frame = "+-|=#";
+    const std::string_view arrow = "<>^v|";
+    if (character >= 0x2500 && character <= 0x259F) return frame.find(lookAlike) != frame.npos;
+    if ((character >= 0x2190 && character <= 0x21FF) || character == 0x25B2 ||
+        character == 0x25BA || character == 0x25BC || character == 0x25C4 || character == 0x2302)
+        return arrow.find(lookAlike) != arrow.npos;
+    const std::vector<std::pair<char32_t, char>> same = {
+        {0x00F7, '/'}, {0x2261, '='}, {0x25A0, '#'}, {0x25D8, '#'}, {0x25D9, '#'}, {0x2022, '*'},
+        {0x2219, '*'}, {0x00B7, '*'}, {0x2666, '*'}, {0x2663, '*'}, {0x2660, '*'}, {0x263C, '*'},
+    };
+    return std::find(same.begin(), same.end(), std::pair{character, lookAlike}) != same.end();
+}
+
+TEST(Cp437Fallbacks, NoLookAlikeReadsAsADigitOrASignOfAnotherMeaning) {
+    const std::string_view signs = "+-*/=<>%.,:#";
+    for (int code = 0; code < 256; ++code) {
+        if (code >= 0x20 && code < 0x7F) continue;  // ASCII is itself
+        const char32_t character = ToUnicode(static_cast<std::uint8_t>(code));
+        const char c = ToAscii(static_cast<std::uint8_t>(code));
+        EXPECT_FALSE(c >= '0' && c <= '9') << "code " << code << " shows as the digit " << c;
+        if (signs.find(c) != signs.npos) {
+            EXPECT_TRUE(KeepsTheMeaning(character, c)) << "code " << code << " shows as " << c;
+        }
+    }
+}
+
+struct LookAlikeCase {
+    const char* name;
+    std::uint8_t code;
+    char lookAlike;
+};
+void PrintTo(const LookAlikeCase& c, std::ostream* os) {
+    qw::test::PrintCase(c, os);
+}
+class LookAlikeTest : public ::testing::TestWithParam<LookAlikeCase> {};
+
+TEST_P(LookAlikeTest, StandsForTheCharacterWithoutANewMeaning) {
+    EXPECT_EQ(ToAscii(GetParam().code), GetParam().lookAlike);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cp437Fallbacks, LookAlikeTest,
+    ::testing::Values(LookAlikeCase{"Infinity", 0xEC, '?'}, LookAlikeCase{"PlusMinus", 0xF1, '?'},
+                      LookAlikeCase{"AtLeast", 0xF2, '?'}, LookAlikeCase{"AtMost", 0xF3, '?'},
+                      LookAlikeCase{"Half", 0xAB, '?'}, LookAlikeCase{"Quarter", 0xAC, '?'},
+                      LookAlikeCase{"Not", 0xAA, '?'}, LookAlikeCase{"Squared", 0xFD, '^'},
+                      LookAlikeCase{"MiddleDot", 0xFA, '*'}, LookAlikeCase{"Guillemet", 0xAE, '"'},
+                      LookAlikeCase{"Division", 0xF6, '/'}, LookAlikeCase{"Degree", 0xF8, 'o'}),
+    qw::test::CaseName{});
 
 TEST(Cp437Fallbacks, FrameCharactersHaveLineDrawingLetters) {
     const std::vector<std::pair<int, char>> frame = {

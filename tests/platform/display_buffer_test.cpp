@@ -59,6 +59,14 @@ TEST_F(DisplayBufferTest, AHiddenPointerOrAMissingMouseShowsNothing) {
     EXPECT_EQ(DisplayBuffer::Compose(*machine).At(10, 20).attr, 0x1E);
 }
 
+TEST_F(DisplayBufferTest, WhereTheHostDrawsItsOwnPointerNoneIsAdded) {
+    Put(0, 10, 20, 'X', 0x1E);
+    ShowPointerAt(10, 20);
+    machine->mouse.hostDrawsPointer = true;
+    EXPECT_EQ(DisplayBuffer::Compose(*machine).At(10, 20).attr, 0x1E);
+    EXPECT_TRUE(machine->mouse.PointerVisible()) << "the driver's state is as the program set it";
+}
+
 TEST_F(DisplayBufferTest, CursorPositionVisibilityAndShape) {
     struct Case {
         int start, end;

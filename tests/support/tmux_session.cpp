@@ -171,7 +171,8 @@ std::vector<std::string> SessionEnvironment() {
     std::vector<std::string> environment;
     for (char** variable = environ; *variable != nullptr; ++variable) {
         const std::string_view v = *variable;
-        if (v.starts_with("LANG=") || v.starts_with("LC_")) continue;
+        // GNU screen's session name would tell the programs they run under it.
+        if (v.starts_with("LANG=") || v.starts_with("LC_") || v.starts_with("STY=")) continue;
         environment.emplace_back(v);
     }
     environment.emplace_back("LANG=C.UTF-8");

@@ -42,7 +42,8 @@ CommandResult RunCommand(const std::vector<std::string>& argv,
 // This process's environment in the UTF-8 locale every Debian system has (C.UTF-8), whatever
 // locale the person running the tests has. The tmux server starts in it, so every program
 // in its panes does too. LANG rather than LC_ALL, so a test that sets LANG for its program
-// (LANG=C, say) still has its way.
+// (LANG=C, say) still has its way. Without GNU screen's STY: the panes run under tmux alone,
+// even where the tests are run from inside screen.
 std::vector<std::string> SessionEnvironment();
 
 std::string ShellQuote(const std::string& text);

@@ -15,9 +15,9 @@ inline void PrintTo(const Refusal&, std::ostream* os) {
 }
 
 inline void PrintTo(const MouseEvent& event, std::ostream* os) {
-    const char* kinds[] = {"Press", "Release", "Move"};
+    const char* kinds[] = {"Press", "Release", "Move", "Wheel"};
     *os << "Mouse{" << kinds[static_cast<int>(event.kind)] << " button " << event.button << " at "
-        << event.row << "," << event.column << "}";
+        << event.row << "," << event.column << " notches " << event.notches << "}";
 }
 
 }  // namespace qw::pc
@@ -32,6 +32,9 @@ inline pc::MouseEvent Release(int button, int row, int column) {
 }
 inline pc::MouseEvent Move(int button, int row, int column) {
     return {pc::MouseEvent::Kind::Move, button, row, column};
+}
+inline pc::MouseEvent Wheel(int notches, int row, int column) {
+    return {pc::MouseEvent::Kind::Wheel, 0, row, column, notches};
 }
 
 // Everything the bytes mean once nothing more comes: fed at once, then left to expire.

@@ -21,6 +21,7 @@ using test::IsValidEvent;
 using test::Move;
 using test::Press;
 using test::Release;
+using test::Wheel;
 
 namespace k = keys;
 
@@ -210,7 +211,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "\x1b[<0;1;1M\x1b[<32;2;1M\x1b[<0;2;1m",
                 {Press(1, 1, 1), Move(1, 1, 2), Release(1, 1, 2)}},
         KeyCase{"SgrModifiersIgnored", "\x1b[<16;7;8M", {Press(1, 8, 7)}},
-        KeyCase{"SgrWheelDropped", "\x1b[<64;1;1M\x1b[<65;1;1M", {}},
+        KeyCase{"SgrWheel", "\x1b[<64;1;2M\x1b[<65;3;4M", {Wheel(-1, 2, 1), Wheel(1, 4, 3)}},
+        KeyCase{"SgrWheelSidewaysDropped", "\x1b[<66;1;1M\x1b[<67;1;1M", {}},
+        KeyCase{"X10Wheel", X10(64, 5, 6) + X10(65, 5, 6), {Wheel(-1, 6, 5), Wheel(1, 6, 5)}},
         KeyCase{"SgrMissingField", "\x1b[<0;10M", {}}, KeyCase{"SgrZeroCell", "\x1b[<0;0;0M", {}},
         KeyCase{"X10Click", X10(0, 10, 5) + X10(3, 10, 5), {Press(1, 5, 10), Release(1, 5, 10)}},
         KeyCase{"X10RightDrag",

@@ -32,6 +32,8 @@ inline bool IsValidKeystroke(const pc::Keystroke& key) {
 
 inline bool IsValidMouseEvent(const pc::MouseEvent& event) {
     if (event.row < 1 || event.column < 1) return false;
+    if (event.kind == pc::MouseEvent::Kind::Wheel)
+        return event.button == 0 && (event.notches == 1 || event.notches == -1);
     if (event.kind == pc::MouseEvent::Kind::Move) return event.button >= 0 && event.button <= 3;
     return event.button >= 1 && event.button <= 3;
 }

@@ -36,9 +36,11 @@ void Put(Frame& frame, int row, int column, std::uint8_t ch, std::uint8_t attr =
     cell.attr = attr;
 }
 
+// A frame whose cursor has no place on the screen, so the bytes are the change alone.
 Frame Blank() {
     Frame frame;
     for (auto& cell : frame.cells) cell = FrameCell{' ', kGreyOnBlue};
+    frame.cursorRow = 0;
     return frame;
 }
 
@@ -185,6 +187,41 @@ TEST(ScreenWriterChange, ClearsWhenThatIsCheaperThanTheChangedRuns) {
     EXPECT_EQ(writer.Change(marked, shown.Diff(marked)), "\x1b[5;3H\xe2\x88\x9a");
 }
 
+// A terminal larger than the PC's screen is cleared in its own default, so whatever lies
+// beyond the 80 x 25 cells shows one neutral colour however the frame is coloured; one of the
+// PC's size is cleared in the frame's own blank colour.
+struct MarginCase {
+    const char* name;
+    int width;
+    int height;
+    bool defaultClear;
+};
+void PrintTo(const MarginCase& c, std::ostream* os) {
+    qw::test::PrintCase(c, os);
+}
+class ScreenWriterMargin : public ::testing::TestWithParam<MarginCase> {};
+
+TEST_P(ScreenWriterMargin, ClearsBeyondThePcScreenInTheTerminalDefault) {
+    int error = 0;
+    ASSERT_EQ(setupterm("xterm-256color", STDOUT_FILENO, &error), OK);
+    TerminalStrings strings = LoadTerminalStrings();
+    ScreenWriter writer(strings, WriterOptions{true, true, true, true});
+    writer.SetSize(GetParam().width, GetParam().height);
+    const std::string out = writer.Repaint(Blank());
+    const std::string expectedStart = GetParam().defaultClear
+                                          ? strings.sgr0 + strings.clear
+                                          : strings.sgr0 + "\x1b[37;44m" + strings.clear;
+    EXPECT_EQ(out.substr(0, expectedStart.size()), expectedStart);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ScreenWriterMargin,
+                         ::testing::Values(MarginCase{"PcScreen", 80, 25, false},
+                                           MarginCase{"ShortByOneRow", 80, 24, false},
+                                           MarginCase{"Wider", 81, 25, true},
+                                           MarginCase{"Taller", 80, 26, true},
+                                           MarginCase{"Grown", 100, 30, true}),
+                         qw::test::CaseName{});
+
 // In a locale of an 8-bit character set, a cell that set has is drawn as its own byte; only
 // what it lacks, or has only at 0x80-0x9F (which the terminal takes for a control), gets
 // the line-drawing set or the plain stand-in.
@@ -281,6 +318,46 @@ TEST(ScreenWriterCursor, ShownAtTheFrameCursorWithItsShapeOnce) {
     frame.cursorVisible = false;
     EXPECT_EQ(writer.Update(frame, {}), strings.civis);
 }
+
+// A hidden cursor still stands where the frame keeps it, after whatever was drawn: where a
+// screen reader reads, and where a terminal that cannot hide it shows it. Only rows the
+// terminal has count.
+struct HiddenCursorCase {
+    const char* name;
+    const char* term;
+    int height;
+    int row, column;     // the frame's hidden cursor
+    std::string cursor;  // the bytes after the drawn cell, from (5, 4)
+};
+void PrintTo(const HiddenCursorCase& c, std::ostream* os) {
+    qw::test::PrintCase(c, os);
+}
+class ScreenWriterHiddenCursor : public ::testing::TestWithParam<HiddenCursorCase> {};
+
+TEST_P(ScreenWriterHiddenCursor, StandsAtTheFramesPlace) {
+    const HiddenCursorCase& c = GetParam();
+    int error = 0;
+    ASSERT_EQ(setupterm(c.term, STDOUT_FILENO, &error), OK);
+    TerminalStrings strings = LoadTerminalStrings();
+    ScreenWriter writer(strings, WriterOptions{false, false, false, false});
+    writer.SetSize(kColumns, c.height);
+    Frame frame = Blank();
+    frame.cursorRow = c.row;
+    frame.cursorColumn = c.column;
+    writer.Clear();
+    Put(frame, 5, 3, 'X');
+    // Hidden first where the terminal can hide it; then the cell, which leaves it at (5, 4).
+    const std::string drawn = strings.civis + "\x1b[5;3HX";
+    EXPECT_EQ(writer.Update(frame, {{5, 3, 3}}), drawn + c.cursor);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, ScreenWriterHiddenCursor,
+    ::testing::Values(HiddenCursorCase{"OnAListItem", "xterm-256color", 25, 12, 4, "\x1b[7B"},
+                      HiddenCursorCase{"WhereTheCellWasDrawn", "xterm-256color", 25, 5, 4, ""},
+                      HiddenCursorCase{"OnAVt100ThatCannotHideIt", "vt100", 25, 12, 4, "\x1b[7B"},
+                      HiddenCursorCase{"PastTheTerminalsRows", "xterm-256color", 24, 25, 4, ""}),
+    qw::test::CaseName{});
 
 // Outside UTF-8 a box corner goes in the line-drawing set as the description's acsc pairs
 // say: the VT100 letter itself on a vt100, the console's own code on a PC-style one (ansi),

@@ -264,6 +264,7 @@ TEST_F(TerminalSession, CtrlZLeavesTheScreenAndFgRedraws) {
     ASSERT_TRUE(tmux().WaitForText(1, "Quillwire terminal check")) << Dump(tmux().Capture());
     int pid = DemoPid();
     ASSERT_NE(pid, 0);
+    tmux().RecordOutput((dir_ / "output").string());
     tmux().SendKeys({"C-z"});
     EXPECT_TRUE(qw::test::Eventually([&] { return qw::test::ProcessState(pid) == 'T'; }));
     EXPECT_TRUE(qw::test::Eventually(
@@ -274,6 +275,14 @@ TEST_F(TerminalSession, CtrlZLeavesTheScreenAndFgRedraws) {
     EXPECT_EQ(tmux().Format("#{alternate_on}#{mouse_sgr_flag}"), "11");
     tmux().SendKeys({"x"});
     EXPECT_TRUE(tmux().WaitForText(10, "ch=120 ")) << tmux().Capture().Text(10);
+    // Alt sends Esc and the key while the program has the terminal: the terminal's own
+    // setting is restored on leaving it, and saved before it is asked for on taking it again.
+    const std::string output = ReadFile(dir_ / "output");
+    const std::size_t restored = output.find("\x1b[?1036r");
+    ASSERT_NE(restored, std::string::npos);
+    const std::size_t saved = output.find("\x1b[?1036s", restored);
+    ASSERT_NE(saved, std::string::npos);
+    EXPECT_NE(output.find(";1036h", saved), std::string::npos);
 }
 
 TEST_F(TerminalSession, SmallTerminalShowsANoticeUntilLargeEnough) {
@@ -289,6 +298,41 @@ TEST_F(TerminalSession, SmallTerminalShowsANoticeUntilLargeEnough) {
     EXPECT_EQ(screen.At(8, 4).background, 4);
     EXPECT_TRUE(StartsWith(screen.Text(10), " Key: none")) << screen.Text(10);
 }
+
+// Narrower than its lines, the notice breaks at blanks: no number is split across rows.
+struct NarrowNotice {
+    const char* name;
+    int columns;
+    std::vector<std::string> rows;
+};
+void PrintTo(const NarrowNotice& c, std::ostream* os) {
+    qw::test::PrintCase(c, os);
+}
+class NarrowNoticeTest : public TerminalSession,
+                         public ::testing::WithParamInterface<NarrowNotice> {};
+
+TEST_P(NarrowNoticeTest, BreaksAtBlanks) {
+    Start("TERM=tmux-256color");
+    tmux().Resize(GetParam().columns, 20);
+    const auto& rows = GetParam().rows;
+    ASSERT_TRUE(tmux().WaitForText(static_cast<int>(rows.size()), rows.back()))
+        << Dump(tmux().Capture());
+    const ShownScreen screen = tmux().Capture();
+    for (std::size_t row = 0; row < rows.size(); ++row)
+        EXPECT_EQ(screen.Text(static_cast<int>(row) + 1), rows[row]) << Dump(screen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Widths, NarrowNoticeTest,
+    ::testing::Values(NarrowNotice{"Columns39",
+                                   39,
+                                   {"Quillwire needs a terminal of at least", "80 x 24 (now 39x20)",
+                                    "F10, Esc or Ctrl-C leaves"}},
+                      NarrowNotice{"Columns20",
+                                   20,
+                                   {"Quillwire needs a", "terminal of at least",
+                                    "80 x 24 (now 20x20)", "F10, Esc or Ctrl-C", "leaves"}}),
+    qw::test::CaseName{});
 
 struct NoticeLeave {
     const char* name;  // the key, as tmux names it
