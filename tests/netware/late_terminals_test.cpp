@@ -16,6 +16,43 @@
 #include "tests/support/named_cases.hpp"
 #include "tests/support/pty_pair.hpp"
 
+namespace qw::netware {
+
+// Where GoogleTest finds it, so a case shows its outcome by name.
+void PrintTo(DeliveryOutcome outcome, std::ostream* os) {
+    switch (outcome) {
+        case DeliveryOutcome::kDelivered:
+            *os << "delivered";
+            return;
+        case DeliveryOutcome::kBadLine:
+            *os << "bad line";
+            return;
+        case DeliveryOutcome::kNoSuchTerminal:
+            *os << "no such terminal";
+            return;
+        case DeliveryOutcome::kNotTerminal:
+            *os << "not a terminal";
+            return;
+        case DeliveryOutcome::kNotOwner:
+            *os << "not the owner";
+            return;
+        case DeliveryOutcome::kRefused:
+            *os << "refused";
+            return;
+        case DeliveryOutcome::kBusy:
+            *os << "busy";
+            return;
+        case DeliveryOutcome::kTooNarrow:
+            *os << "too narrow";
+            return;
+        case DeliveryOutcome::kFailed:
+            *os << "failed";
+            return;
+    }
+}
+
+}  // namespace qw::netware
+
 namespace qw::test {
 namespace {
 

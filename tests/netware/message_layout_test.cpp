@@ -19,6 +19,10 @@ namespace {
 
 enum class Route { kLocal, kRemote };
 
+void PrintTo(Route route, std::ostream* os) {
+    *os << (route == Route::kLocal ? "local" : "remote");
+}
+
 struct LayoutCase {
     std::string name;
     std::string message;  // UTF-8
