@@ -3,7 +3,7 @@
 # server with its own host name, /run (login records at /run/utmp), accounts and sshd.
 #
 #   test_hosts.sh up DIR BINDIR   makes them in DIR (empty, root only); BINDIR holds SEND
-#                                 and userlist, on the servers' PATH (not on d's)
+#                                 and userlist, on the servers' PATH (d's PATH has neither)
 #   test_hosts.sh down DIR        removes them, once the test has ended their processes
 #
 # a (10.77.0.1) is the client; b, c and d (.2, .3, .4) are servers. DIR/client holds the
@@ -134,7 +134,12 @@ make_server_files() {
         esac
     } >"$d/passwd"
     path="$bindir:/usr/bin:/bin"
-    [[ "$h" == d ]] && path="/usr/bin:/bin"
+    # d has neither command, even where the machine has them installed in /usr/bin: its
+    # PATH is an empty directory of its own.
+    if [[ "$h" == d ]]; then
+        path="$d/bin"
+        mkdir -p "$path"
+    fi
     cat >"$d/sshd_config" <<CONFIG
 ListenAddress $(address "$h")
 HostKey $d/host_key

@@ -271,9 +271,11 @@ TEST_P(TypedCharacters, AreTakenIntoTheCodePageOrRefusedWithTheBell) {
 
 // What the box shows is what is sent: in an 8-bit locale, typed letters and signs that set
 // has are drawn as themselves, not as their plain stand-ins.
-TEST_P(TypedCharacters, ShowInTheBoxAsTheyAreSent) {
+class TypedInAnEightBitSet : public TypedCharacters {};
+
+TEST_P(TypedInAnEightBitSet, ShowInTheBoxAsTheyAreSent) {
     const ScriptCase& c = GetParam();
-    if (commandPrefix.empty()) GTEST_SKIP() << "not an 8-bit character set";
+    ASSERT_FALSE(commandPrefix.empty()) << c.locale << "." << c.charset << " is not 8-bit here";
     Start();
     ToMessageForm();
     std::string typed;
@@ -290,9 +292,30 @@ TEST_P(TypedCharacters, ShowInTheBoxAsTheyAreSent) {
     EXPECT_TRUE(WaitForTextAt(kMessageRow, kFieldColumn, shown)) << Dump(Screen());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Scripts, TypedCharacters,
-    ::testing::Values(
+// The 8-bit sets, whose own bytes the box shows as themselves.
+const std::vector<ScriptCase> kEightBitScripts = {
+    // a with ogonek and z with a dot as plain letters, e acute, the currency sign refused
+    ScriptCase{"Latin2",
+               "pl_PL",
+               "ISO-8859-2",
+               {{"\xb1", "a"}, {"\xbf", "z"}, {"\xe9", "\x82"}, {"\xa4", ""}}},
+    // a box line and a double one, Cyrillic refused
+    ScriptCase{"Koi8r",
+               "ru_RU",
+               "KOI8-R",
+               {{"\x80", "\xc4"}, {"\xa0", "\xcd"}, {"\xc1", ""}, {"\xd6", ""}}},
+    // e acute, u umlaut, micro, ae and one half, typed in Latin-1
+    ScriptCase{"Latin1",
+               "de_DE",
+               "ISO-8859-1",
+               {{"\xe9", "\x82"},
+                {"\xfc", "\x81"},
+                {"\xb5", "\xe6"},
+                {"\xe6", "\x91"},
+                {"\xbd", "\xab"}}}};
+
+std::vector<ScriptCase> AllScripts() {
+    std::vector<ScriptCase> all = {
         // Latin, Greek and box drawing the code page has; Latin letters with marks it lacks
         // as their plain letters; Cyrillic, Hebrew, Han, the euro sign and emoji refused.
         ScriptCase{"Utf8",
@@ -311,31 +334,20 @@ INSTANTIATE_TEST_SUITE_P(
                     {"\xd7\x90", ""},
                     {"\xe6\xbc\xa2", ""},
                     {"\xe2\x82\xac", ""},
-                    {"\xf0\x9f\x98\x80", ""}}},
-        // a with ogonek and z with a dot as plain letters, e acute, the currency sign refused
-        ScriptCase{"Latin2",
-                   "pl_PL",
-                   "ISO-8859-2",
-                   {{"\xb1", "a"}, {"\xbf", "z"}, {"\xe9", "\x82"}, {"\xa4", ""}}},
-        // a box line and a double one, Cyrillic refused
-        ScriptCase{"Koi8r",
-                   "ru_RU",
-                   "KOI8-R",
-                   {{"\x80", "\xc4"}, {"\xa0", "\xcd"}, {"\xc1", ""}, {"\xd6", ""}}},
-        // e acute, u umlaut, micro, ae and one half, typed in Latin-1
-        ScriptCase{"Latin1",
-                   "de_DE",
-                   "ISO-8859-1",
-                   {{"\xe9", "\x82"},
-                    {"\xfc", "\x81"},
-                    {"\xb5", "\xe6"},
-                    {"\xe6", "\x91"},
-                    {"\xbd", "\xab"}}},
-        // e acute in two bytes, a Han character refused
-        ScriptCase{"Gbk", "zh_CN", "GBK", {{"\xa8\xa6", "\x82"}, {"\xd6\xd0", ""}}},
-        // With no character set but ASCII, a byte beyond it is no character.
-        ScriptCase{"AsciiOnly", "C", "", {{"a", "a"}, {"\xe9", ""}}}),
-    qw::test::CaseName{});
+                    {"\xf0\x9f\x98\x80", ""}}}};
+    all.insert(all.end(), kEightBitScripts.begin(), kEightBitScripts.end());
+    all.insert(all.end(),
+               {// e acute in two bytes, a Han character refused
+                ScriptCase{"Gbk", "zh_CN", "GBK", {{"\xa8\xa6", "\x82"}, {"\xd6\xd0", ""}}},
+                // With no character set but ASCII, a byte beyond it is no character.
+                ScriptCase{"AsciiOnly", "C", "", {{"a", "a"}, {"\xe9", ""}}}});
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, TypedCharacters, ::testing::ValuesIn(AllScripts()),
+                         qw::test::CaseName{});
+INSTANTIATE_TEST_SUITE_P(Scripts, TypedInAnEightBitSet, ::testing::ValuesIn(kEightBitScripts),
+                         qw::test::CaseName{});
 
 }  // namespace
 }  // namespace qw::test

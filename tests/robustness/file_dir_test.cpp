@@ -1,5 +1,5 @@
 // The temporary file's directory on a read-only or full file system, or without the right
-// to write: the program reports the failure in its own words and ends with status 0.
+// to write: the program reports the failure in its own words and ends with status 1.
 // A read-only or full file system is made in a private mount namespace of the program (a
 // read-only bind mount, a small tmpfs filled up), where this machine allows one; without
 // write permission, as root (whom permissions do not stop), the program runs as nobody.

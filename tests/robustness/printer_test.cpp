@@ -1,6 +1,6 @@
 // The printer going away while the calculator's tape prints: a spooling command that ends,
 // a FIFO whose reader leaves, a file on a disk that is full. The program reports the fault
-// in its own words and ends with status 0 and the terminal as it found it.
+// in its own words and ends with status 1 and the terminal as it found it.
 #include <sys/stat.h>
 
 #include <string>

@@ -1,5 +1,5 @@
 // The whole program under a random user, run after run on the headless machine: each run
-// has its own seed, settings and user list, and must end with status 0, with nothing
+// has its own seed, settings and user list, and must end with status 0 or 1, with nothing
 // written outside the screen and no temporary file left behind.
 //   QW_WALK_SEED  first seed (default 1)     QW_WALK_RUNS  runs (default 150)
 //   QW_WALK_STEPS random steps per run (default 400)

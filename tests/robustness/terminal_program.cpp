@@ -91,6 +91,8 @@ void TerminalProgramTest::WriteCommand(const std::string& name, const std::strin
 
 void TerminalProgramTest::RemoveCommand(const std::string& name) {
     fs::remove(binDir / name);
+    // The system's directories leave the PATH too: a copy installed there is not missing.
+    environment["PATH"] = binDir.string();
 }
 
 void TerminalProgramTest::ClearPane() {

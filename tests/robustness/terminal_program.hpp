@@ -30,6 +30,7 @@ class TerminalProgramTest : public ::testing::Test {
     // A command in the scratch PATH: a shell script whose body runs after it has written
     // its process id to <name>.pid in the scratch directory.
     void WriteCommand(const std::string& name, const std::string& body);
+    // Leaves the scratch directory alone on the program's PATH, without <name>.
     void RemoveCommand(const std::string& name);
     void SetListing(const std::string& bytes);
     // Sets up what a stage needs (a missing setting, a hanging or slow command, a short

@@ -36,6 +36,10 @@ struct ChoiceCase {
     int leftOut;
 };
 
+void PrintTo(const ChoiceCase& c, std::ostream* os) {
+    qw::test::PrintCase(c, os);
+}
+
 class FirstChoice : public ::testing::TestWithParam<ChoiceCase> {};
 
 TEST_P(FirstChoice, LeavesOutTheRowThatShowsNothing) {
