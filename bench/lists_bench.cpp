@@ -8,8 +8,8 @@
 #include "console/colour_scheme.hpp"
 #include "console/screen.hpp"
 #include "lists/VERTMENU.hpp"
-#include "platform/machine/display.hpp"
-#include "platform/machine/keys.hpp"
+#include "pc/machine/display.hpp"
+#include "pc/machine/keys.hpp"
 
 namespace {
 

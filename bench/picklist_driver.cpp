@@ -10,7 +10,7 @@
 #include "console/keyboard_mouse.hpp"
 #include "console/screen.hpp"
 #include "lists/PICKLIST.hpp"
-#include "platform/terminal/terminal_host.hpp"
+#include "pc/terminal/terminal_host.hpp"
 
 namespace {
 

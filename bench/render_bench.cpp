@@ -6,7 +6,7 @@
 
 #include "bench/scene.hpp"
 #include "console/screen.hpp"
-#include "platform/machine/display.hpp"
+#include "pc/machine/display.hpp"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "console/screen.hpp"
 #include "console/windows.hpp"
-#include "platform/headless/headless_host.hpp"
+#include "pc/headless/headless_host.hpp"
 
 namespace qw::bench {
 

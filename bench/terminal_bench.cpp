@@ -18,9 +18,9 @@
 
 #include "bench/scene.hpp"
 #include "console/screen.hpp"
-#include "platform/machine/display.hpp"
-#include "platform/terminal/row_map.hpp"
-#include "platform/terminal/terminal_screen.hpp"
+#include "pc/machine/display.hpp"
+#include "pc/terminal/internal/terminal_screen.hpp"
+#include "pc/terminal/row_map.hpp"
 
 namespace {
 

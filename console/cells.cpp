@@ -1,5 +1,5 @@
 // Cell-level access to video memory shared by the screen and window routines.
-#include "console/cells.hpp"
+#include "console/internal/cells.hpp"
 
 #include <algorithm>
 

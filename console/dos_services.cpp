@@ -15,7 +15,7 @@
 
 #include "console/errors.hpp"
 #include "console/keyboard_mouse.hpp"
-#include "platform/machine/machine.hpp"
+#include "pc/machine/machine.hpp"
 
 namespace qw {
 

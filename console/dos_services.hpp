@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/unique_fd/unique_fd.hpp"
+#include "base/unique_fd/unique_fd.hpp"
 
 namespace qw {
 

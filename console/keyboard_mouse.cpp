@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "console/cells.hpp"
+#include "console/internal/cells.hpp"
 #include "console/speaker.hpp"
 
 namespace qw {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/machine/scan_codes.hpp"
+#include "pc/machine/scan_codes.hpp"
 
 namespace qw {
 

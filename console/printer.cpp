@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "console/errors.hpp"
-#include "platform/machine/machine.hpp"
+#include "pc/machine/machine.hpp"
 
 namespace qw {
 namespace {

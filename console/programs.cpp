@@ -5,14 +5,14 @@
 #include <optional>
 #include <string_view>
 
+#include "base/environment/environment_names.hpp"
+#include "base/process/process.hpp"
 #include "console/dos_services.hpp"
 #include "console/errors.hpp"
 #include "console/per_run.hpp"
 #include "console/screen.hpp"
 #include "console/speaker.hpp"
-#include "platform/environment/environment_names.hpp"
-#include "platform/machine/machine.hpp"
-#include "platform/process/process.hpp"
+#include "pc/machine/machine.hpp"
 
 namespace qw {
 
@@ -71,7 +71,7 @@ void ShowOutput(std::string_view bytes) {
 // its group could hold the pipe open for ever.
 constexpr double kDrainSeconds = 2;
 
-void ShowWhatCame(pc::ChildProcess& child, bool& outputOpen, const ProgramRun& run) {
+void ShowWhatCame(base::ChildProcess& child, bool& outputOpen, const ProgramRun& run) {
     std::string chunk;
     outputOpen = child.ReadOutput(chunk);
     if (!chunk.empty() && run.onScreen) ShowOutput(chunk);
@@ -86,7 +86,7 @@ double WaitLimit(const ProgramRun& run) {
 // Shows the program's output as it comes until the program ends; the machine waits on the
 // pipe and the program's end meanwhile, so nothing spins and typed keys are still taken in.
 // A child it left running is ended with its group, so its output ends too.
-int ShowOutputUntilEnd(pc::ChildProcess& child, pc::Machine& machine, const ProgramRun& run) {
+int ShowOutputUntilEnd(base::ChildProcess& child, pc::Machine& machine, const ProgramRun& run) {
     bool outputOpen = true;
     if (child.WakeFd() < 0) {  // the end cannot be waited for: the output's end stands for it
         while (outputOpen) {
@@ -100,10 +100,10 @@ int ShowOutputUntilEnd(pc::ChildProcess& child, pc::Machine& machine, const Prog
         if (!child.HasEnded()) machine.IdleWatching(child.WakeFd(), WaitLimit(run));
     }
     child.EndGroup();
-    const auto deadline = pc::DeadlineAfter(kDrainSeconds);
+    const auto deadline = base::DeadlineAfter(kDrainSeconds);
     while (outputOpen) {
         ShowWhatCame(child, outputOpen, run);
-        const double left = pc::SecondsUntil(deadline);
+        const double left = base::SecondsUntil(deadline);
         if (!outputOpen || left <= 0) break;
         machine.IdleWatching(child.OutputFd(), left);
     }
@@ -116,11 +116,11 @@ struct RunNameState {
 
 // The watches of the list file's growth share one instance for the run: see write_watch.hpp.
 struct RunWatches {
-    std::optional<pc::WriteWatches> watches;
+    std::optional<base::WriteWatches> watches;
 };
 
-const pc::WriteWatches& Watches() {
-    std::optional<pc::WriteWatches>& watches = PerRun<RunWatches>().watches;
+const base::WriteWatches& Watches() {
+    std::optional<base::WriteWatches>& watches = PerRun<RunWatches>().watches;
     if (!watches) watches.emplace();
     return *watches;
 }
@@ -128,7 +128,7 @@ const pc::WriteWatches& Watches() {
 // Drawn once per run, so that every command of the run is told the same.
 const std::string& RunName() {
     std::string& name = PerRun<RunNameState>().name;
-    if (name.empty()) name = pc::NewRunName();
+    if (name.empty()) name = base::NewRunName();
     return name;
 }
 
@@ -144,22 +144,22 @@ std::map<std::string, std::string> ChildEnvironment(const pc::Machine& machine,
 }  // namespace
 
 std::string FindProgram(const std::string& name) {
-    return pc::FindProgram(name, pc::TheMachine().dos.environment);
+    return base::FindProgram(name, pc::TheMachine().dos.environment);
 }
 
 int RunProgram(const std::vector<std::string>& argv, const ProgramRun& run) {
     pc::Machine& machine = pc::TheMachine();
-    pc::ChildProcess::StartFailure failure;
-    std::unique_ptr<pc::ChildProcess> child;
+    base::ChildProcess::StartFailure failure;
+    std::unique_ptr<base::ChildProcess> child;
     if (run.program.empty()) {
         failure = {ENOENT, true};
     } else {
-        pc::ChildProcess::Options options;
+        base::ChildProcess::Options options;
         options.program = run.program;
         options.outputFd = run.outputFd;
         options.fileSizeLimit = run.fileSizeLimit;
         if (run.fileSizeLimit > 0) options.writeWatches = &Watches();
-        child = pc::ChildProcess::Start(argv, ChildEnvironment(machine, run), options, failure);
+        child = base::ChildProcess::Start(argv, ChildEnvironment(machine, run), options, failure);
     }
     if (!child) {
         if (run.pause != nullptr) run.pause->Finish();
@@ -179,14 +179,14 @@ void RunAtEnd(const std::vector<std::string>& argv, const std::string& program) 
     constexpr double kEndSeconds = 10;
     try {
         if (program.empty()) return;
-        pc::ChildProcess::StartFailure failure;
-        pc::ChildProcess::Options options;
+        base::ChildProcess::StartFailure failure;
+        base::ChildProcess::Options options;
         options.program = program;
-        auto child =
-            pc::ChildProcess::Start(argv, ChildEnvironment(pc::TheMachine(), {}), options, failure);
+        auto child = base::ChildProcess::Start(argv, ChildEnvironment(pc::TheMachine(), {}),
+                                               options, failure);
         // Its output is read and dropped (caps of nothing); past the deadline it is ended
         // with its group.
-        if (child) child->Exchange({}, {.deadline = pc::DeadlineAfter(kEndSeconds)});
+        if (child) child->Exchange({}, {.deadline = base::DeadlineAfter(kEndSeconds)});
     } catch (...) {
     }
 }

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "console/cells.hpp"
+#include "console/internal/cells.hpp"
 #include "console/speaker.hpp"
 
 namespace qw {

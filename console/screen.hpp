@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/machine/adapter_codes.hpp"
+#include "pc/machine/adapter_codes.hpp"
 
 namespace qw {
 

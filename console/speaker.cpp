@@ -1,7 +1,7 @@
 // The speaker: beeps and tunes go through the machine to the host, which plays them to the end.
 #include "console/speaker.hpp"
 
-#include "platform/machine/machine.hpp"
+#include "pc/machine/machine.hpp"
 
 namespace qw {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/machine/refusal_tune.hpp"
+#include "pc/machine/refusal_tune.hpp"
 
 namespace qw {
 

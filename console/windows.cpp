@@ -5,7 +5,7 @@
 #include <array>
 
 #include "console/box_lines.hpp"
-#include "console/cells.hpp"
+#include "console/internal/cells.hpp"
 #include "console/screen.hpp"
 
 namespace qw {

@@ -13,9 +13,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/machine/keys.hpp"
-#include "platform/terminal/key_decoder.hpp"
-#include "tests/terminal/keystroke_oracle.hpp"
+#include "pc/machine/keys.hpp"
+#include "pc/terminal/key_decoder.hpp"
+#include "tests/pc/terminal/keystroke_oracle.hpp"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/cp437/utf8.hpp"
 #include "netware/local/message_charset.hpp"
 #include "netware/local/terminal_text.hpp"
 #include "netware/remote/remote_frame.hpp"
-#include "platform/cp437/utf8.hpp"
 
 namespace {
 
@@ -32,8 +32,8 @@ bool IsUnsafe(char32_t c) {
 std::size_t CheckSafe(std::string_view text, TerminalCharset charset) {
     std::size_t characters = 0;
     while (!text.empty()) {
-        const auto step = qw::pc::utf8::Decode(text);
-        if (step.kind != qw::pc::utf8::Step::Kind::Complete) Fail("invalid UTF-8");
+        const auto step = qw::base::utf8::Decode(text);
+        if (step.kind != qw::base::utf8::Step::Kind::Complete) Fail("invalid UTF-8");
         if (IsUnsafe(step.character)) Fail("a control or invisible character");
         if (charset == TerminalCharset::kAscii && step.character >= 0x80) Fail("not ASCII");
         text.remove_prefix(step.length);

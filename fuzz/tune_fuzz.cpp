@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/machine/machine.hpp"
+#include "pc/machine/machine.hpp"
 
 namespace {
 

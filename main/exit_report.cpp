@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "platform/cp437/cp437.hpp"
+#include "base/cp437/cp437.hpp"
 
 namespace qw {
 
@@ -21,9 +21,9 @@ std::string Shown(std::string_view line, bool utf8) {
         } else if (code < 0x20 || code == 0x7F) {
             continue;
         } else if (utf8) {
-            text += pc::cp437::ToUtf8(std::string_view(&c, 1));
+            text += base::cp437::ToUtf8(std::string_view(&c, 1));
         } else {
-            text += code < 0x80 ? c : pc::cp437::ToAscii(code);
+            text += code < 0x80 ? c : base::cp437::ToAscii(code);
         }
     }
     return text;

@@ -7,11 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/environment/environment_names.hpp"
 #include "main/command_line.hpp"
 #include "main/quillwire.hpp"
-#include "platform/environment/environment_names.hpp"
-#include "platform/printer/printer.hpp"
-#include "platform/terminal/terminal_host.hpp"
+#include "pc/printer/printer.hpp"
+#include "pc/terminal/terminal_host.hpp"
 
 int main(int argc, char** argv) {
     if (const auto status = qw::AnswerInformationRequest(argc, argv, stdout)) return *status;

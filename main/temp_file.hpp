@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/unique_fd/unique_fd.hpp"
+#include "base/unique_fd/unique_fd.hpp"
 
 namespace qw {
 

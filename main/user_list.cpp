@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "base/environment/environment_names.hpp"
 #include "console/dos_services.hpp"
 #include "console/errors.hpp"
 #include "console/programs.hpp"
@@ -9,7 +10,6 @@
 #include "main/main_screen.hpp"
 #include "main/temp_file.hpp"
 #include "main/user_list_reader.hpp"
-#include "platform/environment/environment_names.hpp"
 
 namespace qw {
 

@@ -1,13 +1,13 @@
 #include "netware/local/command_line_characters.hpp"
 
-#include "platform/cp437/cp437.hpp"
+#include "base/cp437/cp437.hpp"
 
 namespace qw::netware {
 
 char32_t Cp437ToUnicode(unsigned char byte) {
     // On a command line the bytes below 0x20 are controls, not the PC's graphic forms.
     if (byte < 0x20) return 0;
-    return pc::cp437::ToUnicode(byte);
+    return base::cp437::ToUnicode(byte);
 }
 
 std::u32string Cp437Characters(std::string_view bytes) {

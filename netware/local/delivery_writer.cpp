@@ -5,8 +5,8 @@
 #include <string_view>
 #include <utility>
 
+#include "base/environment/environment_names.hpp"
 #include "netware/local/message_line.hpp"
-#include "platform/environment/environment_names.hpp"
 
 namespace qw::netware {
 

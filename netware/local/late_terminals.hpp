@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "base/unique_fd/unique_fd.hpp"
 #include "netware/local/terminal_delivery.hpp"
-#include "platform/unique_fd/unique_fd.hpp"
 
 namespace qw::netware {
 

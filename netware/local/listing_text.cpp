@@ -1,9 +1,9 @@
 #include "netware/local/listing_text.hpp"
 
+#include "base/cp437/utf8.hpp"
 #include "netware/local/command_line_characters.hpp"
 #include "netware/local/message_charset.hpp"
 #include "netware/local/terminal_text.hpp"
-#include "platform/cp437/utf8.hpp"
 
 namespace qw::netware {
 
@@ -15,7 +15,7 @@ std::string ListingText(std::string_view bytes, bool keepBlanks) {
             continue;
         }
         std::string own;
-        pc::utf8::Append(own, c);
+        base::utf8::Append(own, c);
         // SEND's own cleaning of the one character: dropped, a stand-in, or itself.
         const CleanText written =
             CleanCharacters(std::u32string_view(&c, 1), TerminalCharset::kUtf8);

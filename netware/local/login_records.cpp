@@ -15,9 +15,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/environment/environment_names.hpp"
+#include "base/unique_fd/unique_fd.hpp"
 #include "netware/local/logind_sessions.hpp"
-#include "platform/environment/environment_names.hpp"
-#include "platform/unique_fd/unique_fd.hpp"
 
 namespace qw::netware {
 namespace {

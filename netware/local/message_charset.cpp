@@ -6,8 +6,8 @@
 
 #include <cerrno>
 
+#include "base/cp437/utf8.hpp"
 #include "netware/local/command_line_characters.hpp"
-#include "platform/cp437/utf8.hpp"
 
 namespace qw::netware {
 namespace {
@@ -49,12 +49,12 @@ char32_t FromLittleEndian(const unsigned char* bytes) {
 std::u32string Utf8Characters(std::string_view bytes) {
     std::u32string characters;
     while (!bytes.empty()) {
-        const pc::utf8::Step step = pc::utf8::Decode(bytes);
-        if (step.kind == pc::utf8::Step::Kind::Incomplete) {
+        const base::utf8::Step step = base::utf8::Decode(bytes);
+        if (step.kind == base::utf8::Step::Kind::Incomplete) {
             characters += U'?';  // cut short at the end
             break;
         }
-        characters += step.kind == pc::utf8::Step::Kind::Complete ? step.character : U'?';
+        characters += step.kind == base::utf8::Step::Kind::Complete ? step.character : U'?';
         bytes.remove_prefix(step.length);
     }
     return characters;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/cp437/utf8.hpp"
 #include "netware/local/character_widths.hpp"
 #include "netware/local/terminal_text.hpp"
-#include "platform/cp437/utf8.hpp"
 
 namespace qw::netware {
 namespace {
@@ -20,8 +20,8 @@ struct Piece {
 
 // One character of safe text and the columns it takes; a stray byte counts as wide.
 Piece FirstCharacter(std::string_view text) {
-    const pc::utf8::Step step = pc::utf8::Decode(text);
-    if (step.kind != pc::utf8::Step::Kind::Complete) return {text.substr(0, 1), 2};
+    const base::utf8::Step step = base::utf8::Decode(text);
+    if (step.kind != base::utf8::Step::Kind::Complete) return {text.substr(0, 1), 2};
     return {text.substr(0, step.length), DrawnColumns(step.character)};
 }
 

@@ -10,8 +10,8 @@
 #include <optional>
 #include <string_view>
 
+#include "base/unique_fd/unique_fd.hpp"
 #include "netware/local/terminal_device.hpp"
-#include "platform/unique_fd/unique_fd.hpp"
 
 namespace qw::netware {
 namespace {

@@ -9,12 +9,12 @@
 #include <string_view>
 #include <vector>
 
+#include "base/unique_fd/unique_fd.hpp"
 #include "netware/local/group_privilege.hpp"
 #include "netware/local/login_records.hpp"
 #include "netware/local/message_line.hpp"
 #include "netware/local/terminal_delivery.hpp"
 #include "netware/local/terminal_text.hpp"
-#include "platform/unique_fd/unique_fd.hpp"
 
 namespace qw::netware {
 

@@ -10,8 +10,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/unique_fd/unique_fd.hpp"
 #include "netware/local/terminal_device.hpp"
-#include "platform/unique_fd/unique_fd.hpp"
 
 namespace qw::netware {
 namespace {

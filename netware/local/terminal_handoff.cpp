@@ -12,7 +12,7 @@
 #include <iostream>
 #include <string>
 
-#include "platform/process/forked_child.hpp"
+#include "base/process/forked_child.hpp"
 
 namespace qw::netware {
 namespace {
@@ -199,8 +199,8 @@ std::optional<std::vector<HandedTerminal>> TerminalReceiver::Next() {
 HandoffResult OpenHereWriteApart(GroupPrivilege& privilege, std::size_t recipients,
                                  const std::function<void(TerminalSender&, bool)>& openAll,
                                  const std::function<bool(TerminalReceiver&)>& writeAll) {
-    std::optional<pc::SocketEnds> ends = pc::PacketSockets();
-    const pid_t writer = !ends ? -1 : pc::RunInChild([&] {
+    std::optional<base::SocketEnds> ends = base::PacketSockets();
+    const pid_t writer = !ends ? -1 : base::RunInChild([&] {
         ends->parent.Reset();
         return RunWriter(privilege, std::move(ends->child), recipients, writeAll);
     });
@@ -216,7 +216,7 @@ HandoffResult OpenHereWriteApart(GroupPrivilege& privilege, std::size_t recipien
     // Given up for good before the last batch goes, and before any wait.
     const bool dropped = privilege.Lower() && privilege.DropForGood();
     const bool allHanded = sender.Finish();
-    const int waitStatus = pc::AwaitChild(writer);
+    const int waitStatus = base::AwaitChild(writer);
     if (!dropped) std::cerr << "SEND: cannot give up the tty group\n";
     const bool writerFinished = waitStatus >= 0 && WIFEXITED(waitStatus) &&
                                 (WEXITSTATUS(waitStatus) == 0 || WEXITSTATUS(waitStatus) == 1);

@@ -14,9 +14,9 @@
 #include <optional>
 #include <vector>
 
+#include "base/unique_fd/unique_fd.hpp"
 #include "netware/local/group_privilege.hpp"
 #include "netware/local/terminal_delivery.hpp"
-#include "platform/unique_fd/unique_fd.hpp"
 
 namespace qw::netware {
 

@@ -8,11 +8,11 @@
 #include <string_view>
 #include <utility>
 
+#include "base/cp437/cp437.hpp"
+#include "base/cp437/utf8.hpp"
 #include "netware/local/character_tables.hpp"
 #include "netware/local/character_widths.hpp"
 #include "netware/local/command_line_characters.hpp"
-#include "platform/cp437/cp437.hpp"
-#include "platform/cp437/utf8.hpp"
 
 namespace qw::netware {
 namespace {
@@ -144,8 +144,8 @@ std::string PlainStandIn(char32_t character) {
     for (const auto& [spelled, plain] : kSpelledStandIns) {
         if (spelled == character) return std::string(plain);
     }
-    const std::optional<std::uint8_t> code = pc::cp437::FromUnicode(character);
-    const char plain = code ? pc::cp437::ToAscii(*code) : PlainLetterOf(character);
+    const std::optional<std::uint8_t> code = base::cp437::FromUnicode(character);
+    const char plain = code ? base::cp437::ToAscii(*code) : PlainLetterOf(character);
     return std::string(1, plain > ' ' && plain < 0x7F ? plain : '?');
 }
 
@@ -153,7 +153,7 @@ std::string TerminalForm(char32_t character, TerminalCharset charset) {
     if (character < 0x80) return std::string(1, static_cast<char>(character));
     if (charset == TerminalCharset::kAscii) return StandInFor(character);
     std::string bytes;
-    pc::utf8::Append(bytes, character);
+    base::utf8::Append(bytes, character);
     if (charset == TerminalCharset::kWholeUtf8) return bytes;
     return HoldsC1Byte(bytes) ? StandInFor(character) : bytes;
 }

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/environment/environment_names.hpp"
 #include "netware/local/group_privilege.hpp"
 #include "netware/local/host_names.hpp"
 #include "netware/local/login_records.hpp"
@@ -29,7 +30,6 @@
 #include "netware/remote/remote_send.hpp"
 #include "netware/remote/run_serve.hpp"
 #include "netware/remote/ssh_settings.hpp"
-#include "platform/environment/environment_names.hpp"
 
 namespace qw::netware {
 namespace {

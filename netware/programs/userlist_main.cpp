@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/environment/environment_names.hpp"
 #include "netware/local/host_names.hpp"
 #include "netware/local/login_records.hpp"
 #include "netware/local/own_terminal.hpp"
@@ -15,7 +16,6 @@
 #include "netware/remote/remote_list.hpp"
 #include "netware/remote/run_directory.hpp"
 #include "netware/remote/ssh_settings.hpp"
-#include "platform/environment/environment_names.hpp"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/cp437/utf8.hpp"
+#include "base/cp437/utf8.hpp"
 
 namespace qw::netware {
 namespace {
@@ -59,8 +59,8 @@ bool IsShownWhole(std::string_view part) {
 
 bool IsUtf8(std::string_view text) {
     while (!text.empty()) {
-        const pc::utf8::Step step = pc::utf8::Decode(text);
-        if (step.kind != pc::utf8::Step::Kind::Complete) return false;
+        const base::utf8::Step step = base::utf8::Decode(text);
+        if (step.kind != base::utf8::Step::Kind::Complete) return false;
         text.remove_prefix(step.length);
     }
     return true;

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <optional>
 
+#include "base/cp437/utf8.hpp"
 #include "netware/local/command_line_characters.hpp"
 #include "netware/remote/remote_frame.hpp"
 #include "netware/remote/remote_reply.hpp"
@@ -12,7 +13,6 @@
 #include "netware/remote/ssh_failure.hpp"
 #include "netware/remote/ssh_run.hpp"
 #include "netware/remote/ssh_settings.hpp"
-#include "platform/cp437/utf8.hpp"
 
 namespace qw::netware {
 namespace {
@@ -29,7 +29,7 @@ std::string WireText(std::u32string_view message) {
     for (const char32_t c : message) {
         if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) continue;
         std::string one;
-        pc::utf8::Append(one, c);
+        base::utf8::Append(one, c);
         if (text.size() + one.size() > kFrameMessageCap) break;
         text += one;
     }

@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "base/environment/environment_names.hpp"
+#include "base/process/process.hpp"
 #include "netware/local/message_charset.hpp"
 #include "netware/local/terminal_text.hpp"
 #include "netware/remote/remote_frame.hpp"
 #include "netware/remote/remote_send.hpp"
-#include "platform/environment/environment_names.hpp"
-#include "platform/process/process.hpp"
 
 namespace qw::netware {
 namespace {
@@ -21,10 +21,10 @@ constexpr int kRefused = 2;
 
 // Standard input to its end; false when it is larger than any request or comes too slowly.
 bool ReadRequest(std::string& frame) {
-    const auto deadline = pc::DeadlineAfter(kRequestSeconds);
+    const auto deadline = base::DeadlineAfter(kRequestSeconds);
     char buffer[4096];
     for (;;) {
-        const auto left = static_cast<int>(pc::SecondsUntil(deadline) * 1000);
+        const auto left = static_cast<int>(base::SecondsUntil(deadline) * 1000);
         pollfd waiting{STDIN_FILENO, POLLIN, 0};
         if (left <= 0 || poll(&waiting, 1, left) == 0) return false;
         const ssize_t count = read(STDIN_FILENO, buffer, sizeof buffer);

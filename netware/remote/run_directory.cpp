@@ -11,9 +11,9 @@
 #include <memory>
 #include <vector>
 
+#include "base/unique_fd/unique_fd.hpp"
 #include "netware/remote/run_session.hpp"
 #include "netware/remote/ssh_run.hpp"
-#include "platform/unique_fd/unique_fd.hpp"
 
 namespace qw::netware {
 namespace {

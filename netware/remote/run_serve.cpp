@@ -14,9 +14,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/unique_fd/unique_fd.hpp"
 #include "netware/remote/remote_frame.hpp"
 #include "netware/remote/run_session_wire.hpp"
-#include "platform/unique_fd/unique_fd.hpp"
 
 namespace qw::netware {
 namespace {

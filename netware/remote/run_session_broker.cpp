@@ -14,11 +14,11 @@
 #include <string_view>
 #include <vector>
 
+#include "base/process/process.hpp"
 #include "netware/remote/remote_frame.hpp"
 #include "netware/remote/remote_send.hpp"
 #include "netware/remote/run_session_wire.hpp"
 #include "netware/remote/ssh_failure.hpp"
-#include "platform/process/process.hpp"
 
 namespace qw::netware {
 namespace {
@@ -80,15 +80,15 @@ class Session {
   public:
     Session(const SshSettings& settings, const std::string& server) {
         const std::vector<std::string> argv = SshCommand(settings, server, {"SEND", kServeRunWord});
-        pc::ChildProcess::Options options;
+        base::ChildProcess::Options options;
         options.program = argv[0];
         options.inputPipe = true;
         options.errorPipe = true;
         options.directory.assign(1, '/');
         // The shared connection this ssh may start serves the run's other commands.
         options.adoptOrphans = false;
-        pc::ChildProcess::StartFailure failure;
-        ssh_ = pc::ChildProcess::Start(argv, pc::OwnEnvironment(), options, failure);
+        base::ChildProcess::StartFailure failure;
+        ssh_ = base::ChildProcess::Start(argv, base::OwnEnvironment(), options, failure);
         startErrno_ = failure.errnoValue;
     }
 
@@ -164,7 +164,7 @@ class Session {
         }
     }
 
-    std::unique_ptr<pc::ChildProcess> ssh_;
+    std::unique_ptr<base::ChildProcess> ssh_;
     int startErrno_ = 0;
     int status_ = -1;
     bool outputEnded_ = false;

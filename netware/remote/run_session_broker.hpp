@@ -3,8 +3,8 @@
 
 #include <string>
 
+#include "base/unique_fd/unique_fd.hpp"
 #include "netware/remote/ssh_settings.hpp"
-#include "platform/unique_fd/unique_fd.hpp"
 
 namespace qw::netware {
 

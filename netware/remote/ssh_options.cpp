@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <charconv>
 
+#include "base/environment/environment_names.hpp"
 #include "netware/local/terminal_text.hpp"
 #include "netware/remote/ssh_settings.hpp"
-#include "platform/environment/environment_names.hpp"
 
 namespace qw::netware {
 namespace {

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <iterator>
 
-#include "platform/process/process.hpp"
+#include "base/process/process.hpp"
 
 namespace qw::netware {
 namespace {
@@ -77,8 +77,8 @@ SshRun RunSsh(const std::vector<std::string>& argv, std::string_view input, int 
     }
     // A client that has gone must not take this program with it when its input is written.
     signal(SIGPIPE, SIG_IGN);
-    const auto deadline = pc::DeadlineAfter(deadlineSeconds);
-    pc::ChildProcess::Options options;
+    const auto deadline = base::DeadlineAfter(deadlineSeconds);
+    base::ChildProcess::Options options;
     options.program = argv[0];
     options.inputPipe = true;
     options.errorPipe = true;
@@ -87,16 +87,17 @@ SshRun RunSsh(const std::vector<std::string>& argv, std::string_view input, int 
     options.directory.assign(1, '/');
     // The shared connection ssh leaves running serves the next run.
     options.adoptOrphans = false;
-    pc::ChildProcess::StartFailure failure;
+    base::ChildProcess::StartFailure failure;
     StopRelay relay;
-    const auto ssh = pc::ChildProcess::Start(argv, pc::OwnEnvironment(), options, failure);
+    const auto ssh = base::ChildProcess::Start(argv, base::OwnEnvironment(), options, failure);
     if (!ssh) {
         run.startErrno = failure.errnoValue;
         return run;
     }
     run.started = true;
     relay.RelayTo(ssh->Pid());
-    pc::ChildProcess::Exchanged exchanged = ssh->Exchange(input, {deadline, kOutputCap, kErrorCap});
+    base::ChildProcess::Exchanged exchanged =
+        ssh->Exchange(input, {deadline, kOutputCap, kErrorCap});
     relay.RelayTo(0);
     run.status = exchanged.status;
     run.timedOut = exchanged.timedOut;

@@ -11,11 +11,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/environment/environment_names.hpp"
 #include "netware/local/host_names.hpp"
 #include "netware/local/terminal_text.hpp"
 #include "netware/remote/control_directory.hpp"
 #include "netware/remote/ssh_options.hpp"
-#include "platform/environment/environment_names.hpp"
 
 namespace qw::netware {
 namespace {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "console/errors.hpp"
-#include "platform/machine/keys.hpp"
+#include "pc/machine/keys.hpp"
 #include "tests/support/headless_fixture.hpp"
 
 namespace qw::test {

@@ -2,7 +2,7 @@
 
 #include "console/dos_services.hpp"
 #include "console/keyboard_mouse.hpp"
-#include "platform/machine/keys.hpp"
+#include "pc/machine/keys.hpp"
 #include "tests/support/headless_fixture.hpp"
 
 namespace qw::test {

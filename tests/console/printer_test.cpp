@@ -5,7 +5,7 @@
 #include <string>
 
 #include "console/errors.hpp"
-#include "platform/headless/headless_host.hpp"
+#include "pc/headless/headless_host.hpp"
 #include "tests/support/named_cases.hpp"
 
 namespace qw::test {

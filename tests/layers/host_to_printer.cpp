@@ -1,2 +1,2 @@
 // A host is screen, input, time and sound: the printer is set up where the machine is built.
-#include "platform/printer/printer.hpp"
+#include "pc/printer/printer.hpp"

@@ -1,5 +1,5 @@
 // A module reaches the machine through the console services alone, never by its header.
-#include "platform/machine/machine.hpp"
+#include "pc/machine/machine.hpp"
 
 int ProbeAdapter() {
     return qw::pc::TheMachine().adapterCode;

@@ -1,2 +1,2 @@
 // The screen writer is the terminal host's own (and its tests').
-#include "platform/terminal/screen_writer.hpp"
+#include "pc/terminal/internal/screen_writer.hpp"

@@ -1,3 +1,3 @@
 // A path up from the including file's folder would reach any header of the source tree past
 // the include roots: refused by the scan of the sources, whatever it names.
-#include "../../platform/process/limited_spawn.hpp"
+#include "../../base/process/internal/limited_spawn.hpp"

@@ -12,7 +12,7 @@
 #include "console/keyboard_mouse.hpp"
 #include "console/screen.hpp"
 #include "lists/VERTMENU.hpp"
-#include "platform/machine/keys.hpp"
+#include "pc/machine/keys.hpp"
 #include "tests/support/headless_fixture.hpp"
 #include "tests/support/named_cases.hpp"
 

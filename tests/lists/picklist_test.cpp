@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "list_test.hpp"
 #include "lists/pick_entries.hpp"
+#include "tests/lists/list_test.hpp"
 #include "tests/support/keystroke_printer.hpp"
 #include "tests/support/named_cases.hpp"
 

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "list_test.hpp"
-#include "platform/machine/display.hpp"
+#include "pc/machine/display.hpp"
+#include "tests/lists/list_test.hpp"
 #include "tests/support/keystroke_printer.hpp"
 #include "tests/support/named_cases.hpp"
 

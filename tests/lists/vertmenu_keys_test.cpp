@@ -4,7 +4,7 @@
 #include <cctype>
 #include <vector>
 
-#include "list_test.hpp"
+#include "tests/lists/list_test.hpp"
 #include "tests/support/keystroke_printer.hpp"
 #include "tests/support/named_cases.hpp"
 

@@ -2,7 +2,7 @@
 // back on closing.
 #include <gtest/gtest.h>
 
-#include "list_test.hpp"
+#include "tests/lists/list_test.hpp"
 #include "tests/support/keystroke_printer.hpp"
 #include "tests/support/named_cases.hpp"
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "list_test.hpp"
+#include "tests/lists/list_test.hpp"
 #include "tests/support/keystroke_printer.hpp"
 #include "tests/support/named_cases.hpp"
 

@@ -1,7 +1,7 @@
 // The server and message forms: prompts, boxes, the Edit questions and the hot keys in them.
 #include <ostream>
 
-#include "platform/machine/keys.hpp"
+#include "pc/machine/keys.hpp"
 #include "tests/support/headless_program.hpp"
 
 namespace qw::test {

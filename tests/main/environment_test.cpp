@@ -1,5 +1,5 @@
 // The notes for missing settings, and the hot keys at them.
-#include "platform/machine/keys.hpp"
+#include "pc/machine/keys.hpp"
 #include "tests/support/headless_program.hpp"
 
 namespace qw::test {

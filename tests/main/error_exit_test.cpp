@@ -3,7 +3,7 @@
 
 #include "console/errors.hpp"
 #include "main/quillwire.hpp"
-#include "platform/machine/keys.hpp"
+#include "pc/machine/keys.hpp"
 #include "tests/support/headless_program.hpp"
 #include "tests/support/named_cases.hpp"
 

@@ -2,7 +2,7 @@
 // the help box from the scheme; the calculator runs with NumLock on.
 #include <ostream>
 
-#include "platform/machine/keys.hpp"
+#include "pc/machine/keys.hpp"
 #include "tests/support/headless_program.hpp"
 #include "tests/support/named_cases.hpp"
 

@@ -2,7 +2,7 @@
 // message and one send command per recipient with its exact argument vector.
 #include <filesystem>
 
-#include "platform/machine/keys.hpp"
+#include "pc/machine/keys.hpp"
 #include "tests/support/headless_program.hpp"
 
 namespace qw::test {

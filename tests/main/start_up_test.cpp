@@ -2,7 +2,7 @@
 // controller, and the main screen's texts.
 #include <ostream>
 
-#include "platform/machine/keys.hpp"
+#include "pc/machine/keys.hpp"
 #include "tests/support/headless_program.hpp"
 #include "tests/support/named_cases.hpp"
 

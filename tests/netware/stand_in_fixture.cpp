@@ -1,4 +1,4 @@
-#include "stand_in_fixture.hpp"
+#include "tests/netware/stand_in_fixture.hpp"
 
 #include <gtest/gtest.h>
 #include <netdb.h>

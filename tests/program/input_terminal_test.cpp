@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437/cp437.hpp"
+#include "base/cp437/cp437.hpp"
 #include "tests/support/named_cases.hpp"
 #include "tests/support/program_session.hpp"
 #include "tests/support/test_locales.hpp"
@@ -286,7 +286,7 @@ TEST_P(TypedInAnEightBitSet, ShowInTheBoxAsTheyAreSent) {
         const bool own = t.bytes.size() == 1 && static_cast<unsigned char>(t.bytes[0]) >= 0xA0;
         if (t.taken.empty() || !own) continue;
         typed += t.bytes;
-        shown += pc::cp437::ToUtf8(t.taken);
+        shown += base::cp437::ToUtf8(t.taken);
     }
     tmux().SendBytes(typed);
     EXPECT_TRUE(WaitForTextAt(kMessageRow, kFieldColumn, shown)) << Dump(Screen());

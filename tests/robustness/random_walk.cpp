@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "platform/machine/keys.hpp"
+#include "pc/machine/keys.hpp"
 
 namespace qw::test {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/headless_host.hpp"
+#include "pc/headless/headless_host.hpp"
 
 namespace qw::test {
 

@@ -1,4 +1,4 @@
-#include "drawn_screen.hpp"
+#include "tests/support/drawn_screen.hpp"
 
 #include <sys/wait.h>
 #include <unistd.h>

@@ -20,8 +20,8 @@
 
 #include <string>
 
-#include "platform/headless/headless_host.hpp"
-#include "platform/machine/machine.hpp"
+#include "pc/headless/headless_host.hpp"
+#include "pc/machine/machine.hpp"
 // Every test that types keys shows them by name: one printer for the whole executable, as a
 // keystroke printed without it in one file would give the others its raw bytes.
 #include "tests/support/keystroke_printer.hpp"

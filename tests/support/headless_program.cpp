@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "main/quillwire.hpp"
-#include "platform/machine/keys.hpp"
+#include "pc/machine/keys.hpp"
 
 namespace qw::test {
 

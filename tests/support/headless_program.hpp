@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "main/exit_report.hpp"
-#include "platform/headless/headless_host.hpp"
+#include "pc/headless/headless_host.hpp"
 #include "tests/support/named_cases.hpp"
 #include "tests/support/user_listing.hpp"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <utility>
 
-#include "platform/machine/keys.hpp"
-#include "platform/machine/machine.hpp"
+#include "pc/machine/keys.hpp"
+#include "pc/machine/machine.hpp"
 
 namespace qw::pc {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/machine/keys.hpp"
+#include "pc/machine/keys.hpp"
 
 namespace qw::pc {
 namespace {

@@ -1,4 +1,4 @@
-#include "received_message.hpp"
+#include "tests/support/received_message.hpp"
 
 #include <algorithm>
 #include <iterator>

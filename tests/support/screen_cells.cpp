@@ -1,6 +1,6 @@
 #include "tests/support/screen_cells.hpp"
 
-#include "platform/cp437/utf8.hpp"
+#include "base/cp437/utf8.hpp"
 
 namespace qw::test {
 
@@ -19,7 +19,7 @@ std::string Describe(const Rendition& r) {
 
 std::string TextAt(const ShownScreen& screen, int row, int column, int count) {
     std::string text;
-    for (int c = column; c < column + count; ++c) pc::utf8::Append(text, screen.At(row, c).ch);
+    for (int c = column; c < column + count; ++c) base::utf8::Append(text, screen.At(row, c).ch);
     return text;
 }
 

@@ -6,8 +6,8 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/headless/headless_host.hpp"
-#include "platform/machine/machine.hpp"
+#include "pc/headless/headless_host.hpp"
+#include "pc/machine/machine.hpp"
 
 namespace qw::test {
 

@@ -20,7 +20,7 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "platform/cp437/utf8.hpp"
+#include "base/cp437/utf8.hpp"
 #include "tests/support/process_state.hpp"
 
 extern char** environ;
@@ -90,7 +90,7 @@ std::string ShownScreen::Text(int row) const {
     std::string text;
     if (row < 1 || row > static_cast<int>(rows.size())) return text;
     for (const auto& cell : rows[static_cast<std::size_t>(row - 1)])
-        pc::utf8::Append(text, cell.ch);
+        base::utf8::Append(text, cell.ch);
     return text;
 }
 
