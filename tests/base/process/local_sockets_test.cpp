@@ -53,8 +53,8 @@ TEST_F(LocalSocketsTest, APathAlreadyListenedAtIsNotTakenAgain) {
 
 struct RefusalCase {
     const char* name;
-    int nameLength;      // of the socket's file name in the test's directory
-    bool leftBehind;     // a socket was listening there and has been closed
+    int nameLength;   // of the socket's file name in the test's directory
+    bool leftBehind;  // a socket was listening there and has been closed
     int expectedError;
 };
 
@@ -77,12 +77,11 @@ TEST_P(RefusedConnectionTest, SaysWhy) {
     EXPECT_EQ(FitsSocketPath(path), c.expectedError != EINVAL);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Paths, RefusedConnectionTest,
-    ::testing::Values(RefusalCase{"NobodyThere", 1, false, ENOENT},
-                      RefusalCase{"ItsListenerClosed", 1, true, ECONNREFUSED},
-                      RefusalCase{"TooLongForASocket", 120, false, EINVAL}),
-    qw::test::CaseName{});
+INSTANTIATE_TEST_SUITE_P(Paths, RefusedConnectionTest,
+                         ::testing::Values(RefusalCase{"NobodyThere", 1, false, ENOENT},
+                                           RefusalCase{"ItsListenerClosed", 1, true, ECONNREFUSED},
+                                           RefusalCase{"TooLongForASocket", 120, false, EINVAL}),
+                         qw::test::CaseName{});
 
 TEST_F(LocalSocketsTest, TheLongestPathFitsAndOneMoreDoesNot) {
     const std::string base = At("");
