@@ -15,8 +15,8 @@ namespace {
 
 struct RelayCase {
     const char* name;
-    bool relayed;        // the relay is given the group
-    bool groupEnds;      // the group's process ends with the stop
+    bool relayed;    // the relay is given the group
+    bool groupEnds;  // the group's process ends with the stop
 };
 
 void PrintTo(const RelayCase& c, std::ostream* os) {
