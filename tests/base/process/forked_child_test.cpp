@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <stdexcept>
 #include <string>
@@ -111,7 +113,24 @@ struct DetachedFacts {
     bool streamsOnNull[3] = {};
 };
 
+// This process as no subreaper while it stands (an earlier test may have made it one), so
+// that what leaves its children goes to another.
+class NoSubreaper {
+  public:
+    NoSubreaper() {
+        prctl(PR_GET_CHILD_SUBREAPER, &saved_);
+        prctl(PR_SET_CHILD_SUBREAPER, 0);
+    }
+    ~NoSubreaper() { prctl(PR_SET_CHILD_SUBREAPER, saved_); }
+    NoSubreaper(const NoSubreaper&) = delete;
+    NoSubreaper& operator=(const NoSubreaper&) = delete;
+
+  private:
+    int saved_ = 0;
+};
+
 TEST(ForkedChild, ADetachedBodyRunsApartFromThisProcess) {
+    const NoSubreaper noSubreaper;
     std::optional<PipeEnds> pipe = Pipe();
     ASSERT_TRUE(pipe.has_value());
     struct stat null {};
@@ -136,8 +155,10 @@ TEST(ForkedChild, ADetachedBodyRunsApartFromThisProcess) {
     EXPECT_NE(facts.parent, getpid());
     EXPECT_EQ(facts.session, facts.self);
     for (int fd = 0; fd < 3; ++fd) EXPECT_TRUE(facts.streamsOnNull[fd]) << "descriptor " << fd;
-    // Nothing of it is left to be waited for here.
-    EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+    // Its parent, the forked one that ended at once or the reaper, is none to wait for here.
+    errno = 0;
+    EXPECT_EQ(waitpid(facts.parent, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
 }
 
 }  // namespace
