@@ -20,6 +20,7 @@ namespace fs = std::filesystem;
 class LocalSocketsTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        // A short folder, whatever TMPDIR says: a socket's whole path has 107 bytes.
         std::string pattern = "/tmp/qw-sockets-XXXXXX";
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir = pattern;
