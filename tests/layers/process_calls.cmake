@@ -1,8 +1,9 @@
 # cmake -DROOT=<folder or file> -P process_calls.cmake: fails naming every call that starts,
-# forks, waits for or signals a process, makes a socket or a pipe, or reads a clock of its
-# own, in the C++ sources of the stand-ins, the console, the modules and the main flow under
-# ROOT (or in the one file ROOT). Those go through base/process (and the machine's clock);
-# what is done with a descriptor once made (poll, read, write, send) is the caller's own.
+# forks, waits for or signals a process, makes a socket or a pipe, or reads a clock other
+# than the time of day, in the C++ sources of the stand-ins, the console, the modules and the
+# main flow under ROOT (or in the one file ROOT). Those go through base/process (and the
+# machine's clock); what is done with a descriptor once made (poll, read, write, send) is the
+# caller's own.
 set(layers netware console main lists TEXTIN2 MSGBOX CALC CALENDAR)
 if(IS_DIRECTORY ${ROOT})
   set(sources)
