@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <string_view>
 
+#include "base/process/process.hpp"
+
 namespace qw::netware {
 
 void LateTerminals::Add(std::size_t place, UniqueFd terminal, std::string rest) {
@@ -24,7 +26,7 @@ bool LateTerminals::TakeMore(Waiting& one) {
 }
 
 void LateTerminals::Finish() {
-    using Clock = std::chrono::steady_clock;
+    using Clock = base::DeadlineClock;
     const Clock::time_point deadline = Clock::now() + bound_;
     std::vector<pollfd> watched;
     while (!waiting_.empty()) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/environment/environment_names.hpp"
+#include "base/process/process.hpp"
 #include "base/unique_fd/unique_fd.hpp"
 #include "netware/local/logind_sessions.hpp"
 
@@ -46,16 +47,15 @@ bool SharedLockWithin(int fd, std::chrono::milliseconds wait) {
     struct flock lock {};
     lock.l_type = F_RDLCK;
     lock.l_whence = SEEK_SET;
-    const auto deadline = std::chrono::steady_clock::now() + wait;
-    std::chrono::steady_clock::duration step = std::chrono::milliseconds(1);
+    const auto deadline = base::DeadlineClock::now() + wait;
+    base::DeadlineClock::duration step = std::chrono::milliseconds(1);
     for (;;) {
         if (fcntl(fd, F_SETLK, &lock) == 0) return true;
         if (errno != EACCES && errno != EAGAIN && errno != EINTR) return true;
-        const auto now = std::chrono::steady_clock::now();
+        const auto now = base::DeadlineClock::now();
         if (now >= deadline) return false;
         std::this_thread::sleep_for(std::min(step, deadline - now));
-        step =
-            std::min<std::chrono::steady_clock::duration>(step * 2, std::chrono::milliseconds(100));
+        step = std::min<base::DeadlineClock::duration>(step * 2, std::chrono::milliseconds(100));
     }
 }
 

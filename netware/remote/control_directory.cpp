@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +10,7 @@
 #include <cstring>
 #include <memory>
 
+#include "base/process/local_sockets.hpp"
 #include "base/unique_fd/unique_fd.hpp"
 
 namespace qw::netware {
@@ -74,7 +74,7 @@ std::string DirectoryProblem(const std::string& dir, std::string& resolved) {
     resolved = Resolved(dir);
     if (resolved.empty()) return std::strerror(errno);
     if (resolved.find('%') != std::string::npos) return "holds a %, which ssh would expand";
-    if (resolved.size() + 1 + kSocketNameLength >= sizeof(sockaddr_un{}.sun_path)) {
+    if (resolved.size() + 1 + kSocketNameLength > base::kLongestSocketPath) {
         return "path too long";
     }
     return resolved == "/" ? "belongs to someone else" : PathProblem(resolved);

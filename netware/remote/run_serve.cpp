@@ -1,6 +1,5 @@
 #include "netware/remote/run_serve.hpp"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -11,9 +10,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "base/process/forked_child.hpp"
+#include "base/process/process.hpp"
 #include "base/unique_fd/unique_fd.hpp"
 #include "netware/remote/remote_frame.hpp"
 #include "netware/remote/run_session_wire.hpp"
@@ -21,7 +23,7 @@
 namespace qw::netware {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = base::DeadlineClock;
 
 // Longer than the longest a run keeps a shared connection after its last use.
 constexpr auto kIdleTime = std::chrono::minutes(11);
@@ -29,7 +31,6 @@ constexpr auto kIdleTime = std::chrono::minutes(11);
 constexpr auto kServeTime = std::chrono::minutes(3);
 constexpr std::size_t kOutputCap = 1 << 20;
 constexpr int kProtocolBroken = 2;
-constexpr int kReapPollMs = 5;
 
 bool WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -76,43 +77,29 @@ std::string OutputOf(int fd, Clock::time_point deadline) {
 
 // Its exit status as a shell gives it; ended (and reaped) at the deadline.
 int StatusOf(pid_t pid, Clock::time_point deadline) {
-    int status = 0;
-    for (;;) {
-        const pid_t ended = waitpid(pid, &status, WNOHANG);
-        if (ended == pid) break;
-        if (ended < 0 && errno != EINTR) return EXIT_FAILURE;
-        if (Clock::now() >= deadline) {
-            kill(pid, SIGKILL);
-            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-            }
-            break;
-        }
-        pollfd none{-1, 0, 0};
-        poll(&none, 0, kReapPollMs);
-    }
+    const int status = base::AwaitChildUntil(pid, deadline);
+    if (status < 0) return EXIT_FAILURE;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 // The request served by a process of its own, forked before anything of it is decoded, so
 // that nothing of one request reaches the next: its answer, framed.
 std::string ServedAlone(std::string_view frame, const Deliverer& deliver) {
-    int pipeEnds[2];
-    if (pipe2(pipeEnds, O_CLOEXEC) != 0) return EncodeServed(EXIT_FAILURE, "");
-    UniqueFd readEnd(pipeEnds[0]), writeEnd(pipeEnds[1]);
-    const pid_t pid = fork();
-    if (pid < 0) return EncodeServed(EXIT_FAILURE, "");
-    if (pid == 0) {
-        readEnd.Reset();
-        dup2(writeEnd.Get(), STDOUT_FILENO);
-        writeEnd.Reset();
+    std::optional<base::PipeEnds> output = base::Pipe();
+    if (!output) return EncodeServed(EXIT_FAILURE, "");
+    const pid_t pid = base::RunInChild([&] {
+        output->read.Reset();
+        dup2(output->write.Get(), STDOUT_FILENO);
+        output->write.Reset();
         const int status = ServeOneRequest(frame, deliver);
         std::cout.flush();
-        _exit(status);
-    }
-    writeEnd.Reset();
+        return status;
+    });
+    if (pid < 0) return EncodeServed(EXIT_FAILURE, "");
+    output->write.Reset();
     const auto deadline = Clock::now() + kServeTime;
-    std::string output = OutputOf(readEnd.Get(), deadline);
-    return EncodeServed(StatusOf(pid, deadline), output);
+    std::string said = OutputOf(output->read.Get(), deadline);
+    return EncodeServed(StatusOf(pid, deadline), said);
 }
 
 }  // namespace

@@ -5,8 +5,6 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -15,6 +13,9 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "base/process/forked_child.hpp"
+#include "base/process/local_sockets.hpp"
+#include "base/process/process.hpp"
 #include "netware/remote/remote_frame.hpp"
 #include "netware/remote/run_session_broker.hpp"
 #include "netware/remote/run_session_wire.hpp"
@@ -22,7 +23,7 @@
 namespace qw::netware {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = base::DeadlineClock;
 
 constexpr std::string_view kSocketPrefix = "serve-";
 // The mark of a host without a serving side: the run's further SENDs there start none.
@@ -51,28 +52,6 @@ std::string HostKey(const std::string& server) {
     return hex;
 }
 
-bool FillAddress(const std::string& path, sockaddr_un& address) {
-    address = {};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path) return false;
-    path.copy(address.sun_path, path.size());
-    return true;
-}
-
-UniqueFd Connected(const std::string& path, int& error) {
-    sockaddr_un address{};
-    UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (!fd.Valid() || !FillAddress(path, address)) {
-        error = EINVAL;
-        return UniqueFd();
-    }
-    if (connect(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        error = errno;
-        return UniqueFd();
-    }
-    return fd;
-}
-
 bool WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t count = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
@@ -98,44 +77,30 @@ bool ReadToEnd(int fd, std::string& into, Clock::time_point deadline) {
     }
 }
 
-// The serving process, started twice removed so that it is no child of this SEND (which
-// the program waits for) and in a session of its own (the program ends what a command
-// leaves in its process group). True once it listens, or another one does.
+// The serving process, detached: no child of this SEND (which the program waits for) and
+// in a session of its own (the program ends what a command leaves in its process group).
+// True once it listens, or another one does.
 bool StartServing(const SshSettings& settings, const std::string& server, const std::string& path,
                   int deadlineSeconds) {
-    int ready[2];
-    if (pipe2(ready, O_CLOEXEC) != 0) return false;
-    UniqueFd readEnd(ready[0]), writeEnd(ready[1]);
-    const pid_t first = fork();
-    if (first < 0) return false;
-    if (first == 0) {
-        readEnd.Reset();
-        if (fork() != 0) _exit(0);
-        setsid();
-        const UniqueFd null(open("/dev/null", O_RDWR | O_CLOEXEC));
-        for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) dup2(null.Get(), fd);
-        UniqueFd listener(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-        sockaddr_un address{};
-        const bool listening = listener.Valid() && FillAddress(path, address) &&
-                               bind(listener.Get(), reinterpret_cast<const sockaddr*>(&address),
-                                    sizeof address) == 0 &&
-                               listen(listener.Get(), SOMAXCONN) == 0;
-        const char said = listening ? '1' : '0';
-        (void)!write(writeEnd.Get(), &said, 1);
-        writeEnd.Reset();
-        if (listening)
+    std::optional<base::PipeEnds> ready = base::Pipe();
+    if (!ready) return false;
+    const bool started = base::RunDetached([&] {
+        ready->read.Reset();
+        UniqueFd listener = base::ListeningSocket(path);
+        const char said = listener.Valid() ? '1' : '0';
+        (void)!write(ready->write.Get(), &said, 1);
+        ready->write.Reset();
+        if (listener.Valid()) {
             ServeRunSession(settings, server, path, std::move(listener), deadlineSeconds);
-        _exit(0);
-    }
-    writeEnd.Reset();
-    int status = 0;
-    while (waitpid(first, &status, 0) < 0 && errno == EINTR) {
-    }
-    pollfd waiting{readEnd.Get(), POLLIN, 0};
+        }
+    });
+    if (!started) return false;
+    ready->write.Reset();
+    pollfd waiting{ready->read.Get(), POLLIN, 0};
     char said = '0';
     const int waitMs =
         static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(kStartTime).count());
-    if (poll(&waiting, 1, waitMs) <= 0 || read(readEnd.Get(), &said, 1) != 1) return false;
+    if (poll(&waiting, 1, waitMs) <= 0 || read(ready->read.Get(), &said, 1) != 1) return false;
     // Refused a bind, another SEND's serving process may have the path by now.
     return true;
 }
@@ -182,13 +147,12 @@ std::optional<SshRun> SendOverRunSession(const SshSettings& settings, const std:
     const std::string path = settings.runDirectory + "/" + std::string(kSocketPrefix) + key;
     const std::string plain = settings.runDirectory + "/" + std::string(kPlainPrefix) + key;
     struct stat info {};
-    sockaddr_un fits{};
-    if (!FillAddress(path, fits) || lstat(plain.c_str(), &info) == 0) return std::nullopt;
+    if (!base::FitsSocketPath(path) || lstat(plain.c_str(), &info) == 0) return std::nullopt;
     // A SEND that is stopped while it waits leaves the session to notice its going.
     signal(SIGPIPE, SIG_IGN);
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         int error = 0;
-        if (const UniqueFd fd = Connected(path, error); fd.Valid()) {
+        if (const UniqueFd fd = base::ConnectedSocket(path, error); fd.Valid()) {
             Exchanged exchanged = Exchange(fd.Get(), server, frame, deadlineSeconds);
             if (exchanged.unusable) {
                 const UniqueFd mark(open(
@@ -213,7 +177,7 @@ bool IsRunSessionSocket(std::string_view name) {
 
 void EndRunSession(const std::string& socket) {
     int error = 0;
-    const UniqueFd fd = Connected(socket, error);
+    const UniqueFd fd = base::ConnectedSocket(socket, error);
     if (!fd.Valid()) return;
     std::string reply;
     if (WriteAll(fd.Get(), std::string(kEndWord) + "\n") && shutdown(fd.Get(), SHUT_WR) == 0) {

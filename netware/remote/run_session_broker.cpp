@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/process/local_sockets.hpp"
 #include "base/process/process.hpp"
 #include "netware/remote/remote_frame.hpp"
 #include "netware/remote/remote_send.hpp"
@@ -23,7 +24,7 @@
 namespace qw::netware {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = base::DeadlineClock;
 
 constexpr std::size_t kOutputCap = 1 << 20;
 constexpr std::size_t kErrorCap = 64 * 1024;
@@ -277,7 +278,7 @@ void ServeRunSession(const SshSettings& settings, const std::string& server,
         while ((ready = poll(&waiting, 1, Milliseconds(idleEnd))) == 0 && Clock::now() < idleEnd) {
         }
         if (ready <= 0) break;
-        UniqueFd client(accept4(listener.Get(), nullptr, nullptr, SOCK_CLOEXEC));
+        UniqueFd client = base::AcceptedSocket(listener.Get());
         if (!client.Valid() || !SameUser(client.Get())) continue;
         const std::optional<std::string> request = RequestOf(client.Get());
         if (!request) continue;

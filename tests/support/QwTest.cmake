@@ -9,7 +9,8 @@
 #   stand-ins  the network stand-ins run as programs
 #   hosts      several hosts in namespaces of the test's own (root)
 #   package    the install rules and versions
-#   layers     (tests/layers) the layering probes, each a build of its own in the build tree
+#   layers     (tests/layers) the layering probes, each a build of its own in the build tree,
+#              and the scans of the sources
 function(qw_add_test name)
   cmake_parse_arguments(PARSE_ARGV 1 QW_TEST "" "TIMEOUT" "SOURCES;LIBS;LABELS")
   if(NOT QW_TEST_LABELS)
