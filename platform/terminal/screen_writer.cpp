@@ -40,6 +40,7 @@ ScreenWriter::ScreenWriter(const TerminalStrings& strings, WriterOptions options
 
 void ScreenWriter::Forget() {
     model_ = Model{};
+    shown_.reset();
 }
 
 void ScreenWriter::AssumeReset() {
@@ -54,6 +55,7 @@ void ScreenWriter::AssumeReset() {
 std::string ScreenWriter::Clear() {
     AssumeReset();
     model_.cursor = Position{};
+    shown_.reset();
     return strings_.sgr0 + strings_.clear;
 }
 
@@ -176,6 +178,7 @@ std::string ScreenWriter::Update(const Frame& frame, const std::vector<Damage>& 
     for (const auto& run : damage)
         if (run.row <= height_) WriteRun(out, frame, run);
     if (visible) PlaceCursor(out, frame);
+    shown_ = frame;
     return out;
 }
 
@@ -183,7 +186,7 @@ std::string ScreenWriter::Change(const Frame& frame, const std::vector<Damage>& 
     int cells = 0;
     for (const auto& run : damage) cells += run.last - run.first + 1;
     const Model before = model_;
-    std::string update = Update(frame, damage);
+    std::string update = UpdateMoving(frame, damage);
     // Below a third of the screen a clear never pays.
     if (cells * 3 < kRows * kColumns) return update;
     const Model updated = model_;
@@ -379,6 +382,7 @@ std::string ScreenWriter::Notice(const std::string& text) {
         out += c;
     }
     model_.cursor.reset();
+    shown_.reset();
     return out;
 }
 

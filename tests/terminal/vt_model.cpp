@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -43,6 +44,9 @@ void VtModel::Feed(std::string_view bytes) {
                 if (end >= bytes.size()) throw std::runtime_error("unfinished sequence");
                 Sequence(bytes[end], bytes.substr(i + 2, end - i - 2));
                 i = end + 1;
+            } else if (kind == 'M') {
+                ReverseIndex();
+                i += 2;
             } else if (kind == '(' || kind == ')') {
                 i += 3;  // a character set: text goes out as UTF-8 here
             } else {
@@ -69,7 +73,7 @@ void VtModel::Control(char c) {
             MoveTo(row_, 0);
             break;
         case '\n':
-            MoveTo(row_ + 1, column_);
+            Index();
             break;  // output is not post-processed
         case '\b':
             MoveTo(row_, column_ - 1);
@@ -83,6 +87,38 @@ void VtModel::MoveTo(int row, int column) {
     row_ = std::clamp(row, 0, kRows - 1);
     column_ = std::clamp(column, 0, kColumns - 1);
     wrapPending_ = false;
+}
+
+void VtModel::Index() {
+    if (row_ == bottom_)
+        Scroll(top_, bottom_, 1);
+    else
+        MoveTo(row_ + 1, column_);
+    wrapPending_ = false;
+}
+
+void VtModel::ReverseIndex() {
+    if (row_ == top_)
+        Scroll(top_, bottom_, -1);
+    else
+        MoveTo(row_ - 1, column_);
+    wrapPending_ = false;
+}
+
+void VtModel::Scroll(int top, int bottom, int n) {
+    // Lines scrolled in are blank as an erase makes them.
+    ModelCell blank;
+    if (bce_) blank.background = pen_.background;
+    auto row = [&](int r) { return cells_.begin() + r * kColumns; };
+    for (int k = 0; k < std::abs(n); ++k) {
+        if (n > 0) {
+            std::copy(row(top + 1), row(bottom + 1), row(top));
+            std::fill(row(bottom), row(bottom + 1), blank);
+        } else {
+            std::copy_backward(row(top), row(bottom), row(bottom + 1));
+            std::fill(row(top), row(top + 1), blank);
+        }
+    }
 }
 
 void VtModel::Sequence(char final, std::string_view parameters) {
@@ -122,6 +158,25 @@ void VtModel::Sequence(char final, std::string_view parameters) {
             break;
         case 'm':
             Rendition(parameters);
+            break;
+        case 'r': {
+            auto n = Numbers(parameters);
+            top_ = (n.size() > 0 && n[0] > 0 ? n[0] : 1) - 1;
+            bottom_ = (n.size() > 1 && n[1] > 0 ? n[1] : kRows) - 1;
+            MoveTo(0, 0);
+            break;
+        }
+        case 'S':
+        case 'T':
+            Scroll(top_, bottom_, final == 'S' ? First(parameters, 1) : -First(parameters, 1));
+            break;
+        case 'L':
+        case 'M':
+            // Lines inserted or deleted at the cursor's row, within the region; the cursor
+            // goes to the row's start.
+            if (row_ >= top_ && row_ <= bottom_)
+                Scroll(row_, bottom_, final == 'M' ? First(parameters, 1) : -First(parameters, 1));
+            MoveTo(row_, 0);
             break;
         default:
             throw std::runtime_error("unmodelled sequence ending in " + std::string(1, final));

@@ -1,6 +1,8 @@
 // A small model of an xterm-like terminal of 80 x 25, enough to replay what the screen writer
 // sends for xterm-256color: cursor motions, renditions, the erase operations (with or without
-// back-colour erase), the deferred wrap at the last column and UTF-8 text.
+// back-colour erase), the deferred wrap at the last column, UTF-8 text, and the moving of
+// rows: a scroll region (which homes the cursor), index and reverse index at its edges, and
+// inserted and deleted lines.
 #pragma once
 
 #include <array>
@@ -36,6 +38,10 @@ class VtModel {
     void Put(char32_t ch);
     void Erase(int row, int from, int to);  // columns from..to-1, 0-based
     void MoveTo(int row, int column);
+    // Rows top..bottom (0-based) scrolled up by n (down where n is negative).
+    void Scroll(int top, int bottom, int n);
+    void Index();
+    void ReverseIndex();
 
     bool bce_;
     std::array<ModelCell, kRows * kColumns> cells_{};
@@ -43,6 +49,8 @@ class VtModel {
     int row_ = 0;
     int column_ = 0;
     bool wrapPending_ = false;
+    int top_ = 0;  // the scroll region
+    int bottom_ = kRows - 1;
 };
 
 }  // namespace qw::test

@@ -1,0 +1,136 @@
+#include "platform/terminal/row_moves.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qw::pc {
+
+namespace {
+
+const FrameCell* RowOf(const Frame& frame, int row) {
+    return &frame.cells[static_cast<std::size_t>(row * kColumns)];
+}
+
+// Roughly what a cursor motion and a rendition change cost, in bytes.
+constexpr int kRunCost = 6;
+
+// Roughly the bytes that turn row a into row b: the cells that differ, and a motion to each
+// run of them.
+int RewriteCost(const FrameCell* a, const FrameCell* b) {
+    if (std::memcmp(a, b, sizeof(FrameCell) * kColumns) == 0) return 0;
+    int cost = 0;
+    for (int column = 0; column < kColumns; ++column) {
+        if (a[column] == b[column]) continue;
+        if (column == 0 || a[column - 1] == b[column - 1]) cost += kRunCost;
+        ++cost;
+    }
+    return cost;
+}
+
+// Roughly the bytes that draw a row on nothing known: its characters, each run of blanks
+// as an erase.
+int FreshCost(const FrameCell* row) {
+    int cost = 0;
+    for (int column = 0; column < kColumns; ++column) {
+        const bool blank = row[column].ch == ' ';
+        const bool sameRun = column > 0 && row[column - 1].attr == row[column].attr &&
+                             (row[column - 1].ch == ' ') == blank;
+        if (!sameRun) cost += kRunCost;
+        if (!blank) ++cost;
+    }
+    return cost;
+}
+
+// A move costs a few motions of its own: below this estimated saving it never pays.
+constexpr int kLeastGain = 12;
+
+struct Scored {
+    RowMove move;
+    int gain;
+};
+
+// For one shift: the band of rows where showing the shifted row saves the most over leaving
+// the row in place (the largest sum of a run of rows), less what the rows scrolled in cost.
+Scored BestBand(const Frame& was, const Frame& now, int rows, int shift,
+                const std::vector<int>& inPlace) {
+    const int first = std::max(0, -shift);
+    const int last = std::min(rows - 1, rows - 1 - shift);
+    Scored best{{}, 0};
+    int sum = 0;
+    int start = first;
+    for (int row = first; row <= last; ++row) {
+        if (sum <= 0) {
+            sum = 0;
+            start = row;
+        }
+        sum += inPlace[static_cast<std::size_t>(row)] -
+               RewriteCost(RowOf(now, row), RowOf(was, row + shift));
+        if (sum > best.gain) {
+            best.gain = sum;
+            best.move = shift > 0 ? RowMove{start, row + shift, shift}
+                                  : RowMove{start + shift, row, shift};
+        }
+    }
+    if (best.gain <= 0) return best;
+    for (int row : VacatedRows(best.move))
+        best.gain -= FreshCost(RowOf(now, row)) - inPlace[static_cast<std::size_t>(row)];
+    return best;
+}
+
+}  // namespace
+
+std::vector<int> VacatedRows(const RowMove& move) {
+    std::vector<int> rows;
+    const int count = std::min(std::abs(move.shift), move.bottom - move.top + 1);
+    for (int k = 0; k < count; ++k)
+        rows.push_back(move.shift > 0 ? move.bottom - k : move.top + k);
+    return rows;
+}
+
+Frame Moved(const Frame& was, const RowMove& move, FrameCell vacant) {
+    Frame moved = was;
+    auto row = [&](int r) { return &moved.cells[static_cast<std::size_t>(r * kColumns)]; };
+    for (int r = move.top; r <= move.bottom; ++r) {
+        const int from = r + move.shift;
+        if (from >= move.top && from <= move.bottom)
+            std::memcpy(row(r), RowOf(was, from), sizeof(FrameCell) * kColumns);
+    }
+    for (int r : VacatedRows(move)) std::fill(row(r), row(r) + kColumns, vacant);
+    return moved;
+}
+
+std::vector<RowMove> ProposeRowMoves(const Frame& was, const Frame& now, int rows, int most) {
+    rows = std::clamp(rows, 0, kRows);
+    std::vector<int> inPlace(static_cast<std::size_t>(rows));
+    int changed = 0;
+    for (int row = 0; row < rows; ++row) {
+        inPlace[static_cast<std::size_t>(row)] = RewriteCost(RowOf(now, row), RowOf(was, row));
+        changed += inPlace[static_cast<std::size_t>(row)] > 0 ? 1 : 0;
+    }
+    std::vector<Scored> found;
+    if (changed < 2) return {};  // one changed row cannot have moved anywhere it keeps
+    for (int shift = 1 - rows; shift < rows; ++shift) {
+        if (shift == 0) continue;
+        Scored band = BestBand(was, now, rows, shift, inPlace);
+        if (band.gain >= kLeastGain) found.push_back(band);
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const Scored& a, const Scored& b) { return a.gain > b.gain; });
+    // The estimate misjudges what beside the moved rows must be written again: each shift is
+    // also offered over every changed row, so that the writer can weigh both.
+    int firstChanged = 0;
+    while (inPlace[static_cast<std::size_t>(firstChanged)] == 0) ++firstChanged;
+    int lastChanged = rows - 1;
+    while (inPlace[static_cast<std::size_t>(lastChanged)] == 0) --lastChanged;
+    std::vector<RowMove> moves;
+    for (const auto& scored : found) {
+        if (static_cast<int>(moves.size()) >= most) break;
+        moves.push_back(scored.move);
+        const RowMove whole{firstChanged, lastChanged, scored.move.shift};
+        if (whole != scored.move && std::abs(whole.shift) <= whole.bottom - whole.top)
+            moves.push_back(whole);
+    }
+    return moves;
+}
+
+}  // namespace qw::pc

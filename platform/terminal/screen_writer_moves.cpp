@@ -1,0 +1,120 @@
+// The screen writer's moving of rows: where rows of the last frame come again higher or
+// lower, the terminal moves them (a scroll region, or deleted and inserted lines) and only
+// what then still differs is written.
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/terminal/screen_writer.hpp"
+
+namespace qw::pc {
+
+namespace {
+
+// More proposals than this are seldom better than the best few, and each costs an update.
+constexpr int kMovesTried = 3;
+
+// n steps as the shorter of the single step repeated and the parametrised form; empty where
+// the terminal has neither.
+std::string Steps(const std::string& step, const std::string& parametrised, int n) {
+    std::string repeated;
+    if (!step.empty())
+        for (int k = 0; k < n; ++k) repeated += step;
+    std::string once = n > 1 ? WithParameters(parametrised, n) : "";
+    if (repeated.empty() || (!once.empty() && once.size() < repeated.size())) return once;
+    return repeated;
+}
+
+// The frame's changed runs once the terminal shows `was` moved: the rows scrolled in hold
+// nothing known, so they are written whole.
+std::vector<Damage> DamageAfterMove(const Frame& was, const RowMove& move, const Frame& now) {
+    DisplayBuffer moved;
+    moved.Commit(Moved(was, move, FrameCell{}));
+    std::vector<int> vacated = VacatedRows(move);
+    auto isVacated = [&](int row) {
+        return std::find(vacated.begin(), vacated.end(), row - 1) != vacated.end();
+    };
+    std::vector<Damage> damage = moved.Diff(now);
+    std::erase_if(damage, [&](const Damage& run) { return isVacated(run.row); });
+    for (int row : vacated) damage.push_back({row + 1, 1, kColumns});
+    std::sort(damage.begin(), damage.end(), [](const Damage& a, const Damage& b) {
+        return a.row != b.row ? a.row < b.row : a.first < b.first;
+    });
+    return damage;
+}
+
+}  // namespace
+
+// A scroll region around the rows, scrolled at its edge, then the whole screen again. The
+// region's setting homes the cursor on many terminals and leaves it on others: afterwards
+// its place is not known.
+std::string ScreenWriter::ScrollRegion(const RowMove& move) {
+    const int n = std::abs(move.shift);
+    const std::string scroll =
+        move.shift > 0 ? Steps(strings_.ind, strings_.indn, n) : Steps(strings_.ri, strings_.rin, n);
+    if (strings_.csr.empty() || scroll.empty()) return "";
+    std::string out = WithParameters(strings_.csr, move.top, move.bottom);
+    out += motion_.Move(std::nullopt, {move.shift > 0 ? move.bottom : move.top, 0});
+    out += scroll;
+    out += WithParameters(strings_.csr, 0, height_ - 1);
+    model_.cursor.reset();
+    return out;
+}
+
+// Lines deleted at one edge of the rows and as many inserted at the other, so that the rows
+// below them end where they were.
+std::string ScreenWriter::InsertDelete(const RowMove& move) {
+    const int n = std::abs(move.shift);
+    const std::string remove = Steps(strings_.dl1, strings_.dl, n);
+    const std::string insert = Steps(strings_.il1, strings_.il, n);
+    if (remove.empty() || insert.empty()) return "";
+    const int edge = move.bottom - n + 1;  // the first of the last n rows
+    const Position removeAt{move.shift > 0 ? move.top : edge, 0};
+    const Position insertAt{move.shift > 0 ? edge : move.top, 0};
+    std::string out = motion_.Move(model_.cursor, removeAt);
+    out += remove;
+    out += motion_.Move(removeAt, insertAt);
+    out += insert;
+    // Both leave the cursor at the start of its row.
+    model_.cursor = insertAt;
+    return out;
+}
+
+std::string ScreenWriter::MoveRows(const RowMove& move) {
+    std::string out;
+    // The rows scrolled in are written again, but not past the frame's width: there they
+    // must be blank in the terminal's own background, whatever the current one is.
+    if (width_ > kColumns && !ShowsBlank(-1)) SetRendition(out, Rendition{});
+    const Model before = model_;
+    std::string region = ScrollRegion(move);
+    const Model afterRegion = model_;
+    model_ = before;
+    std::string lines = InsertDelete(move);
+    if (lines.empty() && region.empty()) return "";
+    if (!lines.empty() && (region.empty() || lines.size() <= region.size())) return out + lines;
+    model_ = afterRegion;
+    return out + region;
+}
+
+std::string ScreenWriter::UpdateMoving(const Frame& frame, const std::vector<Damage>& damage) {
+    const std::optional<Frame> was = shown_;
+    const Model before = model_;
+    std::string best = Update(frame, damage);
+    if (!was || damage.empty()) return best;
+    Model bestModel = model_;
+    const int rows = std::min(kRows, height_);
+    for (const RowMove& move : ProposeRowMoves(*was, frame, rows, kMovesTried)) {
+        model_ = before;
+        std::string moved = MoveRows(move);
+        if (moved.empty()) continue;
+        moved += Update(frame, DamageAfterMove(*was, move, frame));
+        if (moved.size() < best.size()) {
+            best = std::move(moved);
+            bestModel = model_;
+        }
+    }
+    model_ = bestModel;
+    shown_ = frame;
+    return best;
+}
+
+}  // namespace qw::pc
