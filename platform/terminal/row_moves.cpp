@@ -67,8 +67,8 @@ Scored BestBand(const Frame& was, const Frame& now, int rows, int shift,
                RewriteCost(RowOf(now, row), RowOf(was, row + shift));
         if (sum > best.gain) {
             best.gain = sum;
-            best.move = shift > 0 ? RowMove{start, row + shift, shift}
-                                  : RowMove{start + shift, row, shift};
+            best.move =
+                shift > 0 ? RowMove{start, row + shift, shift} : RowMove{start + shift, row, shift};
         }
     }
     if (best.gain <= 0) return best;
@@ -82,8 +82,7 @@ Scored BestBand(const Frame& was, const Frame& now, int rows, int shift,
 std::vector<int> VacatedRows(const RowMove& move) {
     std::vector<int> rows;
     const int count = std::min(std::abs(move.shift), move.bottom - move.top + 1);
-    for (int k = 0; k < count; ++k)
-        rows.push_back(move.shift > 0 ? move.bottom - k : move.top + k);
+    for (int k = 0; k < count; ++k) rows.push_back(move.shift > 0 ? move.bottom - k : move.top + k);
     return rows;
 }
 

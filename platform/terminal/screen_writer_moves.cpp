@@ -25,8 +25,10 @@ std::string Steps(const std::string& step, const std::string& parametrised, int 
 }
 
 // The frame's changed runs once the terminal shows `was` moved: the rows scrolled in hold
-// nothing known, so they are written whole.
-std::vector<Damage> DamageAfterMove(const Frame& was, const RowMove& move, const Frame& now) {
+// nothing known, so they are written whole. They start at the cursor's row where the move
+// left the cursor known, the rows above it last, which saves a motion there and back.
+std::vector<Damage> DamageAfterMove(const Frame& was, const RowMove& move, const Frame& now,
+                                    const std::optional<Position>& cursor) {
     DisplayBuffer moved;
     moved.Commit(Moved(was, move, FrameCell{}));
     std::vector<int> vacated = VacatedRows(move);
@@ -39,6 +41,11 @@ std::vector<Damage> DamageAfterMove(const Frame& was, const RowMove& move, const
     std::sort(damage.begin(), damage.end(), [](const Damage& a, const Damage& b) {
         return a.row != b.row ? a.row < b.row : a.first < b.first;
     });
+    if (cursor) {
+        auto from = std::find_if(damage.begin(), damage.end(),
+                                 [&](const Damage& run) { return run.row - 1 >= cursor->row; });
+        std::rotate(damage.begin(), from, damage.end());
+    }
     return damage;
 }
 
@@ -49,8 +56,8 @@ std::vector<Damage> DamageAfterMove(const Frame& was, const RowMove& move, const
 // its place is not known.
 std::string ScreenWriter::ScrollRegion(const RowMove& move) {
     const int n = std::abs(move.shift);
-    const std::string scroll =
-        move.shift > 0 ? Steps(strings_.ind, strings_.indn, n) : Steps(strings_.ri, strings_.rin, n);
+    const std::string scroll = move.shift > 0 ? Steps(strings_.ind, strings_.indn, n)
+                                              : Steps(strings_.ri, strings_.rin, n);
     if (strings_.csr.empty() || scroll.empty()) return "";
     std::string out = WithParameters(strings_.csr, move.top, move.bottom);
     out += motion_.Move(std::nullopt, {move.shift > 0 ? move.bottom : move.top, 0});
@@ -106,7 +113,7 @@ std::string ScreenWriter::UpdateMoving(const Frame& frame, const std::vector<Dam
         model_ = before;
         std::string moved = MoveRows(move);
         if (moved.empty()) continue;
-        moved += Update(frame, DamageAfterMove(*was, move, frame));
+        moved += Update(frame, DamageAfterMove(*was, move, frame, model_.cursor));
         if (moved.size() < best.size()) {
             best = std::move(moved);
             bestModel = model_;
