@@ -86,15 +86,22 @@ std::vector<int> VacatedRows(const RowMove& move) {
     return rows;
 }
 
+int SourceRow(const RowMove& move, int row) {
+    if (row < move.top || row > move.bottom) return row;
+    const int from = row + move.shift;
+    return from >= move.top && from <= move.bottom ? from : -1;
+}
+
 Frame Moved(const Frame& was, const RowMove& move, FrameCell vacant) {
     Frame moved = was;
-    auto row = [&](int r) { return &moved.cells[static_cast<std::size_t>(r * kColumns)]; };
     for (int r = move.top; r <= move.bottom; ++r) {
-        const int from = r + move.shift;
-        if (from >= move.top && from <= move.bottom)
-            std::memcpy(row(r), RowOf(was, from), sizeof(FrameCell) * kColumns);
+        FrameCell* row = &moved.cells[static_cast<std::size_t>(r * kColumns)];
+        const int from = SourceRow(move, r);
+        if (from < 0)
+            std::fill(row, row + kColumns, vacant);
+        else
+            std::memcpy(row, RowOf(was, from), sizeof(FrameCell) * kColumns);
     }
-    for (int r : VacatedRows(move)) std::fill(row(r), row(r) + kColumns, vacant);
     return moved;
 }
 
@@ -122,12 +129,25 @@ std::vector<RowMove> ProposeRowMoves(const Frame& was, const Frame& now, int row
     int lastChanged = rows - 1;
     while (inPlace[static_cast<std::size_t>(lastChanged)] == 0) --lastChanged;
     std::vector<RowMove> moves;
-    for (const auto& scored : found) {
-        if (static_cast<int>(moves.size()) >= most) break;
-        moves.push_back(scored.move);
-        const RowMove whole{firstChanged, lastChanged, scored.move.shift};
-        if (whole != scored.move && std::abs(whole.shift) <= whole.bottom - whole.top)
-            moves.push_back(whole);
+    auto offer = [&](RowMove move) {
+        const bool fits =
+            move.top >= 0 && move.bottom < rows && std::abs(move.shift) <= move.bottom - move.top;
+        if (fits && std::find(moves.begin(), moves.end(), move) == moves.end())
+            moves.push_back(move);
+    };
+    for (std::size_t k = 0; k < found.size() && static_cast<int>(k) < most; ++k) {
+        const RowMove& move = found[k].move;
+        offer(move);
+        offer({firstChanged, lastChanged, move.shift});
+    }
+    // The best band a row shorter or longer at either edge: what the estimate cannot tell
+    // apart, such as a scroll bar's arrow at the band's edge against an entry beside it.
+    if (!found.empty()) {
+        const RowMove best = found.front().move;
+        for (int edge : {-1, 1}) {
+            offer({best.top + edge, best.bottom, best.shift});
+            offer({best.top, best.bottom + edge, best.shift});
+        }
     }
     return moves;
 }

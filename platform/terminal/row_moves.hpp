@@ -19,6 +19,10 @@ struct RowMove {
     friend bool operator==(const RowMove&, const RowMove&) = default;
 };
 
+// The row (0-based) whose contents `row` shows once the move is made; -1 for a row scrolled
+// in.
+int SourceRow(const RowMove& move, int row);
+
 // The frame `was` as the move leaves it, with `vacant` the cells scrolled in.
 Frame Moved(const Frame& was, const RowMove& move, FrameCell vacant);
 
@@ -27,7 +31,7 @@ std::vector<int> VacatedRows(const RowMove& move);
 
 // The most promising moves between the frames over their first `rows` rows, best first: the
 // `most` shifts that seem to save the most, each over the band of rows it seems to save on
-// and over all rows that changed.
+// and over all rows that changed, and the best band a row shorter or longer at each edge.
 std::vector<RowMove> ProposeRowMoves(const Frame& was, const Frame& now, int rows, int most);
 
 }  // namespace qw::pc

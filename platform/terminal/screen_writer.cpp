@@ -170,6 +170,12 @@ void ScreenWriter::GoTo(std::string& out, const Frame& frame, Position to) {
 }
 
 std::string ScreenWriter::Update(const Frame& frame, const std::vector<Damage>& damage) {
+    std::string out = Draw(frame, damage);
+    shown_ = frame;
+    return out;
+}
+
+std::string ScreenWriter::Draw(const Frame& frame, const std::vector<Damage>& damage) {
     std::string out;
     bool visible = frame.cursorVisible && frame.cursorRow >= 1 &&
                    frame.cursorRow <= std::min(kRows, height_) && frame.cursorColumn >= 1 &&
@@ -178,7 +184,6 @@ std::string ScreenWriter::Update(const Frame& frame, const std::vector<Damage>& 
     for (const auto& run : damage)
         if (run.row <= height_) WriteRun(out, frame, run);
     if (visible) PlaceCursor(out, frame);
-    shown_ = frame;
     return out;
 }
 

@@ -94,6 +94,8 @@ class ScreenWriter {
     std::string ScrollRegion(const RowMove& move);
     std::string InsertDelete(const RowMove& move);
     std::string UpdateMoving(const Frame& frame, const std::vector<Damage>& damage);
+    // The runs and the cursor, leaving what the terminal shows to the caller to note.
+    std::string Draw(const Frame& frame, const std::vector<Damage>& damage);
 
     const TerminalStrings& strings_;
     WriterOptions options_;

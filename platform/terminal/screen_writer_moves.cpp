@@ -3,6 +3,7 @@
 // what then still differs is written.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/terminal/screen_writer.hpp"
 
@@ -24,27 +25,35 @@ std::string Steps(const std::string& step, const std::string& parametrised, int 
     return repeated;
 }
 
+// The runs where row `now` differs from row `was` (1-based `row` for the runs).
+void AppendRuns(std::vector<Damage>& damage, int row, const FrameCell* was, const FrameCell* now) {
+    if (std::memcmp(was, now, sizeof(FrameCell) * kColumns) == 0) return;
+    for (int column = 0; column < kColumns;) {
+        if (was[column] == now[column]) {
+            ++column;
+            continue;
+        }
+        const int first = column;
+        while (column < kColumns && !(was[column] == now[column])) ++column;
+        damage.push_back({row, first + 1, column});
+    }
+}
+
 // The frame's changed runs once the terminal shows `was` moved: the rows scrolled in hold
 // nothing known, so they are written whole. They start at the cursor's row where the move
 // left the cursor known, the rows above it last, which saves a motion there and back.
 std::vector<Damage> DamageAfterMove(const Frame& was, const RowMove& move, const Frame& now,
                                     const std::optional<Position>& cursor) {
-    DisplayBuffer moved;
-    moved.Commit(Moved(was, move, FrameCell{}));
-    std::vector<int> vacated = VacatedRows(move);
-    auto isVacated = [&](int row) {
-        return std::find(vacated.begin(), vacated.end(), row - 1) != vacated.end();
-    };
-    std::vector<Damage> damage = moved.Diff(now);
-    std::erase_if(damage, [&](const Damage& run) { return isVacated(run.row); });
-    for (int row : vacated) damage.push_back({row + 1, 1, kColumns});
-    std::sort(damage.begin(), damage.end(), [](const Damage& a, const Damage& b) {
-        return a.row != b.row ? a.row < b.row : a.first < b.first;
-    });
-    if (cursor) {
-        auto from = std::find_if(damage.begin(), damage.end(),
-                                 [&](const Damage& run) { return run.row - 1 >= cursor->row; });
-        std::rotate(damage.begin(), from, damage.end());
+    std::vector<Damage> damage;
+    const int first = cursor ? std::clamp(cursor->row, 0, kRows - 1) : 0;
+    for (int k = 0; k < kRows; ++k) {
+        const int row = (first + k) % kRows;
+        const int from = SourceRow(move, row);
+        if (from < 0)
+            damage.push_back({row + 1, 1, kColumns});
+        else
+            AppendRuns(damage, row + 1, &was.cells[static_cast<std::size_t>(from * kColumns)],
+                       &now.cells[static_cast<std::size_t>(row * kColumns)]);
     }
     return damage;
 }
@@ -103,23 +112,23 @@ std::string ScreenWriter::MoveRows(const RowMove& move) {
 }
 
 std::string ScreenWriter::UpdateMoving(const Frame& frame, const std::vector<Damage>& damage) {
-    const std::optional<Frame> was = shown_;
     const Model before = model_;
-    std::string best = Update(frame, damage);
-    if (!was || damage.empty()) return best;
-    Model bestModel = model_;
-    const int rows = std::min(kRows, height_);
-    for (const RowMove& move : ProposeRowMoves(*was, frame, rows, kMovesTried)) {
-        model_ = before;
-        std::string moved = MoveRows(move);
-        if (moved.empty()) continue;
-        moved += Update(frame, DamageAfterMove(*was, move, frame, model_.cursor));
-        if (moved.size() < best.size()) {
-            best = std::move(moved);
-            bestModel = model_;
+    std::string best = Draw(frame, damage);
+    if (shown_ && !damage.empty()) {
+        Model bestModel = model_;
+        const int rows = std::min(kRows, height_);
+        for (const RowMove& move : ProposeRowMoves(*shown_, frame, rows, kMovesTried)) {
+            model_ = before;
+            std::string moved = MoveRows(move);
+            if (moved.empty()) continue;
+            moved += Draw(frame, DamageAfterMove(*shown_, move, frame, model_.cursor));
+            if (moved.size() < best.size()) {
+                best = std::move(moved);
+                bestModel = model_;
+            }
         }
+        model_ = bestModel;
     }
-    model_ = bestModel;
     shown_ = frame;
     return best;
 }

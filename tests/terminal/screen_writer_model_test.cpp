@@ -261,9 +261,10 @@ TEST_P(MovesOnModel, ScrolledListReproducesEveryFrameInFewerBytes) {
               (GetParam().scrollRegion || GetParam().insertDelete) && GetParam().backColourErase);
 }
 
-TEST_P(MovesOnModel, OneRowScrolledCostsLessThanHalfItsRewrite) {
-    if (!GetParam().backColourErase || (!GetParam().scrollRegion && !GetParam().insertDelete))
-        GTEST_SKIP() << "moving rows does not pay";
+// The descriptions where moving rows pays (some way to move them, and bce).
+class MovesPayOnModel : public MovesOnModel {};
+
+TEST_P(MovesPayOnModel, OneRowScrolledCostsLessThanHalfItsRewrite) {
     const Frame before = VariedList(3, 21, 60, false);
     const Frame after = VariedList(4, 22, 60, false);
     DisplayBuffer shown;
