@@ -291,5 +291,11 @@ INSTANTIATE_TEST_SUITE_P(Terminals, MovesOnModel,
                                            MoveCase{"Neither", false, false, true}),
                          qw::test::CaseName{});
 
+INSTANTIATE_TEST_SUITE_P(Terminals, MovesPayOnModel,
+                         ::testing::Values(MoveCase{"Both", true, true, true},
+                                           MoveCase{"ScrollRegionOnly", true, false, true},
+                                           MoveCase{"InsertDeleteOnly", false, true, true}),
+                         qw::test::CaseName{});
+
 }  // namespace
 }  // namespace qw::pc
