@@ -20,13 +20,13 @@ class Draw {
     std::uint64_t state_ = 0x5eed;
 };
 
-const char* const kFirst[] = {"ael", "anna", "bo", "carl", "dana", "eli", "finn", "gwen",
-                              "hugo", "ida", "jo", "kim", "lena", "max", "nora", "olaf",
-                              "pia", "quin", "rosa", "sven", "tess", "ulf", "vera", "wim"};
-const char* const kLast[] = {"rosdan", "chaeljo", "smith", "nguyen", "okafor", "berg",
-                             "li", "moreau", "kowalski", "tanaka", "o", "fitzgerald",
-                             "haddad", "ivanov", "kaur", "lund", "mbeki", "novak",
-                             "petrov", "quist", "reyes", "silva", "wu", "zimmer"};
+const char* const kFirst[] = {"ael",  "anna", "bo",   "carl", "dana", "eli", "finn", "gwen",
+                              "hugo", "ida",  "jo",   "kim",  "lena", "max", "nora", "olaf",
+                              "pia",  "quin", "rosa", "sven", "tess", "ulf", "vera", "wim"};
+const char* const kLast[] = {"rosdan", "chaeljo", "smith",    "nguyen", "okafor", "berg",
+                             "li",     "moreau",  "kowalski", "tanaka", "o",      "fitzgerald",
+                             "haddad", "ivanov",  "kaur",     "lund",   "mbeki",  "novak",
+                             "petrov", "quist",   "reyes",    "silva",  "wu",     "zimmer"};
 
 std::string OneName(Draw& draw) {
     const std::string first = kFirst[draw.Next(std::size(kFirst))];
