@@ -1,6 +1,7 @@
 #include "platform/terminal/row_moves.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace qw::pc {
@@ -105,6 +106,40 @@ Frame Moved(const Frame& was, const RowMove& move, FrameCell vacant) {
     return moved;
 }
 
+namespace {
+
+std::uint64_t RowHash(const FrameCell* row) {
+    std::uint64_t hash = 1469598103934665603ULL;  // FNV-1a over the row's bytes
+    for (int column = 0; column < kColumns; ++column) {
+        hash = (hash ^ row[column].ch) * 1099511628211ULL;
+        hash = (hash ^ row[column].attr) * 1099511628211ULL;
+    }
+    return hash;
+}
+
+// The shifts under which some changed row shows a row of the last frame exactly: only those
+// are weighed, so that a frame with nothing moved costs next to nothing to look at.
+std::vector<int> CandidateShifts(const Frame& was, const Frame& now, int first, int last,
+                                 const std::vector<int>& inPlace) {
+    std::vector<std::uint64_t> old(static_cast<std::size_t>(last - first + 1));
+    for (int row = first; row <= last; ++row)
+        old[static_cast<std::size_t>(row - first)] = RowHash(RowOf(was, row));
+    std::vector<int> shifts;
+    for (int row = first; row <= last; ++row) {
+        if (inPlace[static_cast<std::size_t>(row)] == 0) continue;
+        const std::uint64_t hash = RowHash(RowOf(now, row));
+        for (int from = first; from <= last; ++from) {
+            const int shift = from - row;
+            if (shift != 0 && old[static_cast<std::size_t>(from - first)] == hash &&
+                std::find(shifts.begin(), shifts.end(), shift) == shifts.end())
+                shifts.push_back(shift);
+        }
+    }
+    return shifts;
+}
+
+}  // namespace
+
 std::vector<RowMove> ProposeRowMoves(const Frame& was, const Frame& now, int rows, int most) {
     rows = std::clamp(rows, 0, kRows);
     std::vector<int> inPlace(static_cast<std::size_t>(rows));
@@ -115,8 +150,11 @@ std::vector<RowMove> ProposeRowMoves(const Frame& was, const Frame& now, int row
     }
     std::vector<Scored> found;
     if (changed < 2) return {};  // one changed row cannot have moved anywhere it keeps
-    for (int shift = 1 - rows; shift < rows; ++shift) {
-        if (shift == 0) continue;
+    int firstChanged = 0;
+    while (inPlace[static_cast<std::size_t>(firstChanged)] == 0) ++firstChanged;
+    int lastChanged = rows - 1;
+    while (inPlace[static_cast<std::size_t>(lastChanged)] == 0) --lastChanged;
+    for (int shift : CandidateShifts(was, now, firstChanged, lastChanged, inPlace)) {
         Scored band = BestBand(was, now, rows, shift, inPlace);
         if (band.gain >= kLeastGain) found.push_back(band);
     }
@@ -124,10 +162,6 @@ std::vector<RowMove> ProposeRowMoves(const Frame& was, const Frame& now, int row
                      [](const Scored& a, const Scored& b) { return a.gain > b.gain; });
     // The estimate misjudges what beside the moved rows must be written again: each shift is
     // also offered over every changed row, so that the writer can weigh both.
-    int firstChanged = 0;
-    while (inPlace[static_cast<std::size_t>(firstChanged)] == 0) ++firstChanged;
-    int lastChanged = rows - 1;
-    while (inPlace[static_cast<std::size_t>(lastChanged)] == 0) --lastChanged;
     std::vector<RowMove> moves;
     auto offer = [&](RowMove move) {
         const bool fits =
@@ -139,15 +173,6 @@ std::vector<RowMove> ProposeRowMoves(const Frame& was, const Frame& now, int row
         const RowMove& move = found[k].move;
         offer(move);
         offer({firstChanged, lastChanged, move.shift});
-    }
-    // The best band a row shorter or longer at either edge: what the estimate cannot tell
-    // apart, such as a scroll bar's arrow at the band's edge against an entry beside it.
-    if (!found.empty()) {
-        const RowMove best = found.front().move;
-        for (int edge : {-1, 1}) {
-            offer({best.top + edge, best.bottom, best.shift});
-            offer({best.top, best.bottom + edge, best.shift});
-        }
     }
     return moves;
 }

@@ -29,9 +29,10 @@ Frame Moved(const Frame& was, const RowMove& move, FrameCell vacant);
 // The rows `move` scrolls in at the band's edge (0-based).
 std::vector<int> VacatedRows(const RowMove& move);
 
-// The most promising moves between the frames over their first `rows` rows, best first: the
-// `most` shifts that seem to save the most, each over the band of rows it seems to save on
-// and over all rows that changed, and the best band a row shorter or longer at each edge.
+// The most promising moves between the frames over their first `rows` rows, best first: of
+// the shifts under which a changed row shows a row of `was` exactly, the `most` that seem
+// to save the most, each over the band of rows it seems to save on and over all rows that
+// changed.
 std::vector<RowMove> ProposeRowMoves(const Frame& was, const Frame& now, int rows, int most);
 
 }  // namespace qw::pc
