@@ -205,13 +205,13 @@ void PrintGrowthTargets(std::ostream& out, const std::vector<GrowthRow>& growth)
 void PrintGrowth(std::ostream& out, const std::vector<GrowthRow>& growth) {
     if (growth.empty()) return;
     out << "\n"
-        << std::left << std::setw(30) << "growth of a highlight move" << std::right << std::setw(9)
+        << std::left << std::setw(40) << "growth of a highlight move" << std::right << std::setw(9)
         << "entries" << std::setw(12) << "bytes/Down" << std::setw(11) << "first ms"
         << std::setw(10) << "last ms" << std::setw(10) << "list ms" << std::setw(8) << "+-"
         << std::setw(11) << "peak KiB" << std::setw(8) << "rounds"
         << "\n";
     for (const auto& row : growth) {
-        out << std::left << std::setw(30) << row.how << std::right << std::setw(9) << row.entries;
+        out << std::left << std::setw(40) << row.how << std::right << std::setw(9) << row.entries;
         if (!row.failure.empty()) {
             out << "   did not finish: " << row.failure << "\n";
             continue;
@@ -238,6 +238,100 @@ double Quantile(std::vector<double> values, double q) {
 }
 
 }  // namespace
+
+namespace {
+
+// The varied lists' rows: what each is held to against each peer (a ratio, or a most in
+// bytes), and whether it must also be no worse than the earlier build.
+struct VariedMeasure {
+    const char* label;
+    Samples VariedRow::*of;
+    Target target;
+    bool heldToEarlier;
+};
+
+const std::vector<VariedMeasure>& VariedMeasures() {
+    static const std::vector<VariedMeasure> measures{
+        {"list's first frame: bytes", &VariedRow::listFrameBytes, Ratio(0.6), true},
+        {"first PgDn: bytes", &VariedRow::firstPageDown, Ratio(1.0), false},
+        {"Down within the page (1-10)", &VariedRow::downInPage, Ratio(0.5), true},
+        {"Down scrolling (31-50)", &VariedRow::downScrolling, Ratio(0.5), false},
+        {"mark: bytes", &VariedRow::markBytes, AtMost(3), true},
+    };
+    return measures;
+}
+
+const VariedRow* FindVaried(const std::vector<VariedRow>& rows, const std::string& name,
+                            int entries) {
+    for (const auto& row : rows)
+        if (row.name == name && row.entries == entries && row.failure.empty()) return &row;
+    return nullptr;
+}
+
+// "0.45 PASS": ours against one peer (or the earlier build) under a target.
+std::string VariedVerdict(const Samples& ours, const VariedRow* other, const VariedMeasure& m,
+                          const Target& target) {
+    if (ours.Empty()) return "-";
+    if (target.kind == Target::Kind::AtMost)
+        return Fixed(ours.Mid(), 0) + (ours.Mid() <= target.limit + 1e-9 ? " PASS" : " FAIL");
+    if (other == nullptr || (other->*m.of).Empty()) return "-";
+    const double theirs = (other->*m.of).Mid();
+    const double ratio = theirs <= 0 ? (ours.Mid() <= 0 ? 1.0 : 99.0) : ours.Mid() / theirs;
+    return Fixed(ratio, 2) + (ratio <= target.limit + 1e-9 ? " PASS" : " FAIL");
+}
+
+void PrintVariedSize(std::ostream& out, const std::vector<VariedRow>& rows, int entries) {
+    std::vector<const VariedRow*> subjects;
+    for (const auto& row : rows)
+        if (row.entries == entries) subjects.push_back(&row);
+    out << "\n"
+        << std::left << std::setw(30) << ("varied names, " + std::to_string(entries)) << std::right;
+    for (const auto* s : subjects) out << std::setw(15) << s->name;
+    out << std::setw(10) << "target"
+        << "\n";
+    for (const auto& m : VariedMeasures()) {
+        out << std::left << std::setw(30) << m.label << std::right;
+        for (const auto* s : subjects) {
+            const Samples& v = (*s).*m.of;
+            out << std::setw(15) << (!s->failure.empty() || v.Empty() ? "-" : Fixed(v.Mid(), 0));
+        }
+        out << std::setw(10) << TargetText(m.target) << "\n";
+    }
+    for (const char* ours : {"Quillwire", "list alone"}) {
+        const VariedRow* q = FindVaried(rows, ours, entries);
+        if (q == nullptr) continue;
+        for (const auto& m : VariedMeasures()) {
+            out << "  " << std::left << std::setw(11) << ours << std::setw(30) << m.label
+                << std::right;
+            for (const char* peer : {"dialog", "whiptail"})
+                out << "  " << peer << " "
+                    << VariedVerdict((*q).*m.of, FindVaried(rows, peer, entries), m, m.target);
+            if (m.heldToEarlier && std::string(ours) == "Quillwire") {
+                const VariedRow* earlier = FindVaried(rows, "earlier build", entries);
+                if (earlier != nullptr)
+                    out << "  earlier build (x <= 1.00) "
+                        << VariedVerdict((*q).*m.of, earlier, m, Ratio(1.0));
+            }
+            out << "\n";
+        }
+    }
+}
+
+}  // namespace
+
+void PrintVaried(std::ostream& out, const std::vector<VariedRow>& rows) {
+    std::vector<int> sizes;
+    for (const auto& row : rows)
+        if (std::find(sizes.begin(), sizes.end(), row.entries) == sizes.end())
+            sizes.push_back(row.entries);
+    out << "\nOn lists of varied login names (medians over the presses; ratios to each peer, "
+           "PASS or FAIL\nagainst the target; mark is held to its bytes):\n";
+    for (int entries : sizes) PrintVariedSize(out, rows, entries);
+    for (const auto& row : rows)
+        if (!row.failure.empty())
+            out << "  " << row.name << " at " << row.entries << " did not finish: " << row.failure
+                << "\n";
+}
 
 double Samples::Spread() const {
     if (values.size() < 2) return 0;

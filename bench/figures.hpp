@@ -71,6 +71,18 @@ struct GrowthRow {
     bool realList = false;  // the program's list came from the real userlist and records
 };
 
+// One subject on a list of varied login names at one size.
+struct VariedRow {
+    std::string name;
+    int entries = 0;
+    std::string failure;
+    Samples listFrameBytes, firstPageDown, downInPage, downScrolling, markBytes;
+};
+
+// The varied lists' table: each of ours against each peer and against the earlier build
+// where there is one, PASS or FAIL per target.
+void PrintVaried(std::ostream& out, const std::vector<VariedRow>& rows);
+
 // Quillwire over the better (smaller) of the two peers; negative when a figure is missing.
 double RatioToBetter(double quillwire, double peerA, double peerB);
 

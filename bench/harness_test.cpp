@@ -1,14 +1,18 @@
 // The benchmark harness's own pieces: if these are wrong, every figure it prints is wrong.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "bench/figures.hpp"
+#include "bench/login_names.hpp"
 #include "bench/proc_stats.hpp"
 #include "bench/pty_session.hpp"
 #include "bench/syscall_count.hpp"
@@ -222,6 +226,56 @@ TEST(Fixtures, UserListHasFourHeadingLinesThenNamesInColumns13To27) {
     }()) << "every line ends in CR LF";
     EXPECT_EQ(lines[4].substr(12, 15), "USER001        ");
     EXPECT_EQ(lines[103].substr(12, 15), "USER100        ");
+}
+
+TEST(Fixtures, UserListTakesTheNamesOfItsFileUpToItsCount) {
+    std::string pattern = ::testing::TempDir() + "qw-names-XXXXXX";
+    char* path = pattern.data();
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    const std::string names = "jsmith\naelrosdan\nbo\n";
+    ASSERT_EQ(write(fd, names.data(), names.size()), static_cast<ssize_t>(names.size()));
+    close(fd);
+    const std::string command =
+        std::string("BENCH_USERS=2 BENCH_NAMES_FILE=") + path + " " QW_BENCH_FIXTURES "/userlist";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char chunk[4096];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;)
+        output.append(chunk, n);
+    EXPECT_EQ(pclose(pipe), 0);
+    unlink(path);
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = output.find("\r\n", at)) != std::string::npos;
+         at = end + 2)
+        lines.push_back(output.substr(at, end - at));
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[4].substr(12, 15), "jsmith         ");
+    EXPECT_EQ(lines[5].substr(12, 15), "aelrosdan      ");
+}
+
+TEST(LoginNames, VariedAreDistinctOfManyLengthsAndLettersAndTheSameEachTime) {
+    for (int count : {1, 100, 10000}) {
+        SCOPED_TRACE(count);
+        const auto names = VariedLoginNames(count);
+        ASSERT_EQ(names.size(), static_cast<std::size_t>(count));
+        EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
+        EXPECT_EQ(names, VariedLoginNames(count));
+        std::set<std::size_t> lengths;
+        std::set<char> firsts;
+        for (const auto& name : names) {
+            EXPECT_GE(name.size(), 2u) << name;
+            EXPECT_LE(name.size(), 15u) << name;
+            lengths.insert(name.size());
+            firsts.insert(name.front());
+        }
+        if (count >= 100) {
+            EXPECT_GE(lengths.size(), 8u);
+            EXPECT_GE(firsts.size(), 15u);
+        }
+    }
+    EXPECT_EQ(NumberedLoginNames(2), (std::vector<std::string>{"USER001", "USER002"}));
 }
 
 }  // namespace

@@ -25,6 +25,7 @@ void Usage() {
            "                 [--idle-seconds N] [--downs N] [--marks N] [--starts N]\n"
            "                 [--quiet-ms N] [--rounds N] [--syscall-presses N]\n"
            "                 [--growth-rounds N] [--earlier-bin DIR] [--growth-only yes]\n"
+           "                 [--varied-rounds N] [--varied-only yes]\n"
            "Programs default to quillwire, picklist_driver and userlist beside this one; a path\n"
            "given as \"\" leaves that program out. --earlier-bin: another build's bin directory,\n"
            "whose quillwire and userlist the growth rows measure in the same rounds.\n";
@@ -39,6 +40,7 @@ std::string Sibling(const char* name) {
 }
 
 bool growthOnly = false;  // --growth-only yes: the growth table alone
+bool variedOnly = false;  // --varied-only yes: the varied names' table alone
 
 bool ParseArguments(int argc, char** argv, Settings& settings) {
     using Setter = std::function<void(const std::string&)>;
@@ -55,6 +57,8 @@ bool ParseArguments(int argc, char** argv, Settings& settings) {
         {"--rounds", [&](auto& v) { settings.rounds = std::stoi(v); }},
         {"--syscall-presses", [&](auto& v) { settings.syscallPresses = std::stoi(v); }},
         {"--growth-only", [&](auto& v) { growthOnly = v == "yes"; }},
+        {"--varied-only", [&](auto& v) { variedOnly = v == "yes"; }},
+        {"--varied-rounds", [&](auto& v) { settings.variedRounds = std::stoi(v); }},
         {"--growth-rounds", [&](auto& v) { settings.growthRounds = std::stoi(v); }},
         {"--earlier-bin",
          [&](auto& v) {
@@ -109,6 +113,11 @@ int main(int argc, char** argv) {
 
     // Taken in turn in one run, so the ratios compare like with like on a shared machine.
     std::cout << "load average at the start: " << qw::bench::LoadAverage() << "\n";
+    if (variedOnly) {
+        qw::bench::PrintVaried(std::cout, qw::bench::MeasureVaried(settings));
+        std::cout << "load average at the end: " << qw::bench::LoadAverage() << "\n";
+        return 0;
+    }
     if (growthOnly) {
         qw::bench::PrintTable(std::cout, {}, {}, qw::bench::MeasureGrowth(settings));
         std::cout << "load average at the end: " << qw::bench::LoadAverage() << "\n";
@@ -119,12 +128,14 @@ int main(int argc, char** argv) {
     qw::bench::MeasureStartups(subjects, settings);
     qw::bench::MeasurePlaces(subjects[2], settings);
     auto growth = qw::bench::MeasureGrowth(settings);
+    auto varied = qw::bench::MeasureVaried(settings);
 
     std::vector<qw::bench::SubjectFigures> peers(subjects.begin(), subjects.begin() + 2);
     std::vector<qw::bench::SubjectFigures> ours;
     for (auto i = 2u; i < subjects.size(); ++i)
         if (!subjects[i].name.empty()) ours.push_back(subjects[i]);
     qw::bench::PrintTable(std::cout, peers, ours, growth);
+    qw::bench::PrintVaried(std::cout, varied);
     std::cout << "load average at the end: " << qw::bench::LoadAverage() << "\n";
     return 0;
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <system_error>
 
+#include "bench/login_names.hpp"
 #include "bench/proc_stats.hpp"
 #include "bench/syscall_count.hpp"
 #include "bench/terminfo.hpp"
@@ -68,17 +69,20 @@ std::vector<std::string> QuillwireEnvironment(const Settings& settings, const Sc
     return env;
 }
 
-std::vector<std::string> ChecklistArguments(const std::string& program, int entries) {
+std::vector<std::string> ChecklistArguments(const std::string& program,
+                                            const std::vector<std::string>& names) {
     // The list as high as the terminal allows, as the pick list opens it.
     std::vector<std::string> argv{program, "--checklist", "Select recipients", "25", "40", "19"};
-    for (int i = 1; i <= entries; ++i) {
-        std::string number = std::to_string(i);
-        argv.push_back("USER" + std::string(3 - std::min<std::size_t>(3, number.size()), '0') +
-                       number);
+    for (const auto& name : names) {
+        argv.push_back(name);
         argv.push_back("");
         argv.push_back("off");
     }
     return argv;
+}
+
+std::vector<std::string> ChecklistArguments(const std::string& program, int entries) {
+    return ChecklistArguments(program, NumberedLoginNames(entries));
 }
 
 std::vector<Response> PressRepeatedly(PtySession& session, const std::string& key, int count,
@@ -161,10 +165,11 @@ std::string Walk(PtySession& session, const std::vector<Step>& steps, const Sett
 }
 
 // Walks to the question before the list, then opens the list: its first frame's response.
-std::string OpenListInProgram(PtySession& session, const Settings& settings, Response& frame) {
+std::string OpenListInProgram(PtySession& session, const Settings& settings, Response& frame,
+                              const std::string& firstUser = kFirstUser) {
     std::string failed = Walk(session, StepsToLastQuestion(false), settings, nullptr);
     if (!failed.empty()) return failed;
-    frame = session.PressForFrame("s", kFirstUser, settings.quiet, settings.startLimit);
+    frame = session.PressForFrame("s", firstUser, settings.quiet, settings.startLimit);
     return frame.bytes > 0 ? "" : "sending";
 }
 
@@ -272,7 +277,9 @@ void ScreenRun(SubjectFigures& figures, const Settings& settings, const std::str
 
 TerminalKeys TerminalKeys::For(const std::string& term) {
     TerminalKeys keys;
-    auto found = TerminfoStrings(term, {"kcud1", "kf1", "kf3", "kf5"});
+    auto found = TerminfoStrings(term, {"kcud1", "kf1", "kf3", "kf5", "knp", "khome"});
+    if (found.count("knp")) keys.pageDown = found["knp"];
+    if (found.count("khome")) keys.home = found["khome"];
     if (found.count("kcud1")) keys.down = found["kcud1"];
     if (found.count("kf1")) keys.f1 = found["kf1"];
     if (found.count("kf3")) keys.f3 = found["kf3"];
@@ -350,10 +357,11 @@ void MeasurePlaces(SubjectFigures& quillwire, const Settings& settings) {
     ScreenRun(quillwire, settings, "calendar (F5)", settings.keys.f5, "Su Mo Tu");
 }
 
-// The real userlist on records of its own: entries users USER001 upwards, one login each,
-// put first on the program's PATH beside the fixture SEND.
+// The real userlist on records of its own: the users of `names`, one login each, put first
+// on the program's PATH beside the fixture SEND.
 std::vector<std::string> RealListEnvironment(const Settings& settings, const ScratchDir& dir,
-                                             int entries) {
+                                             const std::vector<std::string>& names) {
+    const int entries = static_cast<int>(names.size());
     const fs::path commands = dir.Path() / "commands";
     fs::create_directory(commands);
     // A relative target would be taken from the link's own directory and miss, and the
@@ -365,7 +373,8 @@ std::vector<std::string> RealListEnvironment(const Settings& settings, const Scr
         utmpx& record = records[static_cast<std::size_t>(i)];
         record.ut_type = USER_PROCESS;
         record.ut_pid = getpid();
-        std::snprintf(record.ut_user, sizeof record.ut_user, "USER%03d", i + 1);
+        std::snprintf(record.ut_user, sizeof record.ut_user, "%s",
+                      names[static_cast<std::size_t>(i)].c_str());
         std::snprintf(record.ut_line, sizeof record.ut_line, "pts/%d", 1000 + i);
         record.ut_tv.tv_sec = 1700000000 + i;
     }
@@ -402,16 +411,24 @@ GrowthRound ProgramRound(const Settings& settings, int entries) {
     GrowthRound round;
     const bool real = !settings.userlist.empty();
     ScratchDir dir;
-    PtySession session({settings.quillwire},
-                       real ? RealListEnvironment(settings, dir, entries)
-                            : QuillwireEnvironment(settings, dir, entries, true),
-                       settings.geometry);
+    const auto names =
+        settings.variedNames ? VariedLoginNames(entries) : NumberedLoginNames(entries);
+    auto env = real ? RealListEnvironment(settings, dir, names)
+                    : QuillwireEnvironment(settings, dir, entries, true);
+    if (!real && settings.variedNames) {
+        const fs::path file = dir.Path() / "names";
+        std::ofstream out(file);
+        for (const auto& name : names) out << name << "\n";
+        env.push_back("BENCH_NAMES_FILE=" + file.string());
+    }
+    PtySession session({settings.quillwire}, env, settings.geometry);
     round.failure = Walk(session, StepsToLastQuestion(false), settings, nullptr);
     if (!round.failure.empty()) return round;
     const double pressedMs =
         std::chrono::duration<double, std::milli>(Clock::now() - session.Started()).count();
-    const Response frame =
-        session.PressForFrame("s", kFirstUser, settings.quiet, settings.startLimit);
+    // The real list comes sorted by name, the fixture's in the file's order.
+    const std::string first = real ? *std::min_element(names.begin(), names.end()) : names.front();
+    const Response frame = session.PressForFrame("s", first, settings.quiet, settings.startLimit);
     if (frame.bytes == 0) {
         round.failure = "no list";
         return round;
@@ -476,6 +493,13 @@ std::vector<GrowthRow> ProgramGrowth(const Settings& settings) {
         if (real) earlier.userlist = settings.earlierUserlist;
         subjects.push_back({"earlier build, same list", earlier});
     }
+    // The same on varied login names, beside the numbered ones.
+    for (std::size_t k = 0, numbered = subjects.size(); k < numbered; ++k) {
+        Subject varied = subjects[k];
+        varied.how += ", varied names";
+        varied.settings.variedNames = true;
+        subjects.push_back(varied);
+    }
     const std::vector<int>& sizes = settings.programEntries;
     std::vector<GrowthTally> tallies(subjects.size() * sizes.size());
     for (int round = 0; round < settings.growthRounds; ++round)
@@ -492,6 +516,80 @@ std::vector<GrowthRow> ProgramGrowth(const Settings& settings) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr const char* kEarlier = "earlier build";
+
+// One key run on a list of varied names: its first frame, the first PgDn, back to the top,
+// then the Down arrows and the marks.
+void VariedRun(VariedRow& row, const Settings& settings, const std::string& program) {
+    ScratchDir dir;
+    const auto names = VariedLoginNames(row.entries);
+    const fs::path file = dir.Path() / "names";
+    {
+        std::ofstream out(file);
+        for (const auto& name : names) out << name << "\n";
+    }
+    const bool whole = row.name == kQuillwire || row.name == kEarlier;
+    auto env = BaseEnvironment(settings);
+    if (whole) {
+        env = QuillwireEnvironment(settings, dir, row.entries, true);
+        env.push_back("BENCH_NAMES_FILE=" + file.string());
+    }
+    PtySession session =
+        whole ? PtySession({program}, env, settings.geometry)
+        : row.name == kListAlone
+            ? PtySession({program, std::to_string(row.entries), file.string()}, env,
+                         settings.geometry)
+            : PtySession(ChecklistArguments(program, names), env, settings.geometry);
+    Response frame;
+    if (!FirstFrame(session, settings, &frame)) {
+        row.failure = "no first frame";
+        return;
+    }
+    if (whole) {
+        row.failure = OpenListInProgram(session, settings, frame, names.front());
+        if (!row.failure.empty()) return;
+    } else if (row.name == kListAlone &&
+               !session.AwaitText(names.front(), settings.quiet, settings.startLimit)) {
+        row.failure = "no list";
+        return;
+    }
+    row.listFrameBytes.Add(static_cast<double>(frame.bytes));
+    row.firstPageDown.Add(static_cast<double>(
+        session.Press(settings.keys.pageDown, settings.quiet, settings.keyLimit).bytes));
+    session.Press(settings.keys.home, settings.quiet, settings.keyLimit);
+    auto downs = PressRepeatedly(session, settings.keys.down, settings.downs, settings);
+    const std::size_t page = std::min<std::size_t>(10, downs.size());
+    row.downInPage.Add(Summarise({downs.begin(), downs.begin() + page}).bytes);
+    if (downs.size() >= 30) row.downScrolling.Add(Summarise({downs.end() - 20, downs.end()}).bytes);
+    row.markBytes.Add(Summarise(PressRepeatedly(session, " ", settings.marks, settings)).bytes);
+    if (session.Exited()) row.failure = "left the list during the presses";
+}
+
+}  // namespace
+
+std::vector<VariedRow> MeasureVaried(const Settings& settings) {
+    struct Subject {
+        std::string name;
+        std::string program;
+    };
+    std::vector<Subject> subjects{{"dialog", "dialog"}, {"whiptail", "whiptail"}};
+    if (!settings.quillwire.empty()) subjects.push_back({kQuillwire, settings.quillwire});
+    if (!settings.earlierQuillwire.empty())
+        subjects.push_back({kEarlier, settings.earlierQuillwire});
+    if (!settings.listDriver.empty()) subjects.push_back({kListAlone, settings.listDriver});
+    std::vector<VariedRow> rows;
+    for (int entries : settings.variedEntries)
+        for (const auto& subject : subjects)
+            rows.push_back({subject.name, entries, "", {}, {}, {}, {}, {}});
+    for (int round = 0; round < settings.variedRounds; ++round)
+        for (std::size_t k = 0; k < rows.size(); ++k)
+            if (rows[k].failure.empty())
+                VariedRun(rows[k], settings, subjects[k % subjects.size()].program);
+    return rows;
+}
 
 std::vector<GrowthRow> MeasureGrowth(const Settings& settings) {
     std::vector<GrowthRow> rows;

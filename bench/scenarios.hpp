@@ -16,6 +16,8 @@ struct TerminalKeys {
     std::string f1 = "\x1bOP";
     std::string f3 = "\x1bOR";
     std::string f5 = "\x1b[15~";
+    std::string pageDown = "\x1b[6~";
+    std::string home = "\x1bOH";
     static TerminalKeys For(const std::string& term);
 };
 
@@ -43,6 +45,10 @@ struct Settings {
     // An earlier build's program and userlist, measured beside these in the same rounds.
     std::string earlierQuillwire, earlierUserlist;
     TerminalKeys keys;
+    // The lists of varied login names: their sizes and the key runs of each subject at each.
+    std::vector<int> variedEntries{100, 1000, 10000};
+    bool variedNames = false;  // the growth rounds' list: varied login names, not USER001 ...
+    int variedRounds = 1;
 };
 
 // The subjects in the table's order: dialog and whiptail ("--checklist" on USER001 ..
@@ -58,5 +64,9 @@ void MeasureStartups(std::vector<SubjectFigures>& subjects, const Settings& sett
 void MeasurePlaces(SubjectFigures& quillwire, const Settings& settings);
 // The Down-arrow measure through the program and through the pick list alone.
 std::vector<GrowthRow> MeasureGrowth(const Settings& settings);
+// On lists of varied login names, at each size: the checklists, the program (and an earlier
+// build of it when given) and the pick list alone, taken in turn; the list's first frame,
+// the first PgDn, the Down arrows and the marks.
+std::vector<VariedRow> MeasureVaried(const Settings& settings);
 
 }  // namespace qw::bench

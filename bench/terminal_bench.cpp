@@ -14,10 +14,15 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <span>
+#include <string>
 #include <thread>
+#include <vector>
 
+#include "bench/login_names.hpp"
 #include "bench/scene.hpp"
 #include "console/screen.hpp"
+#include "console/windows.hpp"
 #include "pc/machine/display.hpp"
 #include "pc/terminal/internal/terminal_screen.hpp"
 #include "pc/terminal/row_map.hpp"
@@ -118,6 +123,37 @@ void BM_TerminalHighlightMove(benchmark::State& state) {
     ReportBytes(state, before);
 }
 BENCHMARK(BM_TerminalHighlightMove)->ArgName("rows")->Arg(25)->Arg(24);
+
+// A Down arrow at the bottom of the list: its entries, varied login names, move up a row
+// under the bar.
+void BM_TerminalListScroll(benchmark::State& state) {
+    TakeHeight(state);
+    qw::bench::InstallScene();
+    std::vector<std::string> items;
+    for (const auto& name : qw::bench::VariedLoginNames(200)) {
+        std::string field = name;
+        field.resize(13, ' ');
+        items.push_back(field + "\xB3 ");
+    }
+    DisplayBuffer buffer;
+    Send(buffer);
+    const int right = qw::bench::kListLeft + qw::bench::kListTextWidth + 3;
+    const int last = qw::bench::kListTop + qw::bench::kListRows;
+    std::size_t top = 0;
+    long before = counter->Settled();
+    for (auto _ : state) {
+        top = (top + 1) % (items.size() - qw::bench::kListRows);
+        qw::Locate(qw::bench::kListTop + 1, qw::bench::kListLeft + 2);
+        qw::PrintArrayWindow(std::span(items).subspan(top), qw::bench::kListRows, 1,
+                             qw::bench::kListTextWidth, qw::KeepAttribute, qw::ActivePage);
+        qw::ColourRegion(last - 1, qw::bench::kListLeft + 1, last - 1, right - 1,
+                         qw::bench::kItemAttr);
+        qw::ColourRegion(last, qw::bench::kListLeft + 1, last, right - 1, qw::bench::kBarAttr);
+        Send(buffer);
+    }
+    ReportBytes(state, before);
+}
+BENCHMARK(BM_TerminalListScroll)->ArgName("rows")->Arg(25)->Arg(24);
 
 // The whole screen sent again, as after a resize or a command that wrote to the terminal.
 void BM_TerminalFullRedraw(benchmark::State& state) {

@@ -41,6 +41,7 @@ ScreenWriter::ScreenWriter(const TerminalStrings& strings, WriterOptions options
 
 void ScreenWriter::Forget() {
     model_ = Model{};
+    shown_.reset();
 }
 
 void ScreenWriter::AssumeReset() {
@@ -55,6 +56,7 @@ void ScreenWriter::AssumeReset() {
 std::string ScreenWriter::Clear() {
     AssumeReset();
     model_.cursor = Position{};
+    shown_.reset();
     return strings_.sgr0 + strings_.clear;
 }
 
@@ -170,6 +172,12 @@ void ScreenWriter::GoTo(std::string& out, const Frame& frame, Position to) {
 }
 
 std::string ScreenWriter::Update(const Frame& frame, const std::vector<Damage>& damage) {
+    std::string out = Draw(frame, damage);
+    shown_ = frame;
+    return out;
+}
+
+std::string ScreenWriter::Draw(const Frame& frame, const std::vector<Damage>& damage) {
     std::string out;
     const bool onScreen = frame.cursorRow >= 1 && frame.cursorRow <= std::min(kRows, height_) &&
                           frame.cursorColumn >= 1 && frame.cursorColumn <= kColumns;
@@ -191,7 +199,7 @@ std::string ScreenWriter::Change(const Frame& frame, const std::vector<Damage>& 
     int cells = 0;
     for (const auto& run : damage) cells += run.last - run.first + 1;
     const Model before = model_;
-    std::string update = Update(frame, damage);
+    std::string update = UpdateMoving(frame, damage);
     // Below a third of the screen a clear never pays.
     if (cells * 3 < kRows * kColumns) return update;
     const Model updated = model_;
@@ -429,6 +437,7 @@ std::string ScreenWriter::Notice(const std::string& text) {
         out += c;
     }
     model_.cursor.reset();
+    shown_.reset();
     return out;
 }
 

@@ -67,6 +67,15 @@ TerminalStrings LoadTerminalStrings() {
     s.bel = Padded("bel");
     s.el = Padded("el");
     s.ech = String("ech");
+    s.csr = String("csr");
+    s.ind = Padded("ind");
+    s.ri = Padded("ri");
+    s.indn = String("indn");
+    s.rin = String("rin");
+    s.il1 = Padded("il1");
+    s.dl1 = Padded("dl1");
+    s.il = String("il");
+    s.dl = String("dl");
     s.colours = Number("colors");
     s.pairs = Number("pairs");
     s.autoMargin = tigetflag("am") > 0;

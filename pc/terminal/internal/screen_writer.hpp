@@ -12,6 +12,7 @@
 #include "pc/machine/display.hpp"
 #include "pc/terminal/internal/cursor_motion.hpp"
 #include "pc/terminal/internal/rendition.hpp"
+#include "pc/terminal/internal/row_moves.hpp"
 #include "pc/terminal/internal/terminal_strings.hpp"
 
 namespace qw::pc {
@@ -43,7 +44,8 @@ class ScreenWriter {
     std::string Repaint(const Frame& frame);
     // The frame's changed runs, then the cursor as the frame has it.
     std::string Update(const Frame& frame, const std::vector<Damage>& damage);
-    // The cheaper of Update and Repaint: a change of most of the screen may cost less as a
+    // The cheapest of Update, Update after the terminal has moved rows that moved in the
+    // frame (where it can), and Repaint: a change of most of the screen may cost less as a
     // clear and the frame drawn on it.
     std::string Change(const Frame& frame, const std::vector<Damage>& damage);
     // Lines of text alone on a blank screen, the cursor hidden.
@@ -88,6 +90,12 @@ class ScreenWriter {
     void SetLineDrawing(std::string& out, bool on);
     void SetCursorMode(std::string& out, int mode);
     void PlaceCursor(std::string& out, const Frame& frame);
+    std::string MoveRows(const RowMove& move);
+    std::string ScrollRegion(const RowMove& move);
+    std::string InsertDelete(const RowMove& move);
+    std::string UpdateMoving(const Frame& frame, const std::vector<Damage>& damage);
+    // The runs and the cursor, leaving what the terminal shows to the caller to note.
+    std::string Draw(const Frame& frame, const std::vector<Damage>& damage);
 
     const TerminalStrings& strings_;
     WriterOptions options_;
@@ -96,6 +104,7 @@ class ScreenWriter {
     int width_ = kColumns;
     int height_ = kRows;
     Model model_;
+    std::optional<Frame> shown_;      // what the terminal shows, where known
     std::optional<Rendition> blank_;  // while repainting: what the cleared screen shows
     std::array<Cell, 256> glyphs_{};  // by character
     std::array<AttributeStyle, 256> colourStyles_{}, monoStyles_{};  // by attribute

@@ -19,6 +19,10 @@ struct TerminalStrings {
     std::string civis, cnorm, cvvis, shapeSet, shapeReset, clear, smcup, rmcup, bel;
     // Erasing to the end of the line and n characters from the cursor, which stays put.
     std::string el, ech;
+    // Moving rows: the scroll region (csr, which may home the cursor), scrolling it up and
+    // down at its edges (ind, ri, and n rows at once: indn, rin), and inserting and deleting
+    // lines at the cursor (il1, dl1, and n at once: il, dl).
+    std::string csr, ind, ri, indn, rin, il1, dl1, il, dl;
     int colours = 0;
     int pairs = 0;
     bool autoMargin = false;       // am: writing the last column wraps

@@ -1,6 +1,7 @@
 // The screen writer's bytes replayed on a model terminal reproduce every frame cell by cell,
 // with the erase operations in use: on a terminal that erases in the current background and
-// on one that erases in its own, for whole-screen changes and for small ones.
+// on one that erases in its own, for whole-screen changes and for small ones; and a list of
+// varied names scrolled by the terminal's own row moves, with whichever of them it has.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -64,6 +65,37 @@ Frame ListScreen(int top, int selected) {
         Fill(frame, 4 + i, 41, 4 + i, 58, ' ', attr);
         Text(frame, 4 + i, 43, name, attr);
     }
+    return frame;
+}
+
+// Login names of different lengths and letters, so that a row moved is not a row rewritten
+// in a digit or two.
+std::string VariedName(int i) {
+    static const char* const kParts[] = {"ael", "ros", "bch", "jo",  "marg", "k",  "ilde",
+                                         "t",   "wu",  "van", "sen", "ox",   "qa", "pier"};
+    std::string name;
+    for (int k = 0, n = 1 + i % 4; k < n; ++k) name += kParts[(i * 7 + k * 5) % 14];
+    return name + std::to_string(i % 3 == 0 ? i : 0).substr(0, i % 3 == 0 ? 3 : 0);
+}
+
+// The list with a scroll mark on its border; over the main screen's box and beside a note
+// that stay where they are, or alone on the background.
+Frame VariedList(int top, int selected, int items, bool beside = true) {
+    Frame frame;
+    if (beside) {
+        frame = MainScreen();
+        Text(frame, 6, 3, "Mark the recipients", 0x1E);
+    } else {
+        Fill(frame, 1, 1, 25, 80, ' ', 0x17);
+    }
+    Fill(frame, 3, 40, 23, 60, ' ', 0x1F);
+    for (int i = 0; i < 19; ++i) {
+        std::uint8_t attr = top + i == selected ? 0x70 : 0x1F;
+        Fill(frame, 4 + i, 41, 4 + i, 58, ' ', attr);
+        Text(frame, 4 + i, 43, VariedName(top + i), attr);
+    }
+    const int mark = 4 + (top - 1) * 18 / std::max(1, items - 19);
+    Text(frame, std::min(mark, 22), 60, "#", 0x1F);
     return frame;
 }
 
@@ -157,6 +189,120 @@ TEST_P(WriterOnModel, ChangesReproduceEveryFrame) {
 INSTANTIATE_TEST_SUITE_P(Erase, WriterOnModel,
                          ::testing::Values(EraseCase{"InCurrentBackground", true},
                                            EraseCase{"InDefaultBackground", false}),
+                         qw::test::CaseName{});
+
+// Which of the terminal's ways to move rows the description keeps.
+struct MoveCase {
+    const char* name;
+    bool scrollRegion;  // csr with ind, ri and their counted forms
+    bool insertDelete;  // il1, dl1, il, dl
+    bool backColourErase;
+};
+
+void PrintTo(const MoveCase& c, std::ostream* out) {
+    qw::test::PrintCase(c, out);
+}
+
+class MovesOnModel : public ::testing::TestWithParam<MoveCase> {
+  protected:
+    void SetUp() override {
+        int error = 0;
+        ASSERT_EQ(setupterm("xterm-256color", STDOUT_FILENO, &error), OK);
+        strings_ = LoadTerminalStrings();
+        ASSERT_FALSE(strings_.csr.empty() || strings_.ind.empty() || strings_.il1.empty());
+        strings_.backColourErase = GetParam().backColourErase;
+        if (!GetParam().scrollRegion) strings_.csr = strings_.ind = strings_.ri = "";
+        if (!GetParam().scrollRegion) strings_.indn = strings_.rin = "";
+        if (!GetParam().insertDelete) strings_.il1 = strings_.dl1 = strings_.il = strings_.dl = "";
+        plain_ = strings_;
+        plain_.csr = plain_.ind = plain_.ri = plain_.indn = plain_.rin = "";
+        plain_.il1 = plain_.dl1 = plain_.il = plain_.dl = "";
+    }
+    TerminalStrings strings_, plain_;
+};
+
+bool MovesRows(const std::string& bytes) {
+    for (const char* final : {"r", "L", "M", "S", "T"})
+        for (std::size_t at = bytes.find("\x1b["); at != std::string::npos;
+             at = bytes.find("\x1b[", at + 1)) {
+            std::size_t end = bytes.find_first_not_of("0123456789;", at + 2);
+            if (end != std::string::npos && bytes.compare(end, 1, final) == 0) return true;
+        }
+    return bytes.find("\x1bM") != std::string::npos;  // ind is LF, also a cursor motion
+}
+
+TEST_P(MovesOnModel, ScrolledListReproducesEveryFrameInFewerBytes) {
+    const int items = 60;
+    // Down within the page, scrolling Downs, a page down, an Up that scrolls back, marks,
+    // the top again, and a screen with nothing moved.
+    std::vector<Frame> frames{VariedList(1, 1, items), VariedList(1, 19, items)};
+    for (int top = 2; top <= 5; ++top) frames.push_back(VariedList(top, top + 18, items));
+    frames.push_back(VariedList(24, 42, items));
+    frames.push_back(VariedList(23, 23, items));
+    frames.push_back(VariedList(20, 20, items));
+    frames.push_back(VariedList(1, 1, items));
+    frames.push_back(MainScreen());
+    frames.push_back(VariedList(2, 20, items));
+
+    ScreenWriter writer(strings_, WriterOptions{true, true, true, true});
+    ScreenWriter rewriting(plain_, WriterOptions{true, true, true, true});
+    VtermScreen model(kRows, kColumns, strings_.backColourErase);
+    DisplayBuffer shown;
+    model.Feed(writer.Repaint(frames[0]));
+    rewriting.Repaint(frames[0]);
+    shown.Commit(frames[0]);
+    bool moved = false;
+    for (std::size_t i = 1; i < frames.size(); ++i) {
+        const auto damage = shown.Diff(frames[i]);
+        std::string out = writer.Change(frames[i], damage);
+        std::string rewritten = rewriting.Change(frames[i], damage);
+        model.Feed(out);
+        shown.Commit(frames[i]);
+        ExpectShown(model, frames[i], static_cast<int>(i));
+        if (HasFatalFailure()) return;
+        EXPECT_LE(out.size(), rewritten.size()) << "frame " << i;
+        EXPECT_FALSE(MovesRows(rewritten)) << "frame " << i;
+        moved = moved || MovesRows(out);
+    }
+    // Without bce the rows scrolled in would be written as spaces: moving never pays there.
+    EXPECT_EQ(moved,
+              (GetParam().scrollRegion || GetParam().insertDelete) && GetParam().backColourErase);
+}
+
+// The descriptions where moving rows pays (some way to move them, and bce).
+class MovesPayOnModel : public MovesOnModel {};
+
+TEST_P(MovesPayOnModel, OneRowScrolledCostsLessThanHalfItsRewrite) {
+    const Frame before = VariedList(3, 21, 60, false);
+    const Frame after = VariedList(4, 22, 60, false);
+    DisplayBuffer shown;
+    shown.Commit(before);
+    ScreenWriter writer(strings_, WriterOptions{true, true, true, true});
+    ScreenWriter rewriting(plain_, WriterOptions{true, true, true, true});
+    VtermScreen model(kRows, kColumns, strings_.backColourErase);
+    model.Feed(writer.Repaint(before));
+    rewriting.Repaint(before);
+    const std::string out = writer.Change(after, shown.Diff(after));
+    const std::string rewritten = rewriting.Change(after, shown.Diff(after));
+    model.Feed(out);
+    ExpectShown(model, after, 1);
+    EXPECT_LT(out.size() * 2, rewritten.size()) << out.size() << " against " << rewritten.size();
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, MovesOnModel,
+                         ::testing::Values(MoveCase{"Both", true, true, true},
+                                           MoveCase{"BothWithoutBce", true, true, false},
+                                           MoveCase{"ScrollRegionOnly", true, false, true},
+                                           MoveCase{"ScrollRegionOnlyWithoutBce", true, false,
+                                                    false},
+                                           MoveCase{"InsertDeleteOnly", false, true, true},
+                                           MoveCase{"Neither", false, false, true}),
+                         qw::test::CaseName{});
+
+INSTANTIATE_TEST_SUITE_P(Terminals, MovesPayOnModel,
+                         ::testing::Values(MoveCase{"Both", true, true, true},
+                                           MoveCase{"ScrollRegionOnly", true, false, true},
+                                           MoveCase{"InsertDeleteOnly", false, true, true}),
                          qw::test::CaseName{});
 
 }  // namespace

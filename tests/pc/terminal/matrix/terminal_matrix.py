@@ -351,11 +351,28 @@ def check(run, style, columns, rows, label):
     return failures
 
 
-def listing(count):
+def login_names(count):
+    """Names of different lengths and letters, none inside another, so that a scrolled list
+    moves rows that differ in more than a digit and a wait for one name finds only it."""
+    firsts = ["ael", "bo", "carla", "dee", "eirik", "fay", "gus", "hanne", "ivo", "jun"]
+    lasts = ["rosdan", "chaeljo", "wu", "okafor", "lindqvist", "pe", "marsh", "tanaka"]
+    names = []
+    for i in range(count):
+        first, last = firsts[i * 7 % len(firsts)], lasts[i * 5 % len(lasts)]
+        name = (first[:1 + i % 3] + last)[:15] + str(i)
+        names.append(name)
+    assert not any(a != b and a in b for a in names for b in names)
+    return names
+
+
+NAMES = login_names(30)
+
+
+def listing():
     lines = ["User Information for Server FS1", "Connection  User Name        Login Time",
              "----------  ---------------  -------------------", ""]
-    for i in range(1, count + 1):
-        lines.append(f"{i:10d}  {f'USER{i:03d}':<15}  1-01-2000  9:00 am")
+    for i, name in enumerate(NAMES, start=1):
+        lines.append(f"{i:10d}  {name:<15}  1-01-2000  9:00 am")
     return "".join(line + "\r\n" for line in lines)
 
 
@@ -380,7 +397,7 @@ def walks(keys):
         ("Enter the message you wish to send", b"Hello there" + keys["Enter"]),
         ("(S)end the message", b"S"),
         ("Choose up to", keys["Enter"] + keys["Down"] * 24 + keys["Enter"]),
-        ("USER025", keys["Down"] * 10),
+        (NAMES[24], keys["Down"] * 10),
         ("EVERYONE", keys["Enter"] + keys["Esc"]),
         ("Do not select both individual users", None),
         ("Choose up to", keys["Home"] + keys["Down"] + keys["Enter"] + keys["Esc"]),
@@ -422,7 +439,7 @@ def check_type(program, fixtures, term, sizes, directory):
     keys = key_bytes(term)
     listing_path = os.path.join(directory, "listing")
     with open(listing_path, "w") as out:
-        out.write(listing(30))
+        out.write(listing())
     base = {"PATH": fixtures + ":/usr/bin:/bin", "TERM": term, "TZ": "UTC",
             "QW_TEST_USERLIST": listing_path}
     runs = []
