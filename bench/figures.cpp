@@ -59,7 +59,7 @@ std::vector<Row> Rows() {
         {"  scrolling (31-50)", field(&S::downScrolling), 0, AtMost(81)},
         {"Down: first byte (ms)", field(&S::downFirstMs), 2, {}},
         {"Down: last byte (ms)", field(&S::downLastMs), 2, {}},
-        {"mark: bytes (median)", field(&S::markBytes), 0, AtMost(4)},
+        {"mark: bytes (median)", field(&S::markBytes), 0, AtMost(3)},
         {"mark: first byte (ms)", field(&S::markFirstMs), 2, {}},
         {"mark: last byte (ms)", field(&S::markLastMs), 2, {}},
         {"system calls per Down", field(&S::syscallsPerKey), 1, AtMost(3)},
