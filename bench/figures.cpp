@@ -134,6 +134,9 @@ void PrintSideBySide(std::ostream& out, const SubjectFigures& a, const SubjectFi
     for (const auto& s : ours) out << std::setw(9) << (s.name.substr(0, 1) + "/best");
     out << std::setw(12) << "target" << std::setw(8) << "verdict"
         << "\n";
+    std::vector<SubjectFigures> judged;
+    for (const auto& s : ours)
+        if (s.name != kEarlierBuild) judged.push_back(s);
     for (const auto& row : Rows()) {
         out << std::left << std::setw(34) << row.label << std::right << std::setw(14)
             << Cell(a, row) << std::setw(14) << Cell(b, row);
@@ -142,7 +145,7 @@ void PrintSideBySide(std::ostream& out, const SubjectFigures& a, const SubjectFi
             double ratio = RatioOf(row, s, a, b);
             out << std::setw(9) << (ratio < 0 ? "-" : Fixed(ratio, 2));
         }
-        out << std::setw(12) << TargetText(row.target) << std::setw(8) << Verdict(row, ours, a, b)
+        out << std::setw(12) << TargetText(row.target) << std::setw(8) << Verdict(row, judged, a, b)
             << "\n";
     }
 }
@@ -155,7 +158,7 @@ void PrintFailures(std::ostream& out, const std::vector<const SubjectFigures*>& 
 
 void PrintIdle(std::ostream& out, const SubjectFigures& q) {
     out << "\n"
-        << std::left << std::setw(30) << "Quillwire idle, per place" << std::right << std::setw(12)
+        << std::left << std::setw(30) << q.name + " idle, per place" << std::right << std::setw(12)
         << "CPU % core" << std::setw(12) << "wake-ups/s" << std::setw(10) << "bytes"
         << std::setw(10) << "verdict"
         << "   (< 0.1 % and 0 wake-ups)\n";

@@ -42,6 +42,10 @@ struct IdlePlace {
     std::size_t bytes = 0;  // written while idle
 };
 
+// Another build of the program, run in the same rounds to compare a change with; shown
+// beside this build, never judged.
+constexpr const char* kEarlierBuild = "earlier build";
+
 struct SubjectFigures {
     std::string name;
     std::string failure;   // empty when every step went through

@@ -28,7 +28,8 @@ void Usage() {
            "                 [--varied-rounds N] [--varied-only yes]\n"
            "Programs default to quillwire, picklist_driver and userlist beside this one; a path\n"
            "given as \"\" leaves that program out. --earlier-bin: another build's bin directory,\n"
-           "whose quillwire and userlist the growth rows measure in the same rounds.\n";
+           "whose quillwire is a column of its own in the same rounds (never judged) and whose\n"
+           "quillwire and userlist the growth rows measure in the same rounds.\n";
 }
 
 std::string Sibling(const char* name) {
@@ -127,6 +128,11 @@ int main(int argc, char** argv) {
     qw::bench::MeasureRounds(subjects, settings);
     qw::bench::MeasureStartups(subjects, settings);
     qw::bench::MeasurePlaces(subjects[2], settings);
+    if (subjects.size() > 4) {
+        qw::bench::Settings earlier = settings;
+        earlier.quillwire = settings.earlierQuillwire;
+        qw::bench::MeasurePlaces(subjects[4], earlier);
+    }
     auto growth = qw::bench::MeasureGrowth(settings);
     auto varied = qw::bench::MeasureVaried(settings);
 

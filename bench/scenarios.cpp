@@ -220,10 +220,22 @@ PtySession StartDriver(const Settings& settings, int entries) {
 constexpr const char* kQuillwire = "Quillwire";
 constexpr const char* kListAlone = "list alone";
 
+bool RunsTheProgram(const SubjectFigures& subject) {
+    return subject.name == kQuillwire || subject.name == kEarlierBuild;
+}
+
+// The settings a subject runs under: the earlier build's program in place of this one's.
+Settings SettingsFor(const SubjectFigures& subject, const Settings& settings) {
+    if (subject.name != kEarlierBuild) return settings;
+    Settings earlier = settings;
+    earlier.quillwire = settings.earlierQuillwire;
+    return earlier;
+}
+
 // One key run of a subject: to its list, the list's first frame, the presses.
 void KeyRun(SubjectFigures& figures, const Settings& settings, bool measureIdle) {
     ScratchDir dir;
-    const bool ours = figures.name == kQuillwire;
+    const bool ours = RunsTheProgram(figures);
     PtySession session = ours ? StartQuillwire(settings, dir, settings.entries)
                          : figures.name == kListAlone
                              ? StartDriver(settings, settings.entries)
@@ -293,6 +305,11 @@ std::vector<SubjectFigures> Subjects(const Settings& settings) {
     subjects[1].name = "whiptail";
     subjects[2].name = settings.quillwire.empty() ? "" : kQuillwire;
     subjects[3].name = settings.listDriver.empty() ? "" : kListAlone;
+    if (!settings.earlierQuillwire.empty()) {
+        SubjectFigures earlier;
+        earlier.name = kEarlierBuild;
+        subjects.push_back(earlier);
+    }
     return subjects;
 }
 
@@ -300,17 +317,17 @@ void MeasureRounds(std::vector<SubjectFigures>& subjects, const Settings& settin
     for (int round = 0; round < settings.rounds; ++round)
         for (auto& subject : subjects)
             if (!subject.name.empty() && subject.failure.empty())
-                KeyRun(subject, settings, round == 0);
+                KeyRun(subject, SettingsFor(subject, settings), round == 0);
 }
 
 void MeasureStartups(std::vector<SubjectFigures>& subjects, const Settings& settings) {
     for (int round = 0; round < settings.starts; ++round) {
         for (auto& subject : subjects) {
             if (!subject.failure.empty() || subject.name.empty()) continue;
-            const bool ours = subject.name == kQuillwire;
+            const bool ours = RunsTheProgram(subject);
             ScratchDir dir;
             PtySession session =
-                ours ? StartQuillwire(settings, dir, settings.entries)
+                ours ? StartQuillwire(SettingsFor(subject, settings), dir, settings.entries)
                 : subject.name == kListAlone
                     ? StartDriver(settings, settings.entries)
                     : PtySession(ChecklistArguments(subject.name, settings.entries),

@@ -43,7 +43,11 @@ void PICKLIST(std::vector<std::string>& items, std::vector<int>& picks, int& cou
         if (MarksTheEntry(key)) {
             // Only the entries prepared above carry a mark position.
             if (current >= 1 && current <= list.entries) {
-                lists::ToggleMark(items[static_cast<std::size_t>(current)], count, limit);
+                std::string& entry = items[static_cast<std::size_t>(current)];
+                lists::ToggleMark(entry, count, limit);
+                // In the mark's cell, as a checklist's cursor stands in its box: the next
+                // mark there is the mark and one step back.
+                FocusInMenuItem(current, static_cast<int>(entry.size()) - 1);
             }
             mode = menumode::Redraw;  // the texts again on the next call, in the same window
             HideCursor();

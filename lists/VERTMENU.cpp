@@ -78,4 +78,8 @@ void VERTMENU(std::vector<std::string>& items, int& current, int width, int& las
     mode = menumode::Poll;
 }
 
+void FocusInMenuItem(int item, int offset) {
+    TheMenu().window.FocusWithin(item, offset);
+}
+
 }  // namespace qw

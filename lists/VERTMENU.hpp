@@ -23,4 +23,8 @@ constexpr int Close = 5;   // close the window, giving back what it covered
 void VERTMENU(std::vector<std::string>& items, int& current, int width, int& lastRow,
               std::string& key, int& mode, const ColourScheme& scheme);
 
+// In the open menu, the cursor on item `item`'s text at `offset` while that item stays current
+// (elsewhere it stands at the start of the highlighted bar).
+void FocusInMenuItem(int item, int offset);
+
 }  // namespace qw

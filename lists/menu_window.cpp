@@ -73,6 +73,7 @@ bool MenuWindow::Open(MenuCall& call, int width, int& lastRow, const ColourSchem
 
     topItems_ = 0;
     highlightRow_ = 0;
+    focusItem_ = 0;
     if (call.current <= 0 || call.current > geo_.n) call.current = 1;
     if (call.current > topItems_ + geo_.visible) topItems_ = call.current - geo_.visible;
     printedTop_ = topItems_;
@@ -139,7 +140,14 @@ void MenuWindow::Highlight(const MenuCall& call) {
     ColourRegion(row, barLeft, row, barRight, attr_.bar);
     highlightRow_ = row;
     PlaceThumb(call.current);
-    Locate(row, geo_.left + 2);
+    // A move's bytes end where the next move's begin: the bar's first cell.
+    if (call.current != focusItem_) focusItem_ = 0;
+    Locate(row, focusItem_ != 0 ? geo_.left + 2 + focusOffset_ : barLeft);
+}
+
+void MenuWindow::FocusWithin(int item, int offset) {
+    focusItem_ = item;
+    focusOffset_ = std::clamp(offset, 0, geo_.width);
 }
 
 int MenuWindow::ThumbRowFor(int current) const {

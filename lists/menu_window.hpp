@@ -53,8 +53,13 @@ class MenuWindow {
     void Close();
     bool IsOpen() const { return open_; }
 
-    // Moves the bar to the current item and places the thumb and the cursor.
+    // Moves the bar to the current item and places the thumb and the cursor: at the bar's
+    // first cell, or where FocusWithin put it while the same item stays current.
     void Highlight(const MenuCall& call);
+    // The cursor on the current item's text at `offset` (0: its first character) until another
+    // item becomes current; for a list that changes one cell of an item in place, such as a
+    // mark, so that the next change is written without moving there and back.
+    void FocusWithin(int item, int offset);
     // Brings the current item into view; reprints the item texts when the view moved, or
     // always when forced (the caller changed the texts).
     void Redraw(MenuCall& call, bool force);
@@ -81,6 +86,8 @@ class MenuWindow {
     int printedTop_ = 0;
     int highlightRow_ = 0;
     int thumbRow_ = 0;
+    int focusItem_ = 0;  // the item FocusWithin applies to; 0: none
+    int focusOffset_ = 0;
 };
 
 bool IsSeparator(const std::string& item);

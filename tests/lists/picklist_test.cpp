@@ -89,6 +89,28 @@ TEST_F(PickListTest, MarksInAnyOrderComeBackAscending) {
     EXPECT_EQ(users[3], "USER103");
 }
 
+// A mark leaves the cursor in the mark's cell, so that the next mark there is the mark and
+// one step back; a move puts it at the bar's first cell, where the next move's bytes begin.
+TEST_F(PickListTest, TheCursorStandsInTheMarkUntilTheBarMoves) {
+    auto cursorAt = [this](int row, int column) {
+        host().Then([row, column](pc::Machine&) {
+            EXPECT_EQ(CursorRow(), row);
+            EXPECT_EQ(CursorColumn(), column);
+        });
+    };
+    host().Key(Home);
+    cursorAt(3, 31);
+    host().Key(Space);
+    cursorAt(3, 40);  // "USER101 " then the mark
+    host().Key(Down);
+    cursorAt(4, 31);
+    host().Key(Up);
+    cursorAt(3, 31);  // back on the marked entry by a move
+    host().Key(Esc);
+    Run();
+    EXPECT_EQ(Picked(), (std::vector<int>{1}));
+}
+
 TEST_F(PickListTest, ASecondEnterRemovesTheMark) {
     Script({Enter, Enter});
     Run();

@@ -36,8 +36,9 @@ TEST_F(LayoutTest, TenItemsFitWithoutScrollBar) {
     EXPECT_TRUE(AttributesAre({4, 6, 4, 17}, kTextAttr));   // the bar left it
     EXPECT_TRUE(AttributesAre({6, 7, 13, 17}, kTextAttr));  // column L + 1: frame colour
     EXPECT_TRUE(AttributesAre({6, 6, 13, 6}, kFrameAttr));  // until the bar has passed
+    // The cursor at the bar's first cell, where the next move's bytes begin.
     EXPECT_EQ(CursorRow(), 5);
-    EXPECT_EQ(CursorColumn(), 7);
+    EXPECT_EQ(CursorColumn(), 6);
 
     // The shadow recolours only: the characters underneath stay.
     EXPECT_TRUE(AttributesAre({4, 19, 15, 20}, kShadowAttr));

@@ -202,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     s.Keys({"S"});
                                     return s.At(5, 3, "ALICE");
                                 },
-                                {5, 3, false}},
+                                {5, 2, false}},
                       FocusCase{"ListItemMovedTo",
                                 true,
                                 kAlice,
@@ -213,7 +213,18 @@ INSTANTIATE_TEST_SUITE_P(
                                     s.Keys({"Down"});
                                     return true;
                                 },
-                                {6, 3, false}},
+                                {6, 2, false}},
+                      FocusCase{"ListItemMarked",
+                                true,
+                                kAlice,
+                                [](FocusSession& s) {
+                                    if (!s.ToMessageQuestion()) return false;
+                                    s.Keys({"S"});
+                                    if (!s.At(5, 3, "ALICE")) return false;
+                                    s.Keys({"Space"});
+                                    return s.At(5, 17, "\u221a");
+                                },
+                                {5, 17, false}},
                       FocusCase{"ListWheelTurnedDown",
                                 true,
                                 kAlice,
@@ -225,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(
                                         "\x1b[<65;40;12M");  // the wheel, anywhere on the screen
                                     return true;
                                 },
-                                {6, 3, false}},
+                                {6, 2, false}},
                       FocusCase{"Calculator",
                                 true,
                                 kAlice,

@@ -355,6 +355,9 @@ INSTANTIATE_TEST_SUITE_P(
     Places, ScreenWriterHiddenCursor,
     ::testing::Values(HiddenCursorCase{"OnAListItem", "xterm-256color", 25, 12, 4, "\x1b[7B"},
                       HiddenCursorCase{"WhereTheCellWasDrawn", "xterm-256color", 25, 5, 4, ""},
+                      // A mark in the cell that keeps the focus: the mark, then one step back.
+                      HiddenCursorCase{"OnTheCellJustDrawn", "xterm-256color", 25, 5, 3, "\b"},
+                      HiddenCursorCase{"AtTheRowsStart", "xterm-256color", 25, 5, 1, "\r"},
                       HiddenCursorCase{"OnAVt100ThatCannotHideIt", "vt100", 25, 12, 4, "\x1b[7B"},
                       HiddenCursorCase{"PastTheTerminalsRows", "xterm-256color", 24, 25, 4, ""}),
     qw::test::CaseName{});
