@@ -60,4 +60,14 @@ UniqueFd AcceptedSocket(int listener) {
     return UniqueFd(accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
 }
 
+bool SendAll(int socket, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t count = send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(count));
+    }
+    return true;
+}
+
 }  // namespace qw::base

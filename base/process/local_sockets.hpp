@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "base/unique_fd/unique_fd.hpp"
 
@@ -20,6 +21,9 @@ UniqueFd ListeningSocket(const std::string& path);
 // Connected to whoever listens at path; not Valid() when nobody does, error then saying why
 // (EINVAL for a path that cannot name a socket).
 UniqueFd ConnectedSocket(const std::string& path, int& error);
+
+// All of bytes on a connected socket, never raising SIGPIPE; false when the other end is gone.
+bool SendAll(int socket, std::string_view bytes);
 
 // The next connection to the listener, close-on-exec; not Valid() (errno set) when none.
 UniqueFd AcceptedSocket(int listener);

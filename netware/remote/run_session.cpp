@@ -52,16 +52,6 @@ std::string HostKey(const std::string& server) {
     return hex;
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t count = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(count));
-    }
-    return true;
-}
-
 // Everything the other end sends until it closes, up to the deadline; false past it.
 bool ReadToEnd(int fd, std::string& into, Clock::time_point deadline) {
     char buffer[16384];
@@ -115,7 +105,8 @@ Exchanged Exchange(int fd, const std::string& server, const std::string& frame,
     const auto deadline = Clock::now() + std::chrono::seconds(deadlineSeconds + kReplySlackSeconds);
     std::string reply;
     Exchanged exchanged;
-    if (!WriteAll(fd, "send " + Lowered(server) + "\n" + frame) || shutdown(fd, SHUT_WR) != 0) {
+    if (!base::SendAll(fd, "send " + Lowered(server) + "\n" + frame) ||
+        shutdown(fd, SHUT_WR) != 0) {
         return exchanged;
     }
     if (!ReadToEnd(fd, reply, deadline)) {
@@ -180,7 +171,7 @@ void EndRunSession(const std::string& socket) {
     const UniqueFd fd = base::ConnectedSocket(socket, error);
     if (!fd.Valid()) return;
     std::string reply;
-    if (WriteAll(fd.Get(), std::string(kEndWord) + "\n") && shutdown(fd.Get(), SHUT_WR) == 0) {
+    if (base::SendAll(fd.Get(), std::string(kEndWord) + "\n") && shutdown(fd.Get(), SHUT_WR) == 0) {
         ReadToEnd(fd.Get(), reply, Clock::now() + kStartTime);
     }
 }

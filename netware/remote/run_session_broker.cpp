@@ -41,16 +41,6 @@ int Milliseconds(Clock::time_point deadline) {
     return static_cast<int>(std::clamp<long long>(left, 0, 60'000));
 }
 
-bool SendAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t count = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(count));
-    }
-    return true;
-}
-
 // A SEND's request, all of it (it closes its side once written); nullopt when it does not
 // come in time or is larger than any request.
 std::optional<std::string> RequestOf(int client) {
@@ -185,7 +175,7 @@ class Broker {
     bool Serve(int client, std::string_view frame) {
         const auto deadline = Clock::now() + std::chrono::seconds(deadlineSeconds_);
         const Outcome outcome = Exchange(client, frame, deadline);
-        if (outcome == Outcome::Unusable) SendAll(client, std::string(kUnusable) + "\n");
+        if (outcome == Outcome::Unusable) base::SendAll(client, std::string(kUnusable) + "\n");
         if (outcome == Outcome::Failed) {
             SshRun run = session_.AsRun(Clock::now() >= deadline);
             // A session that was serving and ended without a word of ssh's (its shared
@@ -193,7 +183,7 @@ class Broker {
             if (ready_ && run.status == kSshFailed && run.err.empty()) {
                 run.err = "Connection closed: the run's serving session ended\n";
             }
-            SendAll(client, EncodeRunResult(run));
+            base::SendAll(client, EncodeRunResult(run));
         }
         return outcome == Outcome::Served;
     }
@@ -219,7 +209,7 @@ class Broker {
                 run.status = *served.status;
                 run.out = served.output;
                 session_.Output().erase(0, served.consumed);
-                SendAll(client, EncodeRunResult(run));
+                base::SendAll(client, EncodeRunResult(run));
                 return Outcome::Served;
             }
             if (served.bad) return Outcome::Failed;
@@ -287,7 +277,7 @@ void ServeRunSession(const SshSettings& settings, const std::string& server,
             break;
         }
         if (!request->starts_with(sendWord)) {
-            SendAll(client.Get(), std::string(kUnusable) + "\n");
+            base::SendAll(client.Get(), std::string(kUnusable) + "\n");
             continue;
         }
         if (!broker.Serve(client.Get(), std::string_view(*request).substr(sendWord.size()))) break;

@@ -54,6 +54,20 @@ Frame DisplayBuffer::Compose(const Machine& machine) {
     return frame;
 }
 
+void AppendChangedRuns(std::vector<Damage>& damage, int row, const FrameCell* was,
+                       const FrameCell* now) {
+    if (std::memcmp(was, now, sizeof(FrameCell) * kColumns) == 0) return;
+    for (int column = 0; column < kColumns;) {
+        if (was[column] == now[column]) {
+            ++column;
+            continue;
+        }
+        const int first = column;
+        while (column < kColumns && !(was[column] == now[column])) ++column;
+        damage.push_back({row, first + 1, column});
+    }
+}
+
 std::vector<Damage> DisplayBuffer::Diff(const Frame& next) const {
     std::vector<Damage> damage;
     for (int row = 1; row <= kRows; ++row) {
@@ -62,18 +76,7 @@ std::vector<Damage> DisplayBuffer::Diff(const Frame& next) const {
             continue;
         }
         const auto begin = static_cast<std::size_t>((row - 1) * kColumns);
-        const FrameCell* was = &last_.cells[begin];
-        const FrameCell* now = &next.cells[begin];
-        if (std::memcmp(was, now, sizeof(FrameCell) * kColumns) == 0) continue;
-        for (int column = 0; column < kColumns;) {
-            if (was[column] == now[column]) {
-                ++column;
-                continue;
-            }
-            const int first = column;
-            while (column < kColumns && !(was[column] == now[column])) ++column;
-            damage.push_back({row, first + 1, column});
-        }
+        AppendChangedRuns(damage, row, &last_.cells[begin], &next.cells[begin]);
     }
     return damage;
 }

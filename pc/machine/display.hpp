@@ -36,6 +36,11 @@ struct Damage {
     int last;
 };
 
+// Appends the runs where row `now` differs from row `was` (kColumns cells each), as runs of
+// the 1-based `row`.
+void AppendChangedRuns(std::vector<Damage>& damage, int row, const FrameCell* was,
+                       const FrameCell* now);
+
 class DisplayBuffer {
   public:
     // Builds the frame the machine shows now (pointer applied through its masks).

@@ -3,7 +3,6 @@
 // what then still differs is written.
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 
 #include "pc/terminal/internal/screen_writer.hpp"
 
@@ -25,20 +24,6 @@ std::string Steps(const std::string& step, const std::string& parametrised, int 
     return repeated;
 }
 
-// The runs where row `now` differs from row `was` (1-based `row` for the runs).
-void AppendRuns(std::vector<Damage>& damage, int row, const FrameCell* was, const FrameCell* now) {
-    if (std::memcmp(was, now, sizeof(FrameCell) * kColumns) == 0) return;
-    for (int column = 0; column < kColumns;) {
-        if (was[column] == now[column]) {
-            ++column;
-            continue;
-        }
-        const int first = column;
-        while (column < kColumns && !(was[column] == now[column])) ++column;
-        damage.push_back({row, first + 1, column});
-    }
-}
-
 // The frame's changed runs once the terminal shows `was` moved: the rows scrolled in hold
 // nothing known, so they are written whole. They start at the cursor's row where the move
 // left the cursor known, the rows above it last, which saves a motion there and back.
@@ -52,8 +37,9 @@ std::vector<Damage> DamageAfterMove(const Frame& was, const RowMove& move, const
         if (from < 0)
             damage.push_back({row + 1, 1, kColumns});
         else
-            AppendRuns(damage, row + 1, &was.cells[static_cast<std::size_t>(from * kColumns)],
-                       &now.cells[static_cast<std::size_t>(row * kColumns)]);
+            AppendChangedRuns(damage, row + 1,
+                              &was.cells[static_cast<std::size_t>(from * kColumns)],
+                              &now.cells[static_cast<std::size_t>(row * kColumns)]);
     }
     return damage;
 }
