@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "bench/figures.hpp"
+#include "bench/pty_session.hpp"
 #include "bench/scenarios.hpp"
 
 namespace {
@@ -25,11 +26,13 @@ void Usage() {
            "                 [--idle-seconds N] [--downs N] [--marks N] [--starts N]\n"
            "                 [--quiet-ms N] [--rounds N] [--syscall-presses N]\n"
            "                 [--growth-rounds N] [--earlier-bin DIR] [--growth-only yes]\n"
-           "                 [--varied-rounds N] [--varied-only yes]\n"
+           "                 [--varied-rounds N] [--varied-only yes] [--silent-terminal yes]\n"
            "Programs default to quillwire, picklist_driver and userlist beside this one; a path\n"
            "given as \"\" leaves that program out. --earlier-bin: another build's bin directory,\n"
            "whose quillwire is a column of its own in the same rounds (never judged) and whose\n"
-           "quillwire and userlist the growth rows measure in the same rounds.\n";
+           "quillwire and userlist the growth rows measure in the same rounds.\n"
+           "--silent-terminal yes: the terminal leaves the side-margins question unanswered\n"
+           "(by default it answers as xterm does).\n";
 }
 
 std::string Sibling(const char* name) {
@@ -60,6 +63,7 @@ bool ParseArguments(int argc, char** argv, Settings& settings) {
         {"--growth-only", [&](auto& v) { growthOnly = v == "yes"; }},
         {"--varied-only", [&](auto& v) { variedOnly = v == "yes"; }},
         {"--varied-rounds", [&](auto& v) { settings.variedRounds = std::stoi(v); }},
+        {"--silent-terminal", [&](auto& v) { qw::bench::PtySession::AnswerAsXterm(v != "yes"); }},
         {"--growth-rounds", [&](auto& v) { settings.growthRounds = std::stoi(v); }},
         {"--earlier-bin",
          [&](auto& v) {
@@ -84,8 +88,11 @@ bool ParseArguments(int argc, char** argv, Settings& settings) {
 
 void PrintConditions(const Settings& settings) {
     std::cout << "pseudo-terminal " << settings.geometry.columns << " x " << settings.geometry.rows
-              << ", TERM=" << settings.term << ", LANG=" << settings.locale << "; "
-              << settings.entries << " entries; a frame has settled after "
+              << ", TERM=" << settings.term << ", LANG=" << settings.locale << ", "
+              << (qw::bench::PtySession::AnswersAsXterm()
+                      ? "answering the side-margins question as xterm does"
+                      : "leaving the side-margins question unanswered")
+              << "; " << settings.entries << " entries; a frame has settled after "
               << settings.quiet.count() << " ms of silence; " << settings.downs << " Down arrows, "
               << settings.marks << " marks (space), " << settings.idle.count() / 1000
               << " s idle per place; first frame: median of " << settings.starts

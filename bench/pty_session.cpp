@@ -11,6 +11,7 @@
 #include <array>
 #include <cerrno>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
 
 extern char** environ;
@@ -78,7 +79,21 @@ std::size_t PtySession::ReadUntil(Clock::time_point deadline, Clock::time_point*
     lastByte_ = Clock::now();
     if (lastByte != nullptr) *lastByte = lastByte_;
     recent_.append(chunk.data(), static_cast<std::size_t>(n));
+    if (answersAsXterm_) {
+        asked_.append(chunk.data(), static_cast<std::size_t>(n));
+        AnswerQuestions();
+    }
     return static_cast<std::size_t>(n);
+}
+
+void PtySession::AnswerQuestions() {
+    constexpr std::string_view kQuestion = "\x1b[?69$p";
+    for (std::size_t at, from = 0; (at = asked_.find(kQuestion, from)) != std::string::npos;
+         from = at + kQuestion.size())
+        Write("\x1b[?69;2$y");
+    // Keep what could be the start of a question cut across reads.
+    const std::size_t keep = std::min(asked_.size(), kQuestion.size() - 1);
+    asked_.erase(0, asked_.size() - keep);
 }
 
 double PtySession::LastByteMs() const {

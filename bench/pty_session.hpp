@@ -29,6 +29,11 @@ struct Geometry {
 
 class PtySession {
   public:
+    // The terminal answers the question about side margins (DECRQM for mode 69) as xterm
+    // does, known and reset; off, it stays silent, as a terminal that has no answer.
+    static void AnswerAsXterm(bool on) { answersAsXterm_ = on; }
+    static bool AnswersAsXterm() { return answersAsXterm_; }
+
     // Starts argv[0] (looked up on the PATH of env) with exactly the environment env.
     PtySession(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                Geometry geometry);
@@ -66,12 +71,16 @@ class PtySession {
     // Waits for output until the deadline; appends it and returns the bytes read (0: none).
     std::size_t ReadUntil(Clock::time_point deadline, Clock::time_point* lastByte);
 
+    void AnswerQuestions();
+
+    static inline bool answersAsXterm_ = true;
     int master_ = -1;
     pid_t pid_ = -1;
     bool reaped_ = false;
     Clock::time_point started_;
     Clock::time_point lastByte_{};
     std::string recent_;  // output since the last Press
+    std::string asked_;   // the end of the output, where a question may have begun
 };
 
 }  // namespace qw::bench

@@ -327,6 +327,17 @@ std::size_t MalformedLength(std::string_view bytes, std::size_t start) {
     return i;
 }
 
+// CSI ? mode ; state $ y, the answer to a DECRQM question: taken whole, so that its last
+// letter is never a key.
+Sequence ModeAnswer(std::string_view bytes, std::size_t dollar) {
+    if (dollar + 1 >= bytes.size()) return Incomplete();
+    if (bytes[dollar + 1] != 'y') return Complete(dollar + 1);
+    Sequence s = Complete(dollar + 2);
+    auto p = ParseParameters(bytes.substr(3, dollar - 3));
+    if (p.usable && p.values.size() == 2) s.mode = ModeReport{p.values[0], p.values[1]};
+    return s;
+}
+
 Sequence ParseCsi(std::string_view bytes) {
     if (bytes.size() < 3) return Incomplete();
     if (bytes[2] == 'M') return X10Mouse(bytes);
@@ -342,6 +353,7 @@ Sequence ParseCsi(std::string_view bytes) {
     if (final == std::string_view::npos) return Complete(MalformedLength(bytes, 2));
     std::string_view parameters = bytes.substr(2, final - 2);
     char last = bytes[final];
+    if (last == '$' && !parameters.empty() && parameters[0] == '?') return ModeAnswer(bytes, final);
     Sequence s = Complete(final + 1);
     if (!parameters.empty() && parameters[0] == '<') {
         if (last == 'M' || last == 'm') s.mouse = SgrMouse(parameters.substr(1), last);

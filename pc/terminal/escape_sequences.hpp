@@ -20,11 +20,20 @@ struct MouseReport {
     friend bool operator==(const MouseReport&, const MouseReport&) = default;
 };
 
+// The terminal's answer to a question about one of its private modes (DECRQM): the mode and
+// its state, 0 unknown to the terminal, 1 set, 2 reset, 3 always set, 4 always reset.
+struct ModeReport {
+    int mode = 0;
+    int state = 0;
+    friend bool operator==(const ModeReport&, const ModeReport&) = default;
+};
+
 struct Sequence {
     enum class Status { Complete, Incomplete } status = Status::Complete;
     std::size_t length = 0;            // bytes the sequence takes (Complete)
     std::optional<Keystroke> key;      // a recognised key
     std::optional<MouseReport> mouse;  // a recognised mouse report
+    std::optional<ModeReport> mode;    // an answer the program asked for, never a key
     // Neither key nor mouse: the sequence is unknown or malformed and its bytes are dropped.
 };
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cwchar>
+#include <utility>
 
 #include "base/cp437/cp437.hpp"
 #include "pc/machine/keys.hpp"
@@ -110,6 +111,10 @@ void KeyDecoder::Drain(std::vector<InputEvent>& out, double now, bool stale) {
     if (stale && inPaste_) EndPaste(out);
 }
 
+std::vector<ModeReport> KeyDecoder::TakeModeReports() {
+    return std::exchange(modeReports_, {});
+}
+
 void KeyDecoder::Take(const Item& item, std::vector<InputEvent>& out, double now) {
     using Mark = Item::Mark;
     switch (item.mark) {
@@ -122,6 +127,10 @@ void KeyDecoder::Take(const Item& item, std::vector<InputEvent>& out, double now
             return;
         case Mark::LineBreak:
             pasteBreak_ = true;
+            return;
+        case Mark::ModeAnswer:  // its bytes still wait at the front
+            if (auto mode = ParseEscape(std::string_view(pending_).substr(0, item.length)).mode)
+                modeReports_.push_back(*mode);
             return;
         case Mark::Refused:
             if (inPaste_) {
@@ -180,6 +189,7 @@ KeyDecoder::Item KeyDecoder::NextEscape(bool stale) const {
         s = ResolveStale(bytes);
     }
     Item item{s.length, s.key, s.mouse};
+    if (s.mode) item.mark = Item::Mark::ModeAnswer;
     if (bytes.substr(0, s.length) == kPasteStart) {
         item.key.reset();
         item.mark = Item::Mark::PasteStart;

@@ -42,10 +42,13 @@ class KeyDecoder {
     std::vector<InputEvent> Expire(double now);
     // When the bytes waiting must be resolved; nothing when none wait.
     std::optional<double> Deadline() const;
+    // The terminal's answers about its modes that came since the last call: what the screen
+    // asked, taken out of the keys.
+    std::vector<ModeReport> TakeModeReports();
 
   private:
     struct Item {
-        enum class Mark { None, Refused, PasteStart, PasteEnd, LineBreak };
+        enum class Mark { None, Refused, PasteStart, PasteEnd, LineBreak, ModeAnswer };
         std::size_t length = 0;  // 0: the bytes so far are unfinished
         std::optional<Keystroke> key;
         std::optional<MouseReport> mouse;
@@ -65,6 +68,7 @@ class KeyDecoder {
     std::map<std::string, Keystroke, std::less<>> sequences_;
     std::string pending_;
     double pendingSince_ = 0;
+    std::vector<ModeReport> modeReports_;
     int heldButtons_ = 0;  // bit per button (1 << button), for reports that do not say which
 
     // Between the paste marks: the characters so far, and what they still owe.

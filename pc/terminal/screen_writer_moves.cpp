@@ -24,22 +24,37 @@ std::string Steps(const std::string& step, const std::string& parametrised, int 
     return repeated;
 }
 
-// The frame's changed runs once the terminal shows `was` moved: the rows scrolled in hold
+// The frame's changed runs once the terminal shows `was` moved: the cells scrolled in hold
 // nothing known, so they are written whole. They start at the cursor's row where the move
 // left the cursor known, the rows above it last, which saves a motion there and back.
 std::vector<Damage> DamageAfterMove(const Frame& was, const RowMove& move, const Frame& now,
                                     const std::optional<Position>& cursor) {
     std::vector<Damage> damage;
     const int first = cursor ? std::clamp(cursor->row, 0, kRows - 1) : 0;
+    FrameCell shown[kColumns];
+    const auto* begin = was.cells.data();
     for (int k = 0; k < kRows; ++k) {
         const int row = (first + k) % kRows;
         const int from = SourceRow(move, row);
-        if (from < 0)
+        const FrameCell* wanted = &now.cells[static_cast<std::size_t>(row * kColumns)];
+        if (from < 0 && move.WholeRows()) {
             damage.push_back({row + 1, 1, kColumns});
-        else
-            AppendChangedRuns(damage, row + 1,
-                              &was.cells[static_cast<std::size_t>(from * kColumns)],
-                              &now.cells[static_cast<std::size_t>(row * kColumns)]);
+            continue;
+        }
+        if (from < 0) {
+            // The band's cells are unknown, the cells beside it as they were.
+            std::vector<Damage> beside;
+            std::copy_n(begin + row * kColumns, kColumns, shown);
+            AppendChangedRuns(beside, row + 1, shown, wanted);
+            for (const Damage& run : beside)
+                if (run.last < move.left + 1 || run.first > move.right + 1) damage.push_back(run);
+            damage.push_back({row + 1, move.left + 1, move.right + 1});
+            continue;
+        }
+        std::copy_n(begin + row * kColumns, kColumns, shown);
+        std::copy_n(begin + from * kColumns + move.left, move.right - move.left + 1,
+                    shown + move.left);
+        AppendChangedRuns(damage, row + 1, shown, wanted);
     }
     return damage;
 }
@@ -55,7 +70,7 @@ std::string ScreenWriter::ScrollRegion(const RowMove& move) {
                                               : Steps(strings_.ri, strings_.rin, n);
     if (strings_.csr.empty() || scroll.empty()) return "";
     std::string out = WithParameters(strings_.csr, move.top, move.bottom);
-    out += motion_.Move(std::nullopt, {move.shift > 0 ? move.bottom : move.top, 0});
+    out += motion_.Move(std::nullopt, {move.shift > 0 ? move.bottom : move.top, move.left});
     out += scroll;
     out += WithParameters(strings_.csr, 0, height_ - 1);
     model_.cursor.reset();
@@ -70,8 +85,8 @@ std::string ScreenWriter::InsertDelete(const RowMove& move) {
     const std::string insert = Steps(strings_.il1, strings_.il, n);
     if (remove.empty() || insert.empty()) return "";
     const int edge = move.bottom - n + 1;  // the first of the last n rows
-    const Position removeAt{move.shift > 0 ? move.top : edge, 0};
-    const Position insertAt{move.shift > 0 ? edge : move.top, 0};
+    const Position removeAt{move.shift > 0 ? move.top : edge, move.left};
+    const Position insertAt{move.shift > 0 ? edge : move.top, move.left};
     std::string out = motion_.Move(model_.cursor, removeAt);
     out += remove;
     out += motion_.Move(removeAt, insertAt);
@@ -81,20 +96,31 @@ std::string ScreenWriter::InsertDelete(const RowMove& move) {
     return out;
 }
 
+// Whole rows, or with side margins around the band's columns, set before the move and
+// cleared after it. Setting them homes the cursor on some terminals, and the moves leave it at
+// the margin on some and at the row's start on others: afterwards its place is not known.
 std::string ScreenWriter::MoveRows(const RowMove& move) {
+    const bool whole = move.WholeRows();
+    if (!whole && !SideMargins()) return "";
     std::string out;
     // The rows scrolled in are written again, but not past the frame's width: there they
     // must be blank in the terminal's own background, whatever the current one is.
     if (width_ > kColumns && !ShowsBlank(-1)) SetRendition(out, Rendition{});
+    if (!whole) model_.cursor.reset();
     const Model before = model_;
     std::string region = ScrollRegion(move);
     const Model afterRegion = model_;
     model_ = before;
     std::string lines = InsertDelete(move);
     if (lines.empty() && region.empty()) return "";
-    if (!lines.empty() && (region.empty() || lines.size() <= region.size())) return out + lines;
-    model_ = afterRegion;
-    return out + region;
+    std::string chosen = std::move(lines);
+    if (chosen.empty() || (!region.empty() && region.size() < chosen.size())) {
+        chosen = std::move(region);
+        model_ = afterRegion;
+    }
+    if (whole) return out + chosen;
+    model_.cursor.reset();
+    return out + WithParameters(strings_.smglr, move.left, move.right) + chosen + strings_.mgc;
 }
 
 std::string ScreenWriter::UpdateMoving(const Frame& frame, const std::vector<Damage>& damage) {
@@ -103,7 +129,8 @@ std::string ScreenWriter::UpdateMoving(const Frame& frame, const std::vector<Dam
     if (shown_ && !damage.empty()) {
         Model bestModel = model_;
         const int rows = std::min(kRows, height_);
-        for (const RowMove& move : ProposeRowMoves(*shown_, frame, rows, kMovesTried)) {
+        for (const RowMove& move :
+             ProposeRowMoves(*shown_, frame, rows, kMovesTried, SideMargins())) {
             model_ = before;
             std::string moved = MoveRows(move);
             if (moved.empty()) continue;

@@ -160,7 +160,12 @@ void TerminalHost::Wait(const Frame& frame, double timeoutSeconds, InputSink& in
 bool TerminalHost::ReadInput(InputSink& input, double now) {
     char buffer[512];
     ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
-    if (n > 0) return Deliver(input, decoder_.Feed({buffer, static_cast<std::size_t>(n)}, now));
+    if (n > 0) {
+        auto events = decoder_.Feed({buffer, static_cast<std::size_t>(n)}, now);
+        for (const ModeReport& report : decoder_.TakeModeReports())
+            screen_->ModeAnswered(report.mode, report.state);
+        return Deliver(input, std::move(events));
+    }
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return false;
     throw StopRequested{SIGHUP};  // the terminal has gone
 }

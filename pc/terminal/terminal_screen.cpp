@@ -34,6 +34,12 @@ constexpr const char* kPasteOff = "\x1b[?2004l";
 // of the locale: the terminal's own setting is saved on taking it and restored on leaving.
 constexpr const char* kMetaSave = "\x1b[?1036s";
 constexpr const char* kMetaRestore = "\x1b[?1036r";
+// Side margins (DECLRMM, mode 69) keep a scroll to a band of columns, such as a list beside
+// texts that stay. Many terminals take a description that names them and lack them, so they
+// are used only once the terminal, asked (DECRQM), says it knows the mode.
+constexpr int kSideMarginsMode = 69;
+constexpr const char* kAskSideMargins = "\x1b[?69$p";
+constexpr const char* kSideMarginsOn = "\x1b[?69h";
 
 // GNU screen holds a lone Esc while it reports the mouse, until the next key comes; there the
 // mouse is left off, so that one Esc acts at once.
@@ -92,6 +98,7 @@ struct TerminalScreen::ScreenState {
     bool left = false;
     bool noticeShown = false;
     bool clearFirst = true;  // the next render repaints a blank screen
+    bool askedMargins = false;
     int height = 0;
     int width = 0;
     std::size_t written = 0;
@@ -246,7 +253,14 @@ void TerminalScreen::Enter() {
     if (!state_ || !state_->open || !state_->left) return;
     state_->left = false;
     SetModes(saved_);
-    Emit(state_->strings.smcup + state_->strings.enacs + kMetaSave);
+    std::string out = state_->strings.smcup + state_->strings.enacs + kMetaSave;
+    // Asked once: the description names margins in that mode's form.
+    if (!state_->askedMargins && state_->strings.smglr.find(kSideMarginsOn) != std::string::npos &&
+        !state_->strings.mgc.empty()) {
+        out += kAskSideMargins;
+        state_->askedMargins = true;
+    }
+    Emit(out);
     ReadSize();
     state_->noticeShown = false;
     RedrawAll();
@@ -259,6 +273,12 @@ void TerminalScreen::Close() {
     del_curterm(cur_term);
 }
 
+void TerminalScreen::ModeAnswered(int mode, int state) {
+    // Set or reset, now or for good: the terminal has the mode, and the margins can be set.
+    if (mode == kSideMarginsMode && state_->askedMargins)
+        state_->writer->UseSideMargins(state >= 1 && state <= 3);
+}
+
 void TerminalScreen::Bell() {
     Emit(state_->strings.bel);
 }
@@ -268,6 +288,7 @@ std::string TerminalScreen::ResetSequence() const {
     reset += kMetaRestore;
     const TerminalStrings& s = state_->strings;
     reset += s.shapeReset + s.sgr0 + s.cnorm + s.rmcup;
+    if (state_->askedMargins) reset += s.mgc;  // a move may have been cut off inside them
     return reset;
 }
 

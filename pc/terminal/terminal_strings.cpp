@@ -76,6 +76,8 @@ TerminalStrings LoadTerminalStrings() {
     s.dl1 = Padded("dl1");
     s.il = String("il");
     s.dl = String("dl");
+    s.smglr = String("smglr");
+    s.mgc = Padded("mgc");
     s.colours = Number("colors");
     s.pairs = Number("pairs");
     s.autoMargin = tigetflag("am") > 0;

@@ -35,6 +35,12 @@ class ScreenWriter {
         width_ = width;
         height_ = height;
     }
+    // Whether row moves may keep to a band of columns: only once the terminal has said that
+    // it has the side margins its description names.
+    void UseSideMargins(bool on) { sideMargins_ = on; }
+    bool SideMargins() const {
+        return sideMargins_ && !strings_.smglr.empty() && !strings_.mgc.empty();
+    }
     // Something else has written to the terminal: assume nothing about it.
     void Forget();
     // Blanks the screen in the default rendition.
@@ -103,6 +109,7 @@ class ScreenWriter {
     CursorMotion motion_;
     int width_ = kColumns;
     int height_ = kRows;
+    bool sideMargins_ = false;
     Model model_;
     std::optional<Frame> shown_;      // what the terminal shows, where known
     std::optional<Rendition> blank_;  // while repainting: what the cleared screen shows

@@ -23,6 +23,9 @@ struct TerminalStrings {
     // down at its edges (ind, ri, and n rows at once: indn, rin), and inserting and deleting
     // lines at the cursor (il1, dl1, and n at once: il, dl).
     std::string csr, ind, ri, indn, rin, il1, dl1, il, dl;
+    // Side margins, which keep those moves to a band of columns: setting them (which may home
+    // the cursor) and clearing them.
+    std::string smglr, mgc;
     int colours = 0;
     int pairs = 0;
     bool autoMargin = false;       // am: writing the last column wraps

@@ -249,6 +249,34 @@ TEST(KeyDecoderSplit, SequencesSplitAtEveryPointDecodeTheSame) {
     }
 }
 
+// The terminal's answers about its modes: taken out of the keys whole, however they come
+// split, with the keys around them kept; a shape that is no answer stays what it was.
+TEST(KeyDecoderModeAnswers, AreReportedAndNeverTyped) {
+    struct Case {
+        std::string bytes;
+        std::vector<ModeReport> reports;
+        std::vector<InputEvent> keys;
+    };
+    const std::vector<Case> cases = {
+        {"\x1b[?69;2$y", {{69, 2}}, {}},
+        {"a\x1b[?69;1$yb", {{69, 1}}, {k::Char('a'), k::Char('b')}},
+        {"\x1b[?69;0$y\x1b[?1036;2$y", {{69, 0}, {1036, 2}}, {}},
+        {"\x1b[?69$yq", {}, {k::Char('q')}},   // no state: not an answer, dropped whole
+        {"\x1b[23$", {}, {k::Extended(135)}},  // rxvt's Shift-F11 keeps its meaning
+    };
+    for (const Case& c : cases)
+        for (std::size_t split = 1; split <= c.bytes.size(); ++split) {
+            SCOPED_TRACE(::testing::PrintToString(c.bytes) + " split at " + std::to_string(split));
+            KeyDecoder decoder;
+            auto events = decoder.Feed(c.bytes.substr(0, split), 0.0);
+            for (auto& e : decoder.Feed(c.bytes.substr(split), 0.010)) events.push_back(e);
+            for (auto& e : decoder.Expire(1.0)) events.push_back(e);
+            EXPECT_EQ(events, c.keys);
+            EXPECT_EQ(decoder.TakeModeReports(), c.reports);
+            EXPECT_TRUE(decoder.TakeModeReports().empty());
+        }
+}
+
 // ---- Esc decided by time ------------------------------------------------------------------
 
 TEST(KeyDecoderTiming, LoneEscWaitsShortlyThenIsEsc) {

@@ -99,6 +99,14 @@ Frame VariedList(int top, int selected, int items, bool beside = true) {
     return frame;
 }
 
+// The list with notes beside its rows, on the right, as the program's pick list has them.
+Frame ListWithNotes(int top, int selected, int items) {
+    Frame frame = VariedList(top, selected, items, false);
+    Text(frame, 5, 62, "Choose up to 20.", 0x1E);
+    Text(frame, 7, 62, "Esc when done.", 0x1E);
+    return frame;
+}
+
 Frame HelpScreen() {
     Frame frame;
     Fill(frame, 1, 1, 25, 80, ' ', 0x07);
@@ -287,6 +295,54 @@ TEST_P(MovesPayOnModel, OneRowScrolledCostsLessThanHalfItsRewrite) {
     model.Feed(out);
     ExpectShown(model, after, 1);
     EXPECT_LT(out.size() * 2, rewritten.size()) << out.size() << " against " << rewritten.size();
+}
+
+// Side margins, once the terminal has said it has them, keep a scroll to the list's columns,
+// so the notes beside it stay; without them the same frames come out right, only longer.
+TEST(SideMarginsOnModel, ListBesideNotesScrollsWithinItsColumns) {
+    int error = 0;
+    ASSERT_EQ(setupterm("xterm-256color", STDOUT_FILENO, &error), OK);
+    const TerminalStrings strings = LoadTerminalStrings();
+    ASSERT_FALSE(strings.smglr.empty() || strings.mgc.empty());
+    const int items = 60;
+    std::vector<Frame> frames{ListWithNotes(1, 19, items)};
+    for (int top = 2; top <= 8; ++top) frames.push_back(ListWithNotes(top, top + 18, items));
+    for (int top = 7; top >= 4; --top) frames.push_back(ListWithNotes(top, top, items));
+    frames.push_back(ListWithNotes(30, 30, items));
+
+    ScreenWriter margins(strings, WriterOptions{true, true, true, true});
+    margins.UseSideMargins(true);
+    ScreenWriter rows(strings, WriterOptions{true, true, true, true});
+    VtermScreen onMargins(kRows, kColumns, true), onRows(kRows, kColumns, true);
+    DisplayBuffer shown;
+    onMargins.Feed(margins.Repaint(frames[0]));
+    onRows.Feed(rows.Repaint(frames[0]));
+    shown.Commit(frames[0]);
+    std::size_t withMargins = 0, without = 0;
+    for (std::size_t i = 1; i < frames.size(); ++i) {
+        const auto damage = shown.Diff(frames[i]);
+        const std::string a = margins.Change(frames[i], damage);
+        const std::string b = rows.Change(frames[i], damage);
+        onMargins.Feed(a);
+        onRows.Feed(b);
+        shown.Commit(frames[i]);
+        ExpectShown(onMargins, frames[i], static_cast<int>(i));
+        ExpectShown(onRows, frames[i], static_cast<int>(i));
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(b.find("\x1b[?69h"), std::string::npos) << "frame " << i;
+        const bool kept = a.find("\x1b[?69h") != std::string::npos;
+        // Every one-row scroll, down and up, keeps to the list, and clears the margins after.
+        if (i <= 11) {
+            EXPECT_TRUE(kept) << "frame " << i;
+        }
+        if (kept) {
+            EXPECT_NE(a.find(strings.mgc), std::string::npos) << "frame " << i;
+        }
+        EXPECT_LE(a.size(), b.size()) << "frame " << i;
+        withMargins += a.size();
+        without += b.size();
+    }
+    EXPECT_LT(withMargins * 5, without * 4) << withMargins << " against " << without;
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, MovesOnModel,
