@@ -186,19 +186,45 @@ std::vector<RowMove> ProposeOver(const Frame& was, const Frame& now, int rows, i
     return moves;
 }
 
-// The columns where some row differs; empty (left > right) where none does.
-Span ChangedColumns(const Frame& was, const Frame& now, int rows) {
-    Span span{kColumns, -1};
+// The columns where some row differs, as a span; empty (left > right) where none does. Also
+// the run of those columns, with gaps of a cell or two closed, where most cells differ: a
+// list's names beside a scroll mark that moves.
+struct ChangedSpans {
+    Span all{kColumns, -1};
+    Span busiest{kColumns, -1};
+};
+
+ChangedSpans ChangedColumns(const Frame& was, const Frame& now, int rows) {
+    int changed[kColumns] = {};
     for (int row = 0; row < rows; ++row) {
         const FrameCell* a = RowOf(was, row);
         const FrameCell* b = RowOf(now, row);
         for (int column = 0; column < kColumns; ++column)
-            if (!(a[column] == b[column])) {
-                span.left = std::min(span.left, column);
-                span.right = std::max(span.right, column);
-            }
+            if (!(a[column] == b[column])) ++changed[column];
     }
-    return span;
+    constexpr int kGapClosed = 2;
+    ChangedSpans spans;
+    int bestCells = 0;
+    for (int column = 0; column < kColumns;) {
+        if (changed[column] == 0) {
+            ++column;
+            continue;
+        }
+        Span run{column, column};
+        int cells = 0;
+        for (int gap = 0; column < kColumns && gap <= kGapClosed; ++column) {
+            gap = changed[column] == 0 ? gap + 1 : 0;
+            if (gap == 0) run.right = column;
+            cells += changed[column];
+        }
+        spans.all.left = std::min(spans.all.left, run.left);
+        spans.all.right = std::max(spans.all.right, run.right);
+        if (cells > bestCells) {
+            bestCells = cells;
+            spans.busiest = run;
+        }
+    }
+    return spans;
 }
 
 }  // namespace
@@ -208,10 +234,15 @@ std::vector<RowMove> ProposeRowMoves(const Frame& was, const Frame& now, int row
     rows = std::clamp(rows, 0, kRows);
     std::vector<RowMove> moves = ProposeOver(was, now, rows, most, Span{});
     if (!sideMargins) return moves;
-    const Span changed = ChangedColumns(was, now, rows);
-    if (changed.left > changed.right || (changed.left == 0 && changed.right == kColumns - 1))
-        return moves;
-    for (const RowMove& move : ProposeOver(was, now, rows, most, changed)) moves.push_back(move);
+    const ChangedSpans changed = ChangedColumns(was, now, rows);
+    auto offer = [&](Span span) {
+        if (span.left > span.right || (span.left == 0 && span.right == kColumns - 1)) return;
+        for (const RowMove& move : ProposeOver(was, now, rows, most, span))
+            if (std::find(moves.begin(), moves.end(), move) == moves.end()) moves.push_back(move);
+    };
+    offer(changed.all);
+    if (changed.busiest.left != changed.all.left || changed.busiest.right != changed.all.right)
+        offer(changed.busiest);
     return moves;
 }
 
