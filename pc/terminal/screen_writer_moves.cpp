@@ -129,8 +129,14 @@ std::string ScreenWriter::UpdateMoving(const Frame& frame, const std::vector<Dam
     if (shown_ && !damage.empty()) {
         Model bestModel = model_;
         const int rows = std::min(kRows, height_);
-        for (const RowMove& move :
-             ProposeRowMoves(*shown_, frame, rows, kMovesTried, SideMargins())) {
+        // Weighed also where the terminal has yet to say whether it has them, to know
+        // whether to ask.
+        const bool margins = DescribesSideMargins() && sideMargins_.value_or(true);
+        const auto moves = ProposeRowMoves(*shown_, frame, rows, kMovesTried, margins);
+        if (!sideMargins_ && std::any_of(moves.begin(), moves.end(),
+                                         [](const RowMove& move) { return !move.WholeRows(); }))
+            marginsWanted_ = true;
+        for (const RowMove& move : moves) {
             model_ = before;
             std::string moved = MoveRows(move);
             if (moved.empty()) continue;

@@ -187,7 +187,17 @@ bool TerminalScreen::Render(const Frame& frame, const std::vector<Damage>& damag
     bool repaint = state_->noticeShown || state_->clearFirst;
     state_->noticeShown = false;
     state_->clearFirst = false;
-    Emit(repaint ? state_->writer->Repaint(frame) : state_->writer->Change(frame, damage));
+    std::string out =
+        repaint ? state_->writer->Repaint(frame) : state_->writer->Change(frame, damage);
+    // Asked once, when margins would first have helped (so a screen that never scrolls costs
+    // nothing more), where the description names them in that mode's form.
+    if (state_->writer->TakeMarginsWanted() && !state_->askedMargins &&
+        state_->strings.smglr.find(kSideMarginsOn) != std::string::npos &&
+        !state_->strings.mgc.empty()) {
+        out += kAskSideMargins;
+        state_->askedMargins = true;
+    }
+    Emit(out);
     return true;
 }
 
@@ -253,14 +263,7 @@ void TerminalScreen::Enter() {
     if (!state_ || !state_->open || !state_->left) return;
     state_->left = false;
     SetModes(saved_);
-    std::string out = state_->strings.smcup + state_->strings.enacs + kMetaSave;
-    // Asked once: the description names margins in that mode's form.
-    if (!state_->askedMargins && state_->strings.smglr.find(kSideMarginsOn) != std::string::npos &&
-        !state_->strings.mgc.empty()) {
-        out += kAskSideMargins;
-        state_->askedMargins = true;
-    }
-    Emit(out);
+    Emit(state_->strings.smcup + state_->strings.enacs + kMetaSave);
     ReadSize();
     state_->noticeShown = false;
     RedrawAll();

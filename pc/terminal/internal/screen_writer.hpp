@@ -7,6 +7,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pc/machine/display.hpp"
@@ -38,9 +39,10 @@ class ScreenWriter {
     // Whether row moves may keep to a band of columns: only once the terminal has said that
     // it has the side margins its description names.
     void UseSideMargins(bool on) { sideMargins_ = on; }
-    bool SideMargins() const {
-        return sideMargins_ && !strings_.smglr.empty() && !strings_.mgc.empty();
-    }
+    bool SideMargins() const { return sideMargins_.value_or(false) && DescribesSideMargins(); }
+    // Whether a move kept to a band of columns would have been weighed since the last call,
+    // while the terminal has not yet said whether it has side margins: the time to ask it.
+    bool TakeMarginsWanted() { return std::exchange(marginsWanted_, false); }
     // Something else has written to the terminal: assume nothing about it.
     void Forget();
     // Blanks the screen in the default rendition.
@@ -96,6 +98,7 @@ class ScreenWriter {
     void SetLineDrawing(std::string& out, bool on);
     void SetCursorMode(std::string& out, int mode);
     void PlaceCursor(std::string& out, const Frame& frame);
+    bool DescribesSideMargins() const { return !strings_.smglr.empty() && !strings_.mgc.empty(); }
     std::string MoveRows(const RowMove& move);
     std::string ScrollRegion(const RowMove& move);
     std::string InsertDelete(const RowMove& move);
@@ -109,7 +112,8 @@ class ScreenWriter {
     CursorMotion motion_;
     int width_ = kColumns;
     int height_ = kRows;
-    bool sideMargins_ = false;
+    std::optional<bool> sideMargins_;  // none: not known yet
+    bool marginsWanted_ = false;
     Model model_;
     std::optional<Frame> shown_;      // what the terminal shows, where known
     std::optional<Rendition> blank_;  // while repainting: what the cleared screen shows

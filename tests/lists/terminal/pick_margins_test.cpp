@@ -137,7 +137,7 @@ TEST(PickListMargins, UsedOnlyWhereTheTerminalSaysItHasThem) {
     const ScrollRun unknown = Scroll("\x1b[?69;0$y");   // not known to the terminal
     ASSERT_NE(answered.output.find(kQuestion), std::string::npos);
     // Every scroll of one row, down and back up, keeps to the list (its scroll mark apart).
-    EXPECT_EQ(answered.movesWithMargins, 17);
+    EXPECT_EQ(answered.movesWithMargins, 16);
     EXPECT_EQ(unknown.movesWithMargins, 0);
     EXPECT_EQ(unknown.output.find(kMarginsOn), std::string::npos);
     EXPECT_LT(answered.output.size(), unknown.output.size());
