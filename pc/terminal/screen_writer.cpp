@@ -427,6 +427,19 @@ std::string BreakAtBlanks(std::string_view text, int width) {
 
 }  // namespace
 
+std::string ScreenWriter::Ask(const std::string& question) {
+    std::string out = question;
+    if (!shown_ || !model_.cursor) return out;
+    const Position at = *model_.cursor;
+    if (at.row >= std::min(kRows, height_) || at.column >= kColumns) return out;
+    // Where the terminal took the question, the cursor has not moved; where it showed a
+    // letter, it has: the cell is reached from nowhere known.
+    out += motion_.Move(std::nullopt, at);
+    Write(out, CellOf(*shown_, at.row, at.column));
+    GoTo(out, *shown_, at);
+    return out;
+}
+
 std::string ScreenWriter::Notice(const std::string& text) {
     std::string out;
     SetCursorMode(out, 0);

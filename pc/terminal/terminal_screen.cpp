@@ -194,7 +194,7 @@ bool TerminalScreen::Render(const Frame& frame, const std::vector<Damage>& damag
     if (state_->writer->TakeMarginsWanted() && !state_->askedMargins &&
         state_->strings.smglr.find(kSideMarginsOn) != std::string::npos &&
         !state_->strings.mgc.empty()) {
-        out += kAskSideMargins;
+        out += state_->writer->Ask(kAskSideMargins);
         state_->askedMargins = true;
     }
     Emit(out);

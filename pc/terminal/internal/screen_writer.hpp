@@ -56,6 +56,10 @@ class ScreenWriter {
     // frame (where it can), and Repaint: a change of most of the screen may cost less as a
     // clear and the frame drawn on it.
     std::string Change(const Frame& frame, const std::vector<Damage>& damage);
+    // A question for the terminal, sent after the last update: the cell at the cursor is
+    // written again behind it, as a terminal that does not know the question may have shown
+    // its last letter there.
+    std::string Ask(const std::string& question);
     // Lines of text alone on a blank screen, the cursor hidden.
     std::string Notice(const std::string& text);
     // The default rendition and the normal cursor, for giving the terminal back.
