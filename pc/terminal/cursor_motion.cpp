@@ -27,16 +27,18 @@ std::string CursorMotion::Repeated(const std::string& step, const std::string& p
     return best;
 }
 
-std::string CursorMotion::Vertical(int rows) const {
-    if (rows == 0) return "";
-    if (rows > 0) return Repeated(strings_.cud1, strings_.cud, rows);
-    return Repeated(strings_.cuu1, strings_.cuu, -rows);
+std::string CursorMotion::Vertical(int from, int to) const {
+    if (from == to) return "";
+    std::string relative = to > from ? Repeated(strings_.cud1, strings_.cud, to - from)
+                                     : Repeated(strings_.cuu1, strings_.cuu, from - to);
+    return strings_.vpa.empty() ? relative : Shortest(relative, Filled(strings_.vpa, to));
 }
 
 std::string CursorMotion::Horizontal(int from, int to) const {
     if (from == to) return "";
     std::string relative = to > from ? Repeated(strings_.cuf1, strings_.cuf, to - from)
                                      : Repeated(strings_.cub1, strings_.cub, from - to);
+    if (!strings_.hpa.empty()) relative = Shortest(relative, Filled(strings_.hpa, to));
     if (strings_.cr.empty()) return relative;
     std::string fromStart = to == 0 ? "" : Repeated(strings_.cuf1, strings_.cuf, to);
     return Shortest(relative, strings_.cr + fromStart);
@@ -58,7 +60,7 @@ std::string CursorMotion::Move(const std::optional<Position>& from, Position to)
     if (!strings_.home.empty() && to.row == 0 && to.column == 0)
         best = Shortest(best, strings_.home);
     if (!from) return best;
-    std::string vertical = Vertical(to.row - from->row);
+    std::string vertical = Vertical(from->row, to.row);
     std::string horizontal = Horizontal(from->column, to.column);
     if (vertical.size() < kImpossible.size() && horizontal.size() < kImpossible.size())
         best = Shortest(best, vertical + horizontal);

@@ -45,6 +45,8 @@ TerminalStrings LoadTerminalStrings() {
     s.cud1 = Padded("cud1");
     s.cuu = String("cuu");
     s.cuu1 = Padded("cuu1");
+    s.hpa = String("hpa");
+    s.vpa = String("vpa");
     s.sgr0 = Padded("sgr0");
     s.setaf = String("setaf");
     s.setab = String("setab");

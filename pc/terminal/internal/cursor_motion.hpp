@@ -29,7 +29,7 @@ class CursorMotion {
     std::string Filled(const std::string& capability, int first, int second = 0) const;
 
   private:
-    std::string Vertical(int rows) const;
+    std::string Vertical(int from, int to) const;
     std::string Horizontal(int from, int to) const;
     static std::string Shortest(const std::string& a, const std::string& b);
     std::string Repeated(const std::string& step, const std::string& parametrised, int n) const;

@@ -11,6 +11,8 @@ namespace qw::pc {
 struct TerminalStrings {
     // Cursor motion: cup, cuf, cub, cud and cuu take parameters; the rest are single steps.
     std::string cup, home, cr, cuf, cuf1, cub, cub1, cud, cud1, cuu, cuu1;
+    // To a column or a row of the cursor's own row or column.
+    std::string hpa, vpa;
     // Renditions and the line-drawing set.
     std::string sgr0, setaf, setab, bold, blink, smul, rev, smacs, rmacs, enacs;
     // Pairs of a VT100 line-drawing letter and what this terminal takes for it in that set.
