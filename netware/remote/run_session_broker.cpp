@@ -16,6 +16,7 @@
 
 #include "base/process/local_sockets.hpp"
 #include "base/process/process.hpp"
+#include "netware/remote/internal/ssh_child.hpp"
 #include "netware/remote/remote_frame.hpp"
 #include "netware/remote/remote_send.hpp"
 #include "netware/remote/run_session_wire.hpp"
@@ -71,16 +72,7 @@ class Session {
   public:
     Session(const SshSettings& settings, const std::string& server) {
         const std::vector<std::string> argv = SshCommand(settings, server, {"SEND", kServeRunWord});
-        base::ChildProcess::Options options;
-        options.program = argv[0];
-        options.inputPipe = true;
-        options.errorPipe = true;
-        options.directory.assign(1, '/');
-        // The shared connection this ssh may start serves the run's other commands.
-        options.adoptOrphans = false;
-        base::ChildProcess::StartFailure failure;
-        ssh_ = base::ChildProcess::Start(argv, base::OwnEnvironment(), options, failure);
-        startErrno_ = failure.errnoValue;
+        ssh_ = StartSsh(argv, startErrno_);
     }
 
     bool Started() const { return ssh_ != nullptr; }
