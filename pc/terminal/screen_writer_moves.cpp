@@ -129,8 +129,8 @@ std::string ScreenWriter::UpdateMoving(const Frame& frame, const std::vector<Dam
     if (shown_ && !damage.empty()) {
         Model bestModel = model_;
         const int rows = std::min(kRows, height_);
-        // Weighed also where the terminal has yet to say whether it has them, to know
-        // whether to ask.
+        // Weighed also before the terminal is asked whether it has them, to know whether to
+        // ask; not once it has said no, or said nothing.
         const bool margins = DescribesSideMargins() && sideMargins_.value_or(true);
         const auto moves = ProposeRowMoves(*shown_, frame, rows, kMovesTried, margins);
         if (!sideMargins_ && std::any_of(moves.begin(), moves.end(),

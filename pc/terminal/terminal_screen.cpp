@@ -190,12 +190,14 @@ bool TerminalScreen::Render(const Frame& frame, const std::vector<Damage>& damag
     std::string out =
         repaint ? state_->writer->Repaint(frame) : state_->writer->Change(frame, damage);
     // Asked once, when margins would first have helped (so a screen that never scrolls costs
-    // nothing more), where the description names them in that mode's form.
-    if (state_->writer->TakeMarginsWanted() && !state_->askedMargins &&
-        state_->strings.smglr.find(kSideMarginsOn) != std::string::npos &&
-        !state_->strings.mgc.empty()) {
-        out += state_->writer->Ask(kAskSideMargins);
-        state_->askedMargins = true;
+    // nothing more), where the description names them in that mode's form; until an answer
+    // says so, and anywhere else, they are neither used nor weighed.
+    if (state_->writer->TakeMarginsWanted()) {
+        if (state_->strings.smglr.find(kSideMarginsOn) != std::string::npos) {
+            out += state_->writer->Ask(kAskSideMargins);
+            state_->askedMargins = true;
+        }
+        state_->writer->UseSideMargins(false);
     }
     Emit(out);
     return true;

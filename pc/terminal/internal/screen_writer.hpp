@@ -41,7 +41,7 @@ class ScreenWriter {
     void UseSideMargins(bool on) { sideMargins_ = on; }
     bool SideMargins() const { return sideMargins_.value_or(false) && DescribesSideMargins(); }
     // Whether a move kept to a band of columns would have been weighed since the last call,
-    // while the terminal has not yet said whether it has side margins: the time to ask it.
+    // while nothing has been said of side margins yet: the time to ask the terminal.
     bool TakeMarginsWanted() { return std::exchange(marginsWanted_, false); }
     // Something else has written to the terminal: assume nothing about it.
     void Forget();
@@ -116,7 +116,7 @@ class ScreenWriter {
     CursorMotion motion_;
     int width_ = kColumns;
     int height_ = kRows;
-    std::optional<bool> sideMargins_;  // none: not known yet
+    std::optional<bool> sideMargins_;  // none: the terminal not asked yet
     bool marginsWanted_ = false;
     Model model_;
     std::optional<Frame> shown_;      // what the terminal shows, where known

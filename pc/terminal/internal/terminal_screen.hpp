@@ -51,7 +51,7 @@ class TerminalScreen {
     void Enter();      // takes it again after Leave
     void Close();      // the end: Leave, and let the terminal description go
     void Bell();
-    // The terminal's answer about one of its modes, to what the screen asked on opening.
+    // The terminal's answer about one of its modes, to what the screen asked of it.
     void ModeAnswered(int mode, int state);
 
   private:
